@@ -1,0 +1,131 @@
+#include "bridge/java_vm.h"
+
+#include "args/option_list.h"
+#include "launcher/diagnostics.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The encoding in which the system hands the launcher its texts (the ANSI code page on Windows,
+// the locale's encoding elsewhere), as the VM reports it; null when the VM does not say.
+jstring NativeEncodingName(JNIEnv* env) {
+    jclass systemClass = env->FindClass("java/lang/System");
+    if (systemClass == nullptr) {
+        env->ExceptionClear();
+        return nullptr;
+    }
+    jmethodID getProperty = env->GetStaticMethodID(systemClass, "getProperty",
+                                                   "(Ljava/lang/String;)Ljava/lang/String;");
+    jstring key = getProperty ? env->NewStringUTF("sun.jnu.encoding") : nullptr;
+    jobject value = key ? env->CallStaticObjectMethod(systemClass, getProperty, key) : nullptr;
+    if (env->ExceptionOccurred()) {
+        env->ExceptionClear();
+        value = nullptr;
+    }
+    if (key)
+        env->DeleteLocalRef(key);
+    env->DeleteLocalRef(systemClass);
+    return static_cast<jstring>(value);
+}
+
+jstring NewStringInEncoding(JNIEnv* env, const char* text, jstring encoding) {
+    const jsize length = static_cast<jsize>(std::strlen(text));
+    jclass stringClass = env->FindClass("java/lang/String");
+    if (stringClass == nullptr)
+        return nullptr;
+    jmethodID constructor = encoding
+                                ? env->GetMethodID(stringClass, "<init>", "([BLjava/lang/String;)V")
+                                : env->GetMethodID(stringClass, "<init>", "([B)V");
+    if (constructor == nullptr)
+        return nullptr;
+    jbyteArray bytes = env->NewByteArray(length);
+    if (bytes == nullptr)
+        return nullptr;
+    env->SetByteArrayRegion(bytes, 0, length, reinterpret_cast<const jbyte*>(text));
+    jstring result = nullptr;
+    if (!env->ExceptionOccurred()) {
+        result = static_cast<jstring>(
+            encoding ? env->NewObject(stringClass, constructor, bytes, encoding)
+                     : env->NewObject(stringClass, constructor, bytes));
+    }
+    env->DeleteLocalRef(bytes);
+    return result;
+}
+
+} // namespace
+
+bool StartJavaVM(JavaVM** vm, JNIEnv** env, const JvmEntryPoints& entryPoints) {
+    JavaVMInitArgs args;
+    std::memset(&args, 0, sizeof args);
+    args.version = JNI_VERSION_1_2;
+    args.nOptions = launcherState.optionCount;
+    args.options = launcherState.options;
+    args.ignoreUnrecognized = JNI_FALSE;
+    const jint result = entryPoints.createJavaVm(vm, reinterpret_cast<void**>(env), &args);
+    std::free(launcherState.options);
+    launcherState.options = nullptr;
+    return result == 0;
+}
+
+jclass FindJavaClass(JNIEnv* env, const char* name) {
+    const std::size_t length = std::strlen(name);
+    char* slashed = static_cast<char*>(CheckedMalloc(length + 1));
+    const std::int64_t start = launcherState.debugEnabled ? ReadPerformanceCounter() : 0;
+    for (std::size_t i = 0; i <= length; ++i)
+        slashed[i] = name[i] == '.' ? '/' : name[i];
+    jclass found = env->FindClass(slashed);
+    std::free(slashed);
+    if (launcherState.debugEnabled) {
+        const std::int64_t elapsed = CounterToMicroseconds(ReadPerformanceCounter() - start);
+        Trace("%ld micro seconds to load main class\n",
+              static_cast<long>(static_cast<std::int32_t>(elapsed)));
+        Trace("----_JAVA_LAUNCHER_DEBUG----\n");
+    }
+    return found;
+}
+
+jclass GetMainClass(JNIEnv* env, const char* name) {
+    DebugTrace("GetMainClass ()\n");
+    jclass found = FindJavaClass(env, name);
+    if (found == nullptr)
+        env->ExceptionDescribe();
+    DebugTrace("GetMainClass %d\n", static_cast<int>(reinterpret_cast<std::intptr_t>(found)));
+    return found;
+}
+
+jstring NewStringFromBytes(JNIEnv* env, const char* text) {
+    jstring encoding = NativeEncodingName(env);
+    jstring result = NewStringInEncoding(env, text, encoding);
+    if (encoding)
+        env->DeleteLocalRef(encoding);
+    return result;
+}
+
+jobjectArray NewPlatformStringArray(JNIEnv* env, char** strings, int count) {
+    jclass stringClass = env->FindClass("java/lang/String");
+    if (stringClass == nullptr)
+        return nullptr;
+    jobjectArray array = env->NewObjectArray(count, stringClass, nullptr);
+    if (array == nullptr)
+        return nullptr;
+    jstring encoding = NativeEncodingName(env);
+    for (int i = 0; i < count; ++i) {
+        jstring element = NewStringInEncoding(env, strings[i], encoding);
+        if (element == nullptr)
+            return nullptr;
+        env->SetObjectArrayElement(array, i, element);
+        env->DeleteLocalRef(element);
+    }
+    if (encoding)
+        env->DeleteLocalRef(encoding);
+    return array;
+}
+
+JavaVM* GetRunningJavaVM() {
+    JavaVM* vm = nullptr;
+    jsize count = 0;
+    launcherState.jvmEntryPoints.getCreatedJavaVms(&vm, 1, &count);
+    return vm;
+}

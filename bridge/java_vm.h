@@ -1,0 +1,13 @@
+// Creating the Java VM in this process and calling into it through the JNI function tables.
+#pragma once
+
+#include "launcher/launcher_state.h"
+
+#include <jni.h>
+
+bool StartJavaVM(JavaVM** vm, JNIEnv** env, const JvmEntryPoints& entryPoints);
+jclass FindJavaClass(JNIEnv* env, const char* name);
+jclass GetMainClass(JNIEnv* env, const char* name);
+jstring NewStringFromBytes(JNIEnv* env, const char* text);
+jobjectArray NewPlatformStringArray(JNIEnv* env, char** strings, int count);
+JavaVM* GetRunningJavaVM();

@@ -1,0 +1,27 @@
+# jni.h comes from an installed JDK; the Windows builds pair it with our own jni_md.h.
+set(WENDMOOR_JDK_HOME "" CACHE PATH "JDK whose include/ folder provides jni.h")
+if(NOT WENDMOOR_JDK_HOME)
+  if(DEFINED ENV{JAVA_HOME} AND EXISTS "$ENV{JAVA_HOME}/include/jni.h")
+    set(WENDMOOR_JDK_HOME "$ENV{JAVA_HOME}")
+  else()
+    find_program(WENDMOOR_JAVAC javac NO_CMAKE_FIND_ROOT_PATH)
+    if(WENDMOOR_JAVAC)
+      get_filename_component(_javac "${WENDMOOR_JAVAC}" REALPATH)
+      get_filename_component(_bin "${_javac}" DIRECTORY)
+      get_filename_component(WENDMOOR_JDK_HOME "${_bin}" DIRECTORY)
+    endif()
+  endif()
+endif()
+if(NOT EXISTS "${WENDMOOR_JDK_HOME}/include/jni.h")
+  message(FATAL_ERROR "jni.h not found: install a JDK or set WENDMOOR_JDK_HOME")
+endif()
+message(STATUS "jni.h from ${WENDMOOR_JDK_HOME}/include")
+
+add_library(wendmoor_jni INTERFACE)
+if(WIN32)
+  target_include_directories(wendmoor_jni INTERFACE
+    "${CMAKE_SOURCE_DIR}/bridge/jni_md_windows" "${WENDMOOR_JDK_HOME}/include")
+else()
+  target_include_directories(wendmoor_jni INTERFACE
+    "${WENDMOOR_JDK_HOME}/include" "${WENDMOOR_JDK_HOME}/include/linux")
+endif()

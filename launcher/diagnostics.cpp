@@ -1,0 +1,151 @@
+#include "launcher/diagnostics.h"
+
+#include "launcher/build_variant.h"
+#include "launcher/executable_path.h"
+#include "launcher/launcher_state.h"
+#include "platform/counter.h"
+#include "platform/debug_output.h"
+#include "platform/system_error.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// The prefix of every trace line; the executable does not change while it runs.
+const std::string& TracePrefixName() {
+    static const std::string name = [] {
+        char* base = GetExecutableBaseName();
+        std::string copy = base;
+        delete[] base;
+        return copy;
+    }();
+    return name;
+}
+
+std::mutex& TraceWriteLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void WriteReport(const char* text) {
+    std::fputs(text, stderr);
+    std::fprintf(stderr, "Build %s\n", kBuildDate);
+    std::fflush(stderr);
+}
+
+struct CounterState {
+    bool initialised = false;
+    bool available = false;
+    std::int64_t frequency = 0;
+};
+CounterState counterState;
+
+} // namespace
+
+void Trace(const char* format, ...) {
+    if constexpr (kWindowedBuild) {
+        return;
+    }
+    if (!launcherState.traceEnabled)
+        return;
+    // Each call formats into its own buffer; the lock keeps the two writes of one line together.
+    char text[kTraceBufferSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    const std::string& name = TracePrefixName();
+    std::lock_guard<std::mutex> guard(TraceWriteLock());
+    std::fprintf(stderr, "[%s]: %s", name.c_str(), text);
+    std::fflush(stderr);
+    platform::WriteDebugOutput(text);
+}
+
+void ReportError(const char* format, ...) {
+    char text[kReportBufferSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if constexpr (kWindowedBuild)
+        platform::ShowWarningBox(text, "Fatal Error");
+    else
+        WriteReport(text);
+}
+
+void ReportInstanceError(const char* format, ...) {
+    char text[kReportBufferSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if constexpr (kWindowedBuild) {
+        platform::WriteDebugOutput(text);
+        platform::WriteDebugOutput("\n");
+    } else {
+        WriteReport(text);
+    }
+}
+
+void ReportLastError() {
+    const std::uint32_t code = platform::LastSystemErrorCode();
+    const std::string text = platform::SystemErrorText(code);
+    if (text.empty())
+        std::fprintf(stderr, "Error: system error %lu\n", static_cast<unsigned long>(code));
+    else
+        std::fprintf(stderr, "Error: %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+std::int64_t ReadPerformanceCounter() {
+    if (!counterState.initialised) {
+        counterState.available =
+            platform::QueryCounterFrequency(&counterState.frequency) && counterState.frequency > 0;
+        counterState.initialised = true;
+    }
+    if (!counterState.available)
+        return 0;
+    return platform::QueryCounterValue();
+}
+
+std::int64_t CounterToMicroseconds(std::int64_t ticks) {
+    if (!counterState.initialised || !counterState.available)
+        return 0;
+    return ticks * 1000 * 1000 / counterState.frequency;
+}
+
+char* GetExecutableBaseName() {
+    std::string name = SplitPath(ReadExecutablePath()).fileName;
+    if (name.size() > 255)
+        name.resize(255);
+    char* copy = new char[name.size() + 1];
+    std::memcpy(copy, name.c_str(), name.size() + 1);
+    return copy;
+}
+
+void WriteBanner() {
+    PrintStatus("Corvnae JavaVM Wendmoor Launcher Version %s %s\n"
+                "Copyright (C) 2017-2026 Corvane Ltd. All rights reserved.\n"
+                "\n",
+                kLauncherVersion, kBuildDate);
+}
+
+void PrintStatus(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+void PrintError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fflush(stderr);
+}

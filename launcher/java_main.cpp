@@ -1,0 +1,227 @@
+#include "launcher/java_main.h"
+
+#include "args/command_line.h"
+#include "args/embedded_options.h"
+#include "args/option_list.h"
+#include "bridge/java_vm.h"
+#include "instance/instance_guard.h"
+#include "launcher/diagnostics.h"
+#include "launcher/dpi_awareness.h"
+#include "launcher/launcher_state.h"
+#include "payload/class_cache.h"
+#include "payload/resource_catalogue.h"
+#include "platform/environment.h"
+#include "platform/paths.h"
+#include "runtime/jre_home.h"
+#include "runtime/jvm_config.h"
+#include "runtime/jvm_library.h"
+#include "update/update_client.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kStringArrayMethodSignature = "([Ljava/lang/String;)V";
+
+const char* OrNull(const char* text) {
+    return text ? text : "(null)";
+}
+
+void TraceTokens(const char* format, int count, char** tokens) {
+    for (int i = 0; i < count; ++i)
+        Trace(format, i, tokens[i]);
+}
+
+void DeleteCacheFileFromHook() {
+    if (launcherState.cacheFilePath)
+        Trace("SafeDelete returned %d\n", SafeDelete(launcherState.cacheFilePath));
+}
+
+// Steps 27 to 37: the Java phase after the VM exists. Returns the launch result.
+int RunJavaPhase(JavaVM* vm, JNIEnv* env, int argc, char** argv) {
+    const char* mainClassName = launcherState.mainClassName;
+    if (launcherState.debugEnabled) {
+        PrintStatus("Main-Class is '%s'\n", mainClassName ? mainClassName : "");
+        PrintStatus("App's (%d)\n", argc);
+        for (int i = 0; i < argc; ++i)
+            PrintStatus("    argv[%2d] = '%s'\n", i, argv[i]);
+    }
+
+    // Without a name there is no class to look up: end as for a main class that is not found.
+    if (mainClassName == nullptr)
+        return 1;
+    jclass mainClass = GetMainClass(env, mainClassName);
+    if (mainClass == nullptr)
+        return 1;
+
+    Trace("Checking for InitSingleApplication Method\n");
+    jmethodID singleInstance =
+        env->GetStaticMethodID(mainClass, "initSingleApplication", kStringArrayMethodSignature);
+    if (singleInstance != nullptr) {
+        Trace("There will be only one instance\n");
+        if (!IsFirstInstance(mainClassName)) {
+            Trace("This is not the first instance of the program, it will exit\n");
+            NotifyFirstInstance(mainClassName, argc, argv);
+            return 1;
+        }
+        Trace("This is the instance\n");
+        InitializeFirstInstance(mainClassName);
+    } else {
+        env->ExceptionClear();
+    }
+
+    Trace("Searching main method\n");
+    jmethodID mainMethod = env->GetStaticMethodID(mainClass, "main", kStringArrayMethodSignature);
+    if (mainMethod == nullptr) {
+        if (env->ExceptionOccurred())
+            env->ExceptionDescribe();
+        else
+            ReportError("No main method found in specified class.\n");
+        return 1;
+    }
+
+    jobjectArray arguments = NewPlatformStringArray(env, argv, argc);
+    if (arguments == nullptr) {
+        env->ExceptionDescribe();
+        return 1;
+    }
+
+    Trace("Calling main()\n");
+    env->CallStaticVoidMethod(mainClass, mainMethod, arguments);
+    if (env->ExceptionOccurred()) {
+        env->ExceptionDescribe();
+        return 1;
+    }
+
+    DebugTrace("Detaching\n");
+    if (vm->DetachCurrentThread() != 0) {
+        PrintError("Could not detach main thread.\n");
+        return 1;
+    }
+    return launcherState.exitStatus.load();
+}
+
+} // namespace
+
+extern "C" void JNICALL java_AbortHook() {
+    Trace("java_AbortHook called. JVM terminated abnormally\n");
+    DeleteCacheFileFromHook();
+}
+
+extern "C" void JNICALL java_ExitHook(jint code) {
+    Trace("java_ExitHook called with EXIT status %d\n", static_cast<int>(code));
+    launcherState.exitStatus.store(code);
+    DeleteCacheFileFromHook();
+}
+
+int java_main(int argc, char** argv) {
+    char jrePath[kJrePathBufferSize] = "";
+    char jvmPath[kJrePathBufferSize] = "";
+    static char agentOption[kJrePathBufferSize]; // the option list refers to it until the VM exists
+    std::memset(agentOption, 0, sizeof agentOption);
+    JavaVM* vm = nullptr;
+    JNIEnv* env = nullptr;
+
+    if (platform::IsEnvironmentVariableDefined("TRACE"))
+        launcherState.traceEnabled = 1;
+    WriteBanner();
+    if (platform::IsEnvironmentVariableDefined("_JAVA_LAUNCHER_DEBUG")) {
+        launcherState.debugEnabled = 1;
+        Trace("----_JAVA_LAUNCHER_DEBUG----\n");
+    }
+
+    launcherState.classPath = static_cast<char*>(CheckedMalloc(kInitialClassPathCapacity));
+    std::memset(launcherState.classPath, 0, kInitialClassPathCapacity);
+    launcherState.classPathCapacity = kInitialClassPathCapacity;
+
+    int status = 0;
+    if (!ParseArguments(&argc, &argv, &status))
+        return status;
+
+    char** vmOptionTokens = nullptr;
+    int vmOptionTokenCount = GetVirtualMachineOptions(&vmOptionTokens);
+    TraceTokens("VM Args [%d]=%s\n", vmOptionTokenCount, vmOptionTokens);
+    int secondPassStatus = 0;
+    ParseArguments(&vmOptionTokenCount, &vmOptionTokens, &secondPassStatus);
+    TraceTokens("Remaining VM Args [%d]=%s\n", vmOptionTokenCount, vmOptionTokens);
+
+    if (launcherState.dpiAware) {
+        Trace("Attempt to set DPI Awareness\n");
+        EnableDpiAwareness();
+    }
+
+    if (!FindJREPath(jrePath, sizeof jrePath)) {
+        ReportError("Error: could not find Java 2 Runtime Environment (%s).\n",
+                    OrNull(launcherState.requiredJreVersion));
+        return 2;
+    }
+    if (ReadJvmConfig(jrePath) < 1)
+        return 3;
+    if (!SelectKnownVm(jrePath, jvmPath, sizeof jvmPath)) {
+        ReportError("Error: could not find a Java Virtual Machine.\n");
+        return 5;
+    }
+    ReleaseKnownVmTable();
+    launcherState.jvmEntryPoints = JvmEntryPoints{};
+    if (!BindJvmLibrary(jvmPath, &launcherState.jvmEntryPoints))
+        return 6;
+
+    // From here on the argument list holds the application's arguments only.
+    ++argv;
+    --argc;
+
+    launcherState.mainClassName = GetMainClassFromResource();
+    Trace("Main Class %s\n", OrNull(launcherState.mainClassName));
+    DebugTrace("Adding Module as Class Path\n");
+    Trace("Preparing Cache\n");
+    launcherState.cacheFilePath = SaveCache();
+    if (launcherState.cacheFilePath == nullptr) {
+        ReportError("Could not save cache.\n");
+        return 1;
+    }
+    Trace("Using cache\n");
+    AddClassPath(launcherState.cacheFilePath);
+    if (launcherState.agentMode) {
+        std::snprintf(agentOption, sizeof agentOption, "-javaagent:%s",
+                      launcherState.cacheFilePath);
+        AddOption(agentOption, nullptr);
+        DebugTrace("Adding javaagent as Class Path\n");
+    }
+
+    PrintStatus("Update Check\n");
+    if (RunUpdateClient(kUpdateCheckMode, argc, argv)) {
+        PrintStatus("Needs update\n");
+        if (RunUpdateClient(kUpdateApplyMode, argc, argv)) {
+            PrintStatus("Did Update, exiting this process. Update Client will launch again!\n");
+            return 0;
+        }
+    } else {
+        PrintStatus("No Update Needed\n");
+    }
+
+    if (char* resourceClassPath = GetClassPathFromResource(jrePath)) {
+        DebugTrace("Resource class path '%s'\n", resourceClassPath);
+        AddClassPath(resourceClassPath);
+    }
+    AddOptions(vmOptionTokenCount, vmOptionTokens);
+    AddClassPathOption();
+    AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));
+    AddOption("exit", reinterpret_cast<void*>(&java_ExitHook));
+
+    Trace("Starting VM\n");
+    if (!StartJavaVM(&vm, &env, launcherState.jvmEntryPoints)) {
+        ReportError("Could not create the Java virtual machine.\n");
+        return 1;
+    }
+
+    const int launchResult = RunJavaPhase(vm, env, argc, argv);
+
+    DebugTrace("Cleanup...%s\n", "");
+    DebugTrace("Destroy VM()\n");
+    const jint destroyed = vm->DestroyJavaVM();
+    DebugTrace("Destroy Done... %d\n", static_cast<int>(destroyed));
+    DebugTrace("After cleanup...\n");
+    DebugTrace("Exit java_main %d\n", launchResult);
+    return launchResult;
+}

@@ -1,0 +1,29 @@
+// Reading and rewriting the resources of one kind of launcher image.
+#pragma once
+
+#include "pack/resource_model.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A fault of the input that the user must hear about; the message is shown as it stands.
+struct PackError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class LauncherImage {
+  public:
+    virtual ~LauncherImage() = default;
+    virtual const char* FormatName() const = 0;
+    virtual const ResourceList& Resources() const = 0;
+    // The image with its resources replaced by the given list; warnings go to standard error.
+    virtual std::vector<unsigned char> Rebuild(const ResourceList& resources) const = 0;
+};
+
+// Detects the format of the file bytes. Throws PackError for anything that is not a launcher.
+std::unique_ptr<LauncherImage> OpenLauncherImage(std::vector<unsigned char> bytes);
+
+std::unique_ptr<LauncherImage> OpenElfLauncher(std::vector<unsigned char> bytes);
+bool LooksLikeElf(const std::vector<unsigned char>& bytes);

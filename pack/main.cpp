@@ -1,0 +1,163 @@
+// wendmoor-pack: turns a copy of a launcher into one application's launcher.
+#include "pack/file_io.h"
+#include "pack/launcher_format.h"
+#include "pack/resource_model.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: wendmoor-pack LAUNCHER OUTPUT [options]\n"
+    "       wendmoor-pack LAUNCHER --list\n"
+    "  --main-class NAME      MAIN-CLASS text\n"
+    "  --jar FILE             CLASSES: the bytes of FILE\n"
+    "  --class-path TEXT      CLASS-PATH text\n"
+    "  --vm-options TEXT      VM-OPTIONS text\n"
+    "  --md5-sum TEXT         MD5-SUM text\n"
+    "  --update-path TEXT     UPDATE-PATH text\n"
+    "  --resource TYPE=FILE   any catalogue resource from the raw bytes of FILE\n"
+    "  --remove TYPE          leave out a resource that LAUNCHER carries\n"
+    "  --icon FILE.ico        replace the application icon (group 101)\n"
+    "  --list                 print the resources of LAUNCHER and exit\n";
+
+struct Change {
+    std::string type;
+    bool remove = false;
+    std::vector<unsigned char> bytes;
+};
+
+struct Request {
+    std::string launcher;
+    std::string output;
+    bool list = false;
+    std::vector<Change> changes;
+    std::string icon;
+};
+
+std::vector<unsigned char> TextBytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+const CatalogueType& RequireType(const std::string& type) {
+    const CatalogueType* found = FindCatalogueType(type);
+    if (!found)
+        throw PackError("unknown resource type '" + type +
+                        "' (CLASSES, MAIN-CLASS, CLASS-PATH, VM-OPTIONS, MD5-SUM, UPDATE-PATH)");
+    return *found;
+}
+
+void CheckLauncherLimit(const std::string& type, std::size_t size) {
+    if (RequireType(type).launcherLimitsLength && size >= 1024)
+        throw PackError(type + " text of " + std::to_string(size) +
+                        " bytes: the launcher refuses texts of 1024 bytes or more");
+}
+
+Request ParseRequest(int argc, char** argv) {
+    Request request;
+    std::vector<std::string> positional;
+    auto value = [&](int& i) -> std::string {
+        if (i + 1 >= argc)
+            throw PackError(std::string(argv[i]) + " needs a value");
+        return argv[++i];
+    };
+    struct TextOption {
+        const char* flag;
+        const char* type;
+    };
+    constexpr TextOption kTextOptions[] = {{"--main-class", "MAIN-CLASS"},
+                                           {"--class-path", "CLASS-PATH"},
+                                           {"--vm-options", "VM-OPTIONS"},
+                                           {"--md5-sum", "MD5-SUM"},
+                                           {"--update-path", "UPDATE-PATH"}};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto text = std::find_if(std::begin(kTextOptions), std::end(kTextOptions),
+                                       [&](const TextOption& o) { return arg == o.flag; });
+        if (text != std::end(kTextOptions)) {
+            std::string content = value(i);
+            CheckLauncherLimit(text->type, content.size());
+            request.changes.push_back({text->type, false, TextBytes(content)});
+        } else if (arg == "--jar") {
+            request.changes.push_back({"CLASSES", false, ReadWholeFile(value(i))});
+        } else if (arg == "--resource") {
+            const std::string spec = value(i);
+            const std::size_t equals = spec.find('=');
+            if (equals == std::string::npos)
+                throw PackError("--resource takes TYPE=FILE");
+            const std::string type = spec.substr(0, equals);
+            RequireType(type);
+            request.changes.push_back({type, false, ReadWholeFile(spec.substr(equals + 1))});
+        } else if (arg == "--remove") {
+            const std::string type = value(i);
+            RequireType(type);
+            request.changes.push_back({type, true, {}});
+        } else if (arg == "--icon") {
+            request.icon = value(i);
+        } else if (arg == "--list") {
+            request.list = true;
+        } else if (arg.rfind("--", 0) == 0) {
+            throw PackError("unknown option " + arg);
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    const std::size_t expected = request.list ? 1 : 2;
+    if (positional.size() != expected)
+        throw PackError(request.list ? "--list takes one LAUNCHER"
+                                     : "LAUNCHER and OUTPUT are required");
+    request.launcher = positional[0];
+    if (!request.list)
+        request.output = positional[1];
+    return request;
+}
+
+ResourceList ApplyChanges(ResourceList resources, const std::vector<Change>& changes) {
+    for (const Change& change : changes) {
+        const CatalogueType& type = RequireType(change.type);
+        const ResourceName typeName = ResourceName::Text(type.type);
+        std::erase_if(resources, [&](const Resource& r) { return r.type == typeName; });
+        if (!change.remove)
+            resources.push_back({typeName, ResourceName::Number(type.id), 1033, change.bytes});
+    }
+    return resources;
+}
+
+void List(const LauncherImage& image) {
+    for (const Resource& resource : image.Resources())
+        std::printf("%s %s %u %zu\n", resource.type.Display().c_str(),
+                    resource.name.Display().c_str(), static_cast<unsigned>(resource.language),
+                    resource.bytes.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    try {
+        Request request = ParseRequest(argc, argv);
+        std::unique_ptr<LauncherImage> image = OpenLauncherImage(ReadWholeFile(request.launcher));
+        if (request.list) {
+            List(*image);
+            return 0;
+        }
+        if (!request.icon.empty())
+            throw PackError("--icon is not supported for " + std::string(image->FormatName()));
+        ResourceList resources = ApplyChanges(image->Resources(), request.changes);
+        WriteFileAtomically(request.output, image->Rebuild(resources), request.launcher);
+        return 0;
+    } catch (const PackError& error) {
+        std::fprintf(stderr, "wendmoor-pack: %s\n", error.what());
+        return 2;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "wendmoor-pack: out of memory\n");
+        return 2;
+    }
+}

@@ -1,0 +1,99 @@
+#include "payload/resource_catalogue.h"
+
+#include "launcher/diagnostics.h"
+#include "platform/resources.h"
+
+#include <cstring>
+
+namespace {
+
+char mainClassBuffer[kResourceTextBufferSize];
+char updatePathBuffer[kResourceTextBufferSize];
+
+const void* LoadResource(const char* type, const char* name, std::uint32_t* size,
+                         platform::OwnResource* found = nullptr) {
+    platform::OwnResource resource = platform::FindOwnResource(type, name);
+    if (found)
+        *found = resource;
+    *size = 0;
+    if (resource.data == nullptr)
+        return nullptr;
+    *size = resource.size;
+    return resource.data;
+}
+
+// Copies a resource text up to its size or its first NUL byte into a 1024-byte buffer.
+char* CopyText(char* buffer, const void* data, std::uint32_t size) {
+    std::memset(buffer, 0, size);
+    const char* text = static_cast<const char*>(data);
+    for (std::uint32_t i = 0; i < size && text[i] != '\0'; ++i)
+        buffer[i] = text[i];
+    buffer[size] = '\0';
+    return buffer;
+}
+
+} // namespace
+
+const void* LoadClassesResource(const char* id, std::uint32_t* size) {
+    const void* data = LoadResource("CLASSES", id, size);
+    if (!data)
+        PrintError("Unable to load CLASSES Resource %s (Resource not found)\n", id);
+    return data;
+}
+
+const void* LoadMainClassResource(std::uint32_t* size) {
+    const void* data = LoadResource("MAIN-CLASS", "#3000", size);
+    if (!data)
+        PrintError("Unable to load MAIN-CLASS Resource (Resource not found)\n");
+    return data;
+}
+
+const void* LoadClassPathResource(std::uint32_t* size) {
+    const void* data = LoadResource("CLASS-PATH", "#4000", size);
+    if (!data)
+        PrintError("Unable to load CLASS-PATH Resource (Resource not found)\n");
+    return data;
+}
+
+const void* LoadVmOptionsResource(std::uint32_t* size) {
+    platform::OwnResource found;
+    const void* data = LoadResource("VM-OPTIONS", "#5000", size, &found);
+    Trace("Found VM-OPTIONS resource 0x%04X\n", static_cast<unsigned>(found.handle & 0xFFFFFFFFu));
+    return data;
+}
+
+const void* LoadMd5SumResource(std::uint32_t* size) {
+    const void* data = LoadResource("MD5-SUM", "#6000", size);
+    if (!data)
+        PrintError("Unable to load MD5-SUM Resource (Resource not found)\n");
+    return data;
+}
+
+const void* LoadUpdatePathResource(std::uint32_t* size) {
+    return LoadResource("UPDATE-PATH", "#8000", size);
+}
+
+char* GetMainClassFromResource() {
+    std::uint32_t size = 0;
+    const void* data = LoadMainClassResource(&size);
+    DebugTrace("MainClass size is %ld\n", static_cast<long>(size));
+    if (size >= kResourceTextBufferSize) {
+        PrintError("MainClass name too long (%d)\n", static_cast<int>(size));
+        return nullptr;
+    }
+    if (!data)
+        return nullptr;
+    return CopyText(mainClassBuffer, data, size);
+}
+
+char* GetUpdatePath() {
+    std::uint32_t size = 0;
+    const void* data = LoadUpdatePathResource(&size);
+    if (size >= kResourceTextBufferSize) {
+        Trace("UpdatePath name too long (%d)\n", static_cast<int>(size));
+        return nullptr;
+    }
+    if (!data)
+        return nullptr;
+    return CopyText(updatePathBuffer, data, size);
+}

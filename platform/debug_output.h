@@ -1,0 +1,12 @@
+#pragma once
+
+namespace platform {
+
+// Sends a text to the debugger output (nothing where the platform has none).
+void WriteDebugOutput(const char* text);
+
+// Shows a modal warning box with one OK button and returns when the user has closed it (nothing
+// where the platform has no windows).
+void ShowWarningBox(const char* text, const char* title);
+
+} // namespace platform

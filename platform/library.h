@@ -1,0 +1,24 @@
+#pragma once
+
+namespace platform {
+
+using LibraryHandle = void*;
+
+// Loads a library by its full path; null on failure (the reason stays in the last system error).
+LibraryHandle OpenLibrary(const char* path);
+
+// Loads a library of the operating system by name from the system folder only, never from the
+// executable's folder or the current directory; null on failure.
+LibraryHandle OpenSystemLibrary(const char* name);
+
+void* FindLibrarySymbol(LibraryHandle library, const char* name);
+void CloseLibrary(LibraryHandle library);
+
+} // namespace platform
+
+// The calling convention of the operating system's own entry points.
+#if defined(_WIN32) && !defined(_WIN64)
+#define WENDMOOR_SYSTEM_CALL __stdcall
+#else
+#define WENDMOOR_SYSTEM_CALL
+#endif

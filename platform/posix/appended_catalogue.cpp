@@ -1,0 +1,106 @@
+#include "platform/posix/appended_catalogue.h"
+
+#include <cstring>
+
+namespace platform::catalogue {
+namespace {
+
+std::uint64_t ReadLe(const unsigned char* p, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+void AppendLe(std::vector<unsigned char>& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+} // namespace
+
+std::optional<CatalogueView> ParseCatalogue(const unsigned char* file, std::size_t fileSize) {
+    CatalogueView view;
+    view.imageEnd = fileSize;
+    if (fileSize < kTrailerSize ||
+        std::memcmp(file + fileSize - kTrailerSize, kTrailerMagic, sizeof kTrailerMagic) != 0)
+        return view;
+    const unsigned char* trailer = file + fileSize - kTrailerSize;
+    const std::uint64_t regionStart = ReadLe(trailer + 8, 8);
+    const std::uint64_t directoryOffset = ReadLe(trailer + 16, 8);
+    const std::uint64_t directorySize = ReadLe(trailer + 24, 4);
+    const std::uint64_t count = ReadLe(trailer + 28, 4);
+    const std::uint64_t trailerStart = fileSize - kTrailerSize;
+    if (regionStart > directoryOffset || directoryOffset > trailerStart ||
+        directorySize != trailerStart - directoryOffset)
+        return std::nullopt;
+    view.imageEnd = regionStart;
+    const unsigned char* p = file + directoryOffset;
+    const unsigned char* end = p + directorySize;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (end - p < 2)
+            return std::nullopt;
+        const std::size_t typeLength = ReadLe(p, 2);
+        p += 2;
+        if (static_cast<std::size_t>(end - p) < typeLength + 18)
+            return std::nullopt;
+        EntryView entry;
+        entry.type.assign(reinterpret_cast<const char*>(p), typeLength);
+        p += typeLength;
+        entry.id = static_cast<std::uint32_t>(ReadLe(p, 4));
+        entry.language = static_cast<std::uint16_t>(ReadLe(p + 4, 2));
+        entry.offset = ReadLe(p + 6, 8);
+        entry.size = static_cast<std::uint32_t>(ReadLe(p + 14, 4));
+        p += 18;
+        if (entry.offset < regionStart || entry.offset > directoryOffset ||
+            entry.size > directoryOffset - entry.offset)
+            return std::nullopt;
+        view.entries.push_back(std::move(entry));
+    }
+    if (p != end)
+        return std::nullopt;
+    return view;
+}
+
+std::vector<unsigned char> BuildCatalogue(std::uint64_t imageEnd,
+                                          const std::vector<NewEntry>& entries) {
+    std::vector<unsigned char> out;
+    std::vector<std::uint64_t> offsets;
+    for (const NewEntry& entry : entries) {
+        offsets.push_back(imageEnd + out.size());
+        out.insert(out.end(), entry.bytes.begin(), entry.bytes.end());
+    }
+    const std::uint64_t directoryOffset = imageEnd + out.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const NewEntry& entry = entries[i];
+        AppendLe(out, entry.type.size(), 2);
+        out.insert(out.end(), entry.type.begin(), entry.type.end());
+        AppendLe(out, entry.id, 4);
+        AppendLe(out, entry.language, 2);
+        AppendLe(out, offsets[i], 8);
+        AppendLe(out, entry.bytes.size(), 4);
+    }
+    const std::uint64_t directorySize = imageEnd + out.size() - directoryOffset;
+    out.insert(out.end(), std::begin(kTrailerMagic), std::end(kTrailerMagic));
+    AppendLe(out, imageEnd, 8);
+    AppendLe(out, directoryOffset, 8);
+    AppendLe(out, directorySize, 4);
+    AppendLe(out, entries.size(), 4);
+    return out;
+}
+
+std::optional<std::uint32_t> ParseNumericName(const char* name) {
+    if (name == nullptr || name[0] != '#' || name[1] == '\0')
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char* p = name + 1; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(*p - '0');
+        if (value > 0xFFFFFFFFu)
+            return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+} // namespace platform::catalogue

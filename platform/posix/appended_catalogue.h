@@ -1,0 +1,56 @@
+// The resource catalogue that the packer appends to the Linux launcher, in place of the PE
+// resource section of the Windows builds. Layout (all integers little-endian):
+//
+//   [ELF image][resource bytes ...][directory][trailer]
+//
+//   directory entry: u16 type length, type bytes, u32 id, u16 language, u64 offset, u32 size
+//                    (offset counts from the start of the file)
+//   trailer (32 bytes): "WMCATLG1", u64 start of the catalogue region (end of the ELF image),
+//                       u64 directory offset, u32 directory size, u32 entry count
+//
+// Readers check every offset and size against the file, so a damaged catalogue reads as none.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::catalogue {
+
+inline constexpr char kTrailerMagic[8] = {'W', 'M', 'C', 'A', 'T', 'L', 'G', '1'};
+inline constexpr std::size_t kTrailerSize = 32;
+
+struct EntryView {
+    std::string type;
+    std::uint32_t id = 0;
+    std::uint16_t language = 0;
+    std::uint64_t offset = 0;
+    std::uint32_t size = 0;
+};
+
+struct CatalogueView {
+    std::uint64_t imageEnd = 0; // where the ELF image ends and the catalogue region begins
+    std::vector<EntryView> entries;
+};
+
+// Parses the catalogue at the end of file bytes. No trailer: a catalogue-free image whose
+// imageEnd is the file size. A trailer that does not fit the file: std::nullopt.
+std::optional<CatalogueView> ParseCatalogue(const unsigned char* file, std::size_t fileSize);
+
+struct NewEntry {
+    std::string type;
+    std::uint32_t id = 0;
+    std::uint16_t language = 1033;
+    std::vector<unsigned char> bytes;
+};
+
+// The bytes to append after an image of imageEnd bytes: resource data, directory and trailer.
+std::vector<unsigned char> BuildCatalogue(std::uint64_t imageEnd,
+                                          const std::vector<NewEntry>& entries);
+
+// "#1234" -> 1234; anything else (or an id beyond 32 bits) -> std::nullopt.
+std::optional<std::uint32_t> ParseNumericName(const char* name);
+
+} // namespace platform::catalogue

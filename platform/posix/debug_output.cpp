@@ -1,0 +1,9 @@
+#include "platform/debug_output.h"
+
+namespace platform {
+
+// The Linux build is a console build: there is no debugger output channel and no message box.
+void WriteDebugOutput(const char*) {}
+void ShowWarningBox(const char*, const char*) {}
+
+} // namespace platform

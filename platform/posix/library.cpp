@@ -1,0 +1,26 @@
+#include "platform/library.h"
+
+#include <dlfcn.h>
+
+namespace platform {
+
+LibraryHandle OpenLibrary(const char* path) {
+    return dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+}
+
+LibraryHandle OpenSystemLibrary(const char* name) {
+    // A bare name makes the dynamic loader search only its configured system folders (and
+    // LD_LIBRARY_PATH, which the user controls), never the executable's folder.
+    return dlopen(name, RTLD_NOW | RTLD_LOCAL);
+}
+
+void* FindLibrarySymbol(LibraryHandle library, const char* name) {
+    return dlsym(library, name);
+}
+
+void CloseLibrary(LibraryHandle library) {
+    if (library)
+        dlclose(library);
+}
+
+} // namespace platform

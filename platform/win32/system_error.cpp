@@ -1,0 +1,23 @@
+#include "platform/system_error.h"
+
+#include <windows.h>
+
+namespace platform {
+
+std::uint32_t LastSystemErrorCode() {
+    return GetLastError();
+}
+
+std::string SystemErrorText(std::uint32_t code) {
+    char* text = nullptr;
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                      FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                                  nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                                  reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string result = (length > 0 && text) ? std::string(text, length) : std::string();
+    if (text)
+        LocalFree(text);
+    return result;
+}
+
+} // namespace platform

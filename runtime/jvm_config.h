@@ -1,0 +1,13 @@
+// The runtime's jvm.cfg and the choice of the VM library.
+#pragma once
+
+int ReadJvmConfig(const char* jrePath);
+const char* GetArchitectureName();
+int IsRunningUnderWow64();
+bool JvmLibraryExists(const char* jrePath, const char* vmName, char* jvmPath, int size);
+
+// The first entry of the known-VM table whose library exists; its path is left in jvmPath.
+// Reports nothing: the caller reports a failed selection.
+bool SelectKnownVm(const char* jrePath, char* jvmPath, int size);
+
+void ReleaseKnownVmTable();
