@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: unit tests (CTest) and system tests (pytest), the Windows
+# builds under Wine inside Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build-all.sh
+ctest --preset linux
+workers=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+/usr/bin/python3 -m pytest -q -n "$workers" tests/system

@@ -1,0 +1,179 @@
+"""Shared fixtures of the system tests: the built executables, a machine root per test on Linux,
+a Wine prefix and an X display per worker for the Windows builds, the packer and Java tools."""
+import os
+import shutil
+import subprocess
+import time
+from pathlib import Path
+
+import pytest
+
+REPO = Path(__file__).resolve().parents[2]
+BUILD = REPO / "build"
+LINUX_LAUNCHER = BUILD / "linux" / "Wendmoor_d"
+PACKER = BUILD / "linux" / "wendmoor-pack"
+WIN64_LAUNCHER = BUILD / "win64" / "Wendmoor_d.exe"
+WIN32_LAUNCHER = BUILD / "win32" / "Wendmoor.exe"
+
+
+class Result:
+    """What a user sees of one run: exit code, standard output and standard error as text."""
+
+    def __init__(self, completed, text_mode_line_ends=False):
+        self.returncode = completed.returncode
+        self.stdout_bytes = completed.stdout
+        self.stderr_bytes = completed.stderr
+        self.stdout = completed.stdout.decode("utf-8", "replace")
+        self.stderr = completed.stderr.decode("utf-8", "replace")
+        if text_mode_line_ends:  # Windows programs write "\r\n" for "\n" on their text streams
+            self.stdout = self.stdout.replace("\r\n", "\n")
+            self.stderr = self.stderr.replace("\r\n", "\n")
+
+    def __repr__(self):
+        return f"<rc={self.returncode}\n--- stdout\n{self.stdout}\n--- stderr\n{self.stderr}>"
+
+
+def run(args, env=None, timeout=120, cwd=None, input=None, text_mode_line_ends=False):
+    completed = subprocess.run([str(a) for a in args], env=env, cwd=cwd, input=input,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    return Result(completed, text_mode_line_ends)
+
+
+def clean_env(**extra):
+    """The test process's environment without the launcher's switches, plus the given values."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("TRACE", "_JAVA_LAUNCHER_DEBUG", "WENDMOOR_SYSROOT", "JAVA_TOOL_OPTIONS")}
+    env.update({k: str(v) for k, v in extra.items()})
+    return env
+
+
+def pack(launcher, output, *options):
+    """Runs wendmoor-pack and fails the test when it fails."""
+    result = run([PACKER, launcher, output, *options])
+    assert result.returncode == 0, result
+    return Path(output)
+
+
+# ---------------------------------------------------------------------------------------------
+# Linux: a fresh machine root per test (WENDMOOR_SYSROOT).
+
+@pytest.fixture
+def sysroot(tmp_path):
+    root = tmp_path / "sysroot"
+    root.mkdir()
+    return root
+
+
+# ---------------------------------------------------------------------------------------------
+# Java tools of the machine.
+
+def jdk_homes():
+    """Every JDK of the machine: Debian's 17 first, then any other JDK found under /usr/lib/jvm."""
+    homes = []
+    for candidate in sorted(Path("/usr/lib/jvm").glob("*")):
+        real = candidate.resolve()
+        if (real / "bin" / "javac").exists() and (real / "lib" / "server").is_dir() and real not in homes:
+            homes.append(real)
+    homes.sort(key=lambda h: (0 if "17" in h.name else 1, h.name))
+    return homes
+
+
+def java_tool(name):
+    return str(jdk_homes()[0] / "bin" / name)
+
+
+def build_jar(tmp_path, sources, jar_name="app.jar", release="17"):
+    """Compiles {relative path: java source} with javac and returns the jar's path."""
+    src = tmp_path / ("src-" + jar_name)
+    classes = tmp_path / ("classes-" + jar_name)
+    for rel, text in sources.items():
+        path = src / rel
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text)
+    classes.mkdir(parents=True, exist_ok=True)
+    files = [str(p) for p in src.rglob("*.java")]
+    result = run([java_tool("javac"), "--release", release, "-d", classes, *files])
+    assert result.returncode == 0, result
+    jar = tmp_path / jar_name
+    result = run([java_tool("jar"), "cf", jar, "-C", classes, "."])
+    assert result.returncode == 0, result
+    return jar
+
+
+# ---------------------------------------------------------------------------------------------
+# Wine: one X display and one prefix per pytest worker, made on first use.
+
+def _worker_index():
+    worker = os.environ.get("PYTEST_XDIST_WORKER", "gw0")
+    return int(worker[2:]) if worker.startswith("gw") else 0
+
+
+class WineMachine:
+    """A Wine prefix with its X display. run() starts a Windows program in it."""
+
+    def __init__(self, prefix, display):
+        self.prefix = Path(prefix)
+        self.display = display
+        self.drive_c = self.prefix / "drive_c"
+
+    def env(self, **extra):
+        env = clean_env(WINEPREFIX=self.prefix, DISPLAY=self.display, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        env.update({k: str(v) for k, v in extra.items()})
+        return env
+
+    def run(self, exe, *args, env=None, timeout=120, input=None):
+        return run(["wine", exe, *args], env=env or self.env(), timeout=timeout, input=input,
+                   text_mode_line_ends=True)
+
+    def windows_path(self, path):
+        """The Windows path (Z: drive or C: drive) of a Linux path."""
+        path = Path(path).resolve()
+        try:
+            return "C:\\" + str(path.relative_to(self.drive_c.resolve())).replace("/", "\\")
+        except ValueError:
+            return "Z:" + str(path).replace("/", "\\")
+
+    def regedit(self, reg_text, view64=True):
+        """Imports a .reg text (REGEDIT4 or version 5 format) into the 64-bit or the 32-bit view."""
+        reg_file = self.prefix / f"import-{time.monotonic_ns()}.reg"
+        reg_file.write_text(reg_text, encoding="utf-16" if reg_text.startswith("Windows Registry") else "ascii")
+        regedit = "regedit" if view64 else str(self.drive_c / "windows" / "syswow64" / "regedit.exe")
+        result = run(["wine", regedit, "/S", self.windows_path(reg_file)], env=self.env())
+        reg_file.unlink()
+        assert result.returncode == 0, result
+
+    def wait_idle(self):
+        run(["wineserver", "-w"], env=self.env(), timeout=120)
+
+
+def _start_xvfb(display):
+    number = display.lstrip(":")
+    lock = Path(f"/tmp/.X{number}-lock")
+    if lock.exists():
+        return None  # a display of that number runs already
+    proc = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if Path(f"/tmp/.X11-unix/X{number}").exists():
+            break
+        time.sleep(0.05)
+    return proc
+
+
+@pytest.fixture(scope="session")
+def wine(tmp_path_factory):
+    if shutil.which("wine") is None:
+        pytest.fail("wine is not installed (run scripts/setup-machine.sh)")
+    index = _worker_index()
+    display = f":{90 + index}"
+    xvfb = _start_xvfb(display)
+    prefix = tmp_path_factory.getbasetemp() / f"wineprefix-{index}"
+    machine = WineMachine(prefix, display)
+    result = run(["wineboot", "-i"], env=machine.env(), timeout=300)
+    assert result.returncode == 0, result
+    machine.wait_idle()
+    yield machine
+    run(["wineserver", "-k"], env=machine.env(), timeout=60)
+    if xvfb:
+        xvfb.terminate()
