@@ -9,7 +9,8 @@ from pathlib import Path
 import pytest
 
 REPO = Path(__file__).resolve().parents[2]
-BUILD = REPO / "build"
+# WENDMOOR_BUILD_DIR lets a developer test a build tree of their own (with linux/, win64/, win32/).
+BUILD = Path(os.environ.get("WENDMOOR_BUILD_DIR", REPO / "build")).resolve()
 LINUX_LAUNCHER = BUILD / "linux" / "Wendmoor_d"
 PACKER = BUILD / "linux" / "wendmoor-pack"
 WIN64_LAUNCHER = BUILD / "win64" / "Wendmoor_d.exe"
@@ -147,18 +148,22 @@ class WineMachine:
         run(["wineserver", "-w"], env=self.env(), timeout=120)
 
 
-def _start_xvfb(display):
-    number = display.lstrip(":")
-    lock = Path(f"/tmp/.X{number}-lock")
-    if lock.exists():
-        return None  # a display of that number runs already
-    proc = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+def _start_xvfb():
+    """Starts Xvfb on a free display number, which it chooses and reports itself."""
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"], pass_fds=(write_end,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(100):
-        if Path(f"/tmp/.X11-unix/X{number}").exists():
-            break
-        time.sleep(0.05)
-    return proc
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as reader:
+        while not number.endswith(b"\n"):
+            chunk = reader.read(1)
+            if not chunk:
+                break
+            number += chunk
+    assert number.strip(), "Xvfb did not start"
+    return proc, ":" + number.decode().strip()
 
 
 @pytest.fixture(scope="session")
@@ -166,8 +171,7 @@ def wine(tmp_path_factory):
     if shutil.which("wine") is None:
         pytest.fail("wine is not installed (run scripts/setup-machine.sh)")
     index = _worker_index()
-    display = f":{90 + index}"
-    xvfb = _start_xvfb(display)
+    xvfb, display = _start_xvfb()
     prefix = tmp_path_factory.getbasetemp() / f"wineprefix-{index}"
     machine = WineMachine(prefix, display)
     result = run(["wineboot", "-i"], env=machine.env(), timeout=300)
@@ -175,5 +179,4 @@ def wine(tmp_path_factory):
     machine.wait_idle()
     yield machine
     run(["wineserver", "-k"], env=machine.env(), timeout=60)
-    if xvfb:
-        xvfb.terminate()
+    xvfb.terminate()
