@@ -14,6 +14,9 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path) {
     if (!file)
         throw PackError("cannot read " + path + ": " + std::strerror(errno));
     std::vector<unsigned char> bytes;
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode))
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
     unsigned char chunk[1 << 16];
     std::size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)

@@ -18,6 +18,8 @@ class LauncherImage {
     virtual ~LauncherImage() = default;
     virtual const char* FormatName() const = 0;
     virtual const ResourceList& Resources() const = 0;
+    // Whether the format carries shell icons (RT_ICON and RT_GROUP_ICON resources).
+    virtual bool HoldsIcons() const { return false; }
     // The image with its resources replaced by the given list; warnings go to standard error.
     virtual std::vector<unsigned char> Rebuild(const ResourceList& resources) const = 0;
 };
@@ -27,3 +29,5 @@ std::unique_ptr<LauncherImage> OpenLauncherImage(std::vector<unsigned char> byte
 
 std::unique_ptr<LauncherImage> OpenElfLauncher(std::vector<unsigned char> bytes);
 bool LooksLikeElf(const std::vector<unsigned char>& bytes);
+// PE32 and PE32+ images; throws PackError for a truncated or damaged image.
+std::unique_ptr<LauncherImage> OpenPeLauncher(std::vector<unsigned char> bytes);

@@ -1,5 +1,6 @@
 // wendmoor-pack: turns a copy of a launcher into one application's launcher.
 #include "pack/file_io.h"
+#include "pack/icon_resources.h"
 #include "pack/launcher_format.h"
 #include "pack/resource_model.h"
 
@@ -22,8 +23,17 @@ constexpr const char* kUsage =
     "  --update-path TEXT     UPDATE-PATH text\n"
     "  --resource TYPE=FILE   any catalogue resource from the raw bytes of FILE\n"
     "  --remove TYPE          leave out a resource that LAUNCHER carries\n"
-    "  --icon FILE.ico        replace the application icon (group 101)\n"
-    "  --list                 print the resources of LAUNCHER and exit\n";
+    "  --icon FILE.ico        replace the application icon (group 101) with the images of an\n"
+    "                         .ico file (Windows launchers)\n"
+    "  --list                 print the resources of LAUNCHER (type, name, language, size)\n"
+    "                         and exit\n"
+    "\n"
+    "TYPE is CLASSES, MAIN-CLASS, CLASS-PATH, VM-OPTIONS, MD5-SUM or UPDATE-PATH. Each goes under\n"
+    "its catalogue id (1000, 3000, 4000, 5000, 6000, 8000), language 1033; texts are stored\n"
+    "without terminator. Resources of LAUNCHER that are not replaced or removed are kept.\n"
+    "LAUNCHER may be a PE32 or PE32+ launcher or the Linux launcher; it is never changed, and\n"
+    "OUTPUT appears whole or not at all. A signature of LAUNCHER is dropped: sign OUTPUT after\n"
+    "packing.\n";
 
 struct Change {
     std::string type;
@@ -116,13 +126,14 @@ Request ParseRequest(int argc, char** argv) {
     return request;
 }
 
-ResourceList ApplyChanges(ResourceList resources, const std::vector<Change>& changes) {
-    for (const Change& change : changes) {
+ResourceList ApplyChanges(ResourceList resources, std::vector<Change>& changes) {
+    for (Change& change : changes) {
         const CatalogueType& type = RequireType(change.type);
         const ResourceName typeName = ResourceName::Text(type.type);
         std::erase_if(resources, [&](const Resource& r) { return r.type == typeName; });
         if (!change.remove)
-            resources.push_back({typeName, ResourceName::Number(type.id), 1033, change.bytes});
+            resources.push_back(
+                {typeName, ResourceName::Number(type.id), 1033, std::move(change.bytes)});
     }
     return resources;
 }
@@ -148,9 +159,16 @@ int main(int argc, char** argv) {
             List(*image);
             return 0;
         }
-        if (!request.icon.empty())
-            throw PackError("--icon is not supported for " + std::string(image->FormatName()));
+        std::vector<IconImage> icon;
+        if (!request.icon.empty()) {
+            if (!image->HoldsIcons())
+                throw PackError("--icon applies to the Windows launchers; a " +
+                                std::string(image->FormatName()) + " carries no icon");
+            icon = ParseIconFile(ReadWholeFile(request.icon));
+        }
         ResourceList resources = ApplyChanges(image->Resources(), request.changes);
+        if (!request.icon.empty())
+            ReplaceIconGroup(resources, kApplicationIconGroup, icon);
         WriteFileAtomically(request.output, image->Rebuild(resources), request.launcher);
         return 0;
     } catch (const PackError& error) {

@@ -24,6 +24,7 @@ struct Resource {
     ResourceName name;
     std::uint16_t language = 1033;
     std::vector<unsigned char> bytes;
+    std::uint32_t codePage = 0; // kept from a PE data entry; 0 for resources the packer adds
 };
 
 using ResourceList = std::vector<Resource>;
