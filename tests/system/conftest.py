@@ -127,6 +127,13 @@ class WineMachine:
         return run(["wine", exe, *args], env=env or self.env(), timeout=timeout, input=input,
                    text_mode_line_ends=True)
 
+    def run_windowed(self, exe, *args, env=None, close_after_ms=0, timeout=60):
+        """Runs exe beside the message box reader, which logs each box it shows and presses OK
+        after close_after_ms; returns (Result, [MessageBox(title, text), ...] in order)."""
+        from msgbox_support import run_windowed
+        return run_windowed(self, exe, *args, env=env, close_after_ms=close_after_ms,
+                            timeout=timeout)
+
     def windows_path(self, path):
         """The Windows path (Z: drive or C: drive) of a Linux path."""
         path = Path(path).resolve()
@@ -175,6 +182,11 @@ def wine(tmp_path_factory):
     prefix = tmp_path_factory.getbasetemp() / f"wineprefix-{index}"
     machine = WineMachine(prefix, display)
     result = run(["wineboot", "-i"], env=machine.env(), timeout=300)
+    assert result.returncode == 0, result
+    # Without a window manager on the display, Wine waits two seconds for each managed window
+    # to be withdrawn; unmanaged windows close at once (a message box costs 2 s less).
+    result = run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed",
+                  "/d", "N", "/f"], env=machine.env(), timeout=120)
     assert result.returncode == 0, result
     machine.wait_idle()
     yield machine
