@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 using LibraryHandle = void*;
@@ -10,6 +12,14 @@ LibraryHandle OpenLibrary(const char* path);
 // Loads a library of the operating system by name from the system folder only, never from the
 // executable's folder or the current directory; null on failure.
 LibraryHandle OpenSystemLibrary(const char* name);
+
+// Loads a Java VM library by its full path so that the libraries it imports are found in
+// dependencyFolder too (the runtime ships them there) besides the system's default places; null
+// on failure.
+LibraryHandle OpenVmLibrary(const char* path, const char* dependencyFolder);
+
+// Why the last library load on this thread failed, for a trace line.
+std::string LastLibraryErrorText();
 
 void* FindLibrarySymbol(LibraryHandle library, const char* name);
 void CloseLibrary(LibraryHandle library);

@@ -1,6 +1,11 @@
 // The runtime's jvm.cfg and the choice of the VM library.
 #pragma once
 
+#include <cstdio>
+
+// The open jvm.cfg below the runtime's "lib" folder or its architecture folder; null when
+// neither opens.
+std::FILE* OpenJvmConfig(const char* jrePath);
 int ReadJvmConfig(const char* jrePath);
 const char* GetArchitectureName();
 int IsRunningUnderWow64();

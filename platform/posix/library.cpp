@@ -14,6 +14,16 @@ LibraryHandle OpenSystemLibrary(const char* name) {
     return dlopen(name, RTLD_NOW | RTLD_LOCAL);
 }
 
+LibraryHandle OpenVmLibrary(const char* path, const char*) {
+    // libjvm.so finds the runtime's other libraries through its own run path.
+    return dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+}
+
+std::string LastLibraryErrorText() {
+    const char* text = dlerror();
+    return text ? text : "";
+}
+
 void* FindLibrarySymbol(LibraryHandle library, const char* name) {
     return dlsym(library, name);
 }

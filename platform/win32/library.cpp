@@ -13,6 +13,60 @@ LibraryHandle OpenSystemLibrary(const char* name) {
     return LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
+namespace {
+
+std::wstring WidePath(const char* path) {
+    int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    if (length <= 0)
+        return {};
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), length);
+    wide.resize(static_cast<size_t>(length - 1));
+    return wide;
+}
+
+using AddDllDirectoryFunction = void*(WINAPI*)(PCWSTR);
+
+} // namespace
+
+LibraryHandle OpenVmLibrary(const char* path, const char* dependencyFolder) {
+    // The VM library imports runtime DLLs (vcruntime140.dll, ...) that the runtime ships in its
+    // bin folder; the default search order would not look there. AddDllDirectory is looked up
+    // at run time since old systems lack it; both calls need full paths.
+    HMODULE kernel = GetModuleHandleA("kernel32");
+    auto addDllDirectory =
+        kernel ? reinterpret_cast<AddDllDirectoryFunction>(
+                     reinterpret_cast<void*>(GetProcAddress(kernel, "AddDllDirectory")))
+               : nullptr;
+    char fullFolder[MAX_PATH * 4];
+    DWORD folderLength =
+        dependencyFolder && dependencyFolder[0]
+            ? GetFullPathNameA(dependencyFolder, sizeof fullFolder, fullFolder, nullptr)
+            : 0;
+    if (addDllDirectory && folderLength > 0 && folderLength < sizeof fullFolder) {
+        std::wstring folder = WidePath(fullFolder);
+        if (!folder.empty() && addDllDirectory(folder.c_str()) != nullptr) {
+            char fullPath[MAX_PATH * 4];
+            DWORD pathLength = GetFullPathNameA(path, sizeof fullPath, fullPath, nullptr);
+            if (pathLength > 0 && pathLength < sizeof fullPath) {
+                HMODULE library = LoadLibraryExA(fullPath, nullptr,
+                                                 LOAD_LIBRARY_SEARCH_DEFAULT_DIRS |
+                                                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR);
+                if (library != nullptr || GetLastError() != ERROR_INVALID_PARAMETER)
+                    return library;
+            }
+        }
+    }
+    return LoadLibraryA(path);
+}
+
+std::string LastLibraryErrorText() {
+    DWORD code = GetLastError();
+    char text[64];
+    wsprintfA(text, "error code %lu", static_cast<unsigned long>(code));
+    return text;
+}
+
 void* FindLibrarySymbol(LibraryHandle library, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }

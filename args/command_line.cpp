@@ -1,0 +1,137 @@
+#include "args/command_line.h"
+
+#include "args/option_list.h"
+#include "launcher/diagnostics.h"
+#include "launcher/launcher_state.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Words that pass to the VM unchanged when they begin with one of these (case-sensitive).
+constexpr const char* kKnownVmOptionPrefixes[] = {
+    "-Xmixed",
+    "-Xint",
+    "-Xbootclasspath:",
+    "-Xbootclasspath/a:",
+    "-Xbootclasspath/p:",
+    "-Xnoclassgc",
+    "-Xincgc",
+    "-Xloggc:",
+    "-Xbatch",
+    "-Xms",
+    "-Xmx",
+    "-Xss",
+    "-Xprof",
+    "-Xrunhprof",
+    "-Xdebug",
+    "-Xfuture",
+    "-Xrs",
+    "-Xcheck:jni",
+    "-Xrunjdwp",
+};
+
+// Launcher spellings of VM switches and the option that the VM is given for each.
+struct TranslatedSwitch {
+    const char* word;
+    const char* option;
+};
+
+constexpr TranslatedSwitch kTranslatedSwitches[] = {
+    {"-verbose", "-verbose"},
+    {"-verbosegc", "-verbose:gc"},
+    {"-verbose:gc", "-verbose:gc"},
+    {"-t", "-Xt"},
+    {"-Xt", "-Xt"},
+    {"-tm", "-Xtm"},
+    {"-Xtm", "-Xtm"},
+    {"-debug", "-Xdebug"},
+    {"-Xdebug", "-Xdebug"},
+    {"-noclassgc", "-Xnoclassgc"},
+    {"-Xnoclassgc", "-Xnoclassgc"},
+    {"-verify", "-Xverify:all"},
+    {"-Xverify:all", "-Xverify:all"},
+    {"-verifyremote", "-Xverify:remote"},
+    {"-Xverify:remote", "-Xverify:remote"},
+    {"-noverify", "-Xverify:none"},
+    {"-Xverify:none", "-Xverify:none"},
+};
+
+bool Is(const char* word, const char* text) {
+    return std::strcmp(word, text) == 0;
+}
+
+const char* TranslatedOption(const char* word) {
+    for (const TranslatedSwitch& entry : kTranslatedSwitches)
+        if (Is(word, entry.word))
+            return entry.option;
+    return nullptr;
+}
+
+char* CopyText(const char* text) {
+    const std::size_t size = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(CheckedMalloc(size));
+    std::memcpy(copy, text, size);
+    return copy;
+}
+
+} // namespace
+
+bool IsKnownVmOption(const char* word) {
+    for (const char* prefix : kKnownVmOptionPrefixes)
+        if (std::strncmp(word, prefix, std::strlen(prefix)) == 0)
+            return true;
+    return false;
+}
+
+bool ParseArguments(int* count, char*** words, int* status) {
+    *status = 1;
+    const int total = *count;
+    char** input = *words;
+    // The leftovers point at the caller's texts; the list replaces the caller's only on success.
+    char** leftovers = static_cast<char**>(
+        CheckedMalloc(static_cast<std::size_t>(total > 0 ? total : 1) * sizeof(char*)));
+    int leftoverCount = 0;
+
+    for (int i = 0; i < total; ++i) {
+        char* word = input[i];
+        Trace("Parsing arg %s\n", word);
+        const bool hasValue = i + 1 < total;
+        if (Is(word, "-classpath") || Is(word, "-cp")) {
+            if (!hasValue) {
+                PrintError("%s requires class path specification\n", word);
+                std::free(leftovers);
+                return false;
+            }
+            AddClassPath(input[++i]);
+        } else if (Is(word, "-jreversion") || Is(word, "-jre")) {
+            if (!hasValue) {
+                PrintError("%s requires a version specification\n", word);
+                std::free(leftovers);
+                return false;
+            }
+            std::free(launcherState.requiredJreVersion);
+            launcherState.requiredJreVersion = CopyText(input[++i]);
+            Trace("JRE Version = %s\n", launcherState.requiredJreVersion);
+        } else if (Is(word, "-publicJRE")) {
+            launcherState.publicJreAllowed = true;
+        } else if (Is(word, "-crypt")) {
+            launcherState.agentMode = true;
+        } else if (Is(word, "-dpi")) {
+            launcherState.dpiAware = true;
+        } else if (const char* option = TranslatedOption(word)) {
+            AddOption(option, nullptr);
+        } else if (std::strncmp(word, "-D", 2) == 0 || IsKnownVmOption(word)) {
+            AddOption(word, nullptr);
+        } else {
+            PrintStatus("Option not recognized, is it an argument?(%s)\n", word);
+            leftovers[leftoverCount++] = word;
+        }
+    }
+
+    *count = leftoverCount;
+    *words = leftovers;
+    DebugTrace("Parse returned %d\n", leftoverCount);
+    return true;
+}

@@ -1,0 +1,83 @@
+#include "args/embedded_options.h"
+
+#include "args/option_list.h"
+#include "args/path_conventions.h"
+#include "args/text_formats.h"
+#include "launcher/diagnostics.h"
+#include "launcher/executable_path.h"
+#include "payload/resource_catalogue.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+char executableDirectory[kExecutablePathBufferSize];
+
+char* NewText(const std::string& text) {
+    char* copy = static_cast<char*>(CheckedMalloc(text.size() + 1));
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+} // namespace
+
+const char* GetExecutableDirectory() {
+    const std::string path = ReadExecutablePath();
+    if (path.empty()) {
+        executableDirectory[0] = '\0';
+        return nullptr;
+    }
+    // The folder is a prefix of the path, so it fits the path's buffer.
+    const std::string directory = ExecutableDirectoryOf(path, kPlatformPaths);
+    std::snprintf(executableDirectory, sizeof executableDirectory, "%s", directory.c_str());
+    return executableDirectory;
+}
+
+char* GetVmOptionsText() {
+    std::uint32_t size = 0;
+    const void* data = LoadVmOptionsResource(&size);
+    DebugTrace("VM-Options size is %ld\n", static_cast<long>(size));
+    char* text = PrepareVmOptionsText(data, size, GetExecutableDirectory());
+    if (text == nullptr)
+        return nullptr;
+    DebugTrace("VMOptions:%s\n", text);
+    return text;
+}
+
+int GetVirtualMachineOptions(char*** tokens) {
+    char* text = GetVmOptionsText();
+    if (text == nullptr)
+        return 0;
+    const std::vector<std::string> pieces = SplitVmOptionsText(text);
+    std::free(text);
+    if (pieces.empty())
+        return 0;
+    char** decoded = static_cast<char**>(CheckedMalloc(pieces.size() * sizeof(char*)));
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        Trace("GetVirtualMachineOptions Token %s\n", pieces[i].c_str());
+        decoded[i] = UnescapeToken(pieces[i].c_str());
+    }
+    *tokens = decoded;
+    return static_cast<int>(pieces.size());
+}
+
+char* GetClassPathFromResource(const char* home) {
+    DebugTrace("GetClasspath from resource\n");
+    std::uint32_t size = 0;
+    const void* data = LoadClassPathResource(&size);
+    DebugTrace("Class-Path size is %ld\n", static_cast<long>(size));
+    if (data == nullptr)
+        return nullptr;
+    const ClassPathExpansion expansion =
+        ExpandClassPathText(data, size, GetExecutableDirectory(), home, kPlatformPaths);
+    for (const std::string& entry : expansion.droppedEntries)
+        PrintError("Class-Path entry %s left out: the executable's folder is unknown\n",
+                   entry.c_str());
+    char* result = expansion.text.empty() ? nullptr : NewText(expansion.text);
+    Trace("GetClassPathFromResource(): %s\n", result ? result : "(null)");
+    return result;
+}

@@ -1,0 +1,193 @@
+#include "args/text_formats.h"
+
+#include "args/option_list.h"
+#include "launcher/diagnostics.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+char* NewText(const std::string& text) {
+    char* copy = static_cast<char*>(CheckedMalloc(text.size() + 1));
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+// Only ASCII digits and letters count; a byte above 127 is never a digit.
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+int HexValue(char c) {
+    if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+    return c >= 'A' ? c - 55 : c - 48;
+}
+
+bool IsDirectorySeparator(char c, const PathConventions& conventions) {
+    return c == conventions.directorySeparator || (conventions.HasDrives() && c == '/');
+}
+
+// The folder goes into a text whose tokens are %XX-decoded afterwards: a "%" of the folder is
+// written as "%25" so that a folder such as "Save%20Files" reaches the VM as it is named.
+std::string EscapePercent(const char* directory) {
+    std::string escaped;
+    for (const char* c = directory; *c; ++c) {
+        if (*c == '%')
+            escaped += "%25";
+        else
+            escaped += *c;
+    }
+    return escaped;
+}
+
+} // namespace
+
+char* UnescapeToken(const char* token) {
+    const std::size_t length = std::strlen(token);
+    char* decoded = static_cast<char*>(CheckedMalloc(length + 1));
+    std::size_t out = 0;
+    for (std::size_t in = 0; in < length;) {
+        // The terminator is no digit, so a "%" near the end never reads past it.
+        if (token[in] == '%' && IsHexDigit(token[in + 1]) && IsHexDigit(token[in + 2])) {
+            decoded[out++] =
+                static_cast<char>(HexValue(token[in + 1]) * 16 + HexValue(token[in + 2]));
+            in += 3;
+        } else {
+            decoded[out++] = token[in++];
+        }
+    }
+    decoded[out] = '\0';
+    return decoded;
+}
+
+char* ReplaceAll(const char* text, const char* pattern, const char* replacement) {
+    if (text == nullptr)
+        return nullptr;
+    if (pattern == nullptr || *pattern == '\0' || replacement == nullptr ||
+        std::strcmp(pattern, replacement) == 0)
+        return NewText(text);
+    const std::size_t patternLength = std::strlen(pattern);
+    std::string result;
+    const char* rest = text;
+    while (const char* found = std::strstr(rest, pattern)) {
+        result.append(rest, found);
+        result += replacement;
+        rest = found + patternLength;
+    }
+    result += rest;
+    return NewText(result);
+}
+
+std::string ExecutableDirectoryOf(const std::string& executablePath,
+                                  const PathConventions& conventions) {
+    std::size_t end = 0;
+    if (conventions.HasDrives() && executablePath.size() >= 2 && executablePath[1] == ':')
+        end = 2;
+    for (std::size_t i = end; i < executablePath.size(); ++i)
+        if (IsDirectorySeparator(executablePath[i], conventions))
+            end = i + 1;
+    return executablePath.substr(0, end);
+}
+
+char* PrepareVmOptionsText(const void* data, std::size_t size, const char* executableDirectory) {
+    if (size >= kVmOptionsSizeLimit) {
+        PrintError("VM-Options too long (%d)\n", static_cast<int>(size));
+        return nullptr;
+    }
+    if (data == nullptr)
+        return nullptr;
+    // The resource need not end with a NUL: copy it into a block one byte longer, zeroed.
+    char* copy = static_cast<char*>(CheckedMalloc(size + 1));
+    std::memset(copy, 0, size + 1);
+    std::memcpy(copy, data, size);
+    if (executableDirectory == nullptr && std::strchr(copy, '#') != nullptr) {
+        PrintError("VM-Options not used: the executable's folder is unknown\n");
+        std::free(copy);
+        return nullptr;
+    }
+    // Spaces first, then "#": a space inside the folder must not split its token.
+    const char delimiter[] = {kOptionDelimiter, '\0'};
+    char* delimited = ReplaceAll(copy, " ", delimiter);
+    std::free(copy);
+    if (executableDirectory == nullptr)
+        return delimited;
+    char* prepared = ReplaceAll(delimited, "#", EscapePercent(executableDirectory).c_str());
+    std::free(delimited);
+    return prepared;
+}
+
+std::vector<std::string> SplitVmOptionsText(const char* text) {
+    std::vector<std::string> tokens;
+    std::string token;
+    for (const char* c = text; *c; ++c) {
+        if (*c != kOptionDelimiter) {
+            token += *c;
+        } else if (!token.empty()) {
+            tokens.push_back(token);
+            token.clear();
+        }
+    }
+    if (!token.empty())
+        tokens.push_back(token);
+    return tokens;
+}
+
+ClassPathExpansion ExpandClassPathText(const void* data, std::size_t size,
+                                       const char* executableDirectory, const char* runtimeHome,
+                                       const PathConventions& conventions) {
+    ClassPathExpansion expansion;
+    if (data == nullptr)
+        return expansion;
+    // Up to the first NUL byte or the end of the resource.
+    const char* bytes = static_cast<const char*>(data);
+    const void* nul = std::memchr(bytes, '\0', size);
+    const std::string text(bytes, nul ? static_cast<const char*>(nul) - bytes : size);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(conventions.pathListSeparator, start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string entry = text.substr(start, end - start);
+        start = end + 1;
+        if (entry.empty())
+            continue;
+        // An expanded entry longer than the format's 259 characters is kept whole: the text grows
+        // as needed, and cutting a path would name another file.
+        if (entry[0] == '#') {
+            if (executableDirectory == nullptr) {
+                expansion.droppedEntries.push_back(entry);
+                continue;
+            }
+            expansion.text += executableDirectory + entry.substr(1);
+        } else if (entry[0] == '@') {
+            expansion.text += std::string(runtimeHome ? runtimeHome : "") +
+                              conventions.directorySeparator + entry.substr(1);
+        } else {
+            expansion.text += entry;
+        }
+        expansion.text += conventions.pathListSeparator;
+    }
+    return expansion;
+}
+
+std::string ClassPathOptionText(const char* classPath, char pathListSeparator) {
+    std::string elements;
+    std::string element;
+    for (const char* c = classPath ? classPath : "";; ++c) {
+        if (*c != pathListSeparator && *c != '\0') {
+            element += *c;
+            continue;
+        }
+        if (!element.empty()) {
+            if (!elements.empty())
+                elements += pathListSeparator;
+            elements += element;
+            element.clear();
+        }
+        if (*c == '\0')
+            break;
+    }
+    return "-Djava.class.path=" + elements;
+}

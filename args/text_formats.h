@@ -1,0 +1,45 @@
+// The pure text formats of the argument code: the VM-OPTIONS text, its tokens and %XX escapes,
+// the CLASS-PATH text, the executable's folder and the class-path option. No resource, no process
+// state: the folder, the runtime home and the separators come in as parameters.
+#pragma once
+
+#include "args/embedded_options.h" // UnescapeToken, ReplaceAll
+#include "args/path_conventions.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+inline constexpr char kOptionDelimiter = '\x01';
+inline constexpr std::size_t kVmOptionsSizeLimit = 1024; // texts of at most 1023 bytes
+
+// The drive and folder of an executable path, with its trailing separator ("" when the path has
+// no folder).
+std::string ExecutableDirectoryOf(const std::string& executablePath,
+                                  const PathConventions& conventions);
+
+// The VM-OPTIONS bytes prepared for splitting: spaces become the 0x01 delimiter, then every "#"
+// becomes the executable's folder (its "%" written as "%25", since the tokens are decoded later).
+// Null when there is no text: no data, 1024 bytes or more, or a "#" while the folder is unknown
+// (executableDirectory null); the last two are reported on standard error.
+char* PrepareVmOptionsText(const void* data, std::size_t size, const char* executableDirectory);
+
+// The non-empty pieces of a prepared text between 0x01 delimiters, before decoding.
+std::vector<std::string> SplitVmOptionsText(const char* text);
+
+struct ClassPathExpansion {
+    std::string text;                        // expanded entries, each followed by the separator
+    std::vector<std::string> droppedEntries; // "#" entries while the executable's folder is unknown
+};
+
+// Expands the CLASS-PATH bytes: "#" entries are made relative to executableDirectory (null:
+// unknown, the entry is dropped rather than resolved against the current folder), "@" entries
+// relative to the runtime home, others stay as they are.
+ClassPathExpansion ExpandClassPathText(const void* data, std::size_t size,
+                                       const char* executableDirectory, const char* runtimeHome,
+                                       const PathConventions& conventions);
+
+// "-Djava.class.path=" and the class path text without its empty elements. The text itself starts
+// with a separator and a CLASS-PATH text ends with one; the VM reads an empty element as the
+// current folder and searches it first, so classes planted there would shadow the application's.
+std::string ClassPathOptionText(const char* classPath, char pathListSeparator);

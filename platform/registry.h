@@ -1,0 +1,33 @@
+// Reading values of the machine-wide registry (HKEY_LOCAL_MACHINE). On POSIX systems a registry
+// file in the registry editor's text format stands in for it.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+using RegistryKey = void*;
+
+// Value types as the registry numbers them.
+inline constexpr std::uint32_t kRegistryTypeString = 1;       // REG_SZ
+inline constexpr std::uint32_t kRegistryTypeExpandString = 2; // REG_EXPAND_SZ
+
+// Opens a key below HKEY_LOCAL_MACHINE for reading, in the registry view of the running process.
+// Null when the key is missing or cannot be read.
+RegistryKey OpenMachineRegistryKey(const char* keyPath);
+
+// Opens a subkey of an open key for reading; null on failure.
+RegistryKey OpenRegistrySubKey(RegistryKey parent, const char* name);
+
+void CloseRegistryKey(RegistryKey key);
+
+// The type and stored size in bytes (terminator included when the value holds one) of a value,
+// without its data. False when the value is missing.
+bool QueryRegistryValueInfo(RegistryKey key, const char* valueName, std::uint32_t* type,
+                            std::uint32_t* size);
+
+// Reads a value's data into buffer; on success size holds the number of bytes written.
+bool QueryRegistryValueData(RegistryKey key, const char* valueName, char* buffer,
+                            std::uint32_t* size);
+
+} // namespace platform

@@ -1,0 +1,160 @@
+#include "runtime/jre_home.h"
+
+#include "launcher/diagnostics.h"
+#include "launcher/launcher_state.h"
+#include "platform/file_status.h"
+#include "platform/jre_layout.h"
+#include "platform/module.h"
+#include "platform/paths.h"
+#include "runtime/bounded_path.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int kScratchBufferSize = 1024;
+constexpr int kRegistryValueBufferSize = 1024;
+
+constexpr const char* kMakerKeys[] = {
+    "SOFTWARE\\Corvane Ltd.\\Java Runtime Environment",
+    "SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment",
+};
+constexpr const char* kPublicJreKey = "Software\\JavaSoft\\Java Runtime Environment";
+
+bool CutAtLastSeparator(char* text) {
+    char* separator = std::strrchr(text, platform::kDirSeparator);
+    if (separator == nullptr)
+        return false;
+    *separator = '\0';
+    return true;
+}
+
+// The launcher home holds the runtime itself or the runtime in its "jre" folder.
+bool FindPrivateJre(char* buffer, int size) {
+    if (!GetLauncherHome(buffer, size))
+        return false;
+    char probe[kScratchBufferSize];
+    if (ComposePath(probe, sizeof probe, {buffer, platform::kJavaLibraryInHome}) &&
+        platform::PathHasFileStatus(probe))
+        return true;
+    if (ComposePath(probe, sizeof probe,
+                    {buffer, platform::kPrivateJreFolder, platform::kJavaLibraryInHome}) &&
+        platform::PathHasFileStatus(probe)) {
+        // The probe fitted, so the home with "jre" appended fits the caller's buffer as long as
+        // that buffer is as large as the probe's; check all the same.
+        char home[kScratchBufferSize];
+        if (ComposePath(home, sizeof home, {buffer, platform::kPrivateJreFolder}) &&
+            ComposePath(buffer, size, {home}))
+            return true;
+    }
+    return false;
+}
+
+char* HeapCopy(const char* text) {
+    std::size_t length = std::strlen(text) + 1;
+    char* copy = new char[length];
+    std::memcpy(copy, text, length);
+    return copy;
+}
+
+} // namespace
+
+bool GetLauncherHome(char* buffer, int size) {
+    if (size <= 0)
+        return false;
+    if (!platform::GetExecutablePath(buffer, static_cast<std::size_t>(size))) {
+        buffer[0] = '\0';
+        return false;
+    }
+    // Drop the executable's file name, then its folder: the home is the folder above "bin".
+    if (!CutAtLastSeparator(buffer) || !CutAtLastSeparator(buffer)) {
+        buffer[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+bool ReadRegistryString(platform::RegistryKey key, const char* valueName, char* buffer, int size) {
+    std::uint32_t type = 0;
+    std::uint32_t storedSize = 0;
+    if (size <= 0 || !platform::QueryRegistryValueInfo(key, valueName, &type, &storedSize))
+        return false;
+    if (type != platform::kRegistryTypeString)
+        return false;
+    if (storedSize >= static_cast<std::uint32_t>(size))
+        return false;
+    std::uint32_t readSize = static_cast<std::uint32_t>(size);
+    if (!platform::QueryRegistryValueData(key, valueName, buffer, &readSize))
+        return false;
+    // A value stored without its terminating zero still reads as a terminated text: the size
+    // test above leaves room for one.
+    buffer[readSize < static_cast<std::uint32_t>(size) ? readSize : size - 1] = '\0';
+    return true;
+}
+
+bool GetJREHome(char* buffer, int size, const char* keyName) {
+    platform::RegistryKey key = platform::OpenMachineRegistryKey(keyName);
+    if (key == nullptr) {
+        PrintError("GetJREHome(): Error opening registry key '%s'\n", keyName);
+        return false;
+    }
+    char version[kRegistryValueBufferSize];
+    if (!ReadRegistryString(key, "CurrentVersion", version, sizeof version)) {
+        PrintError("Failed reading value of registry key:\n\t%s\\CurrentVersion\n", keyName);
+        platform::CloseRegistryKey(key);
+        return false;
+    }
+    Trace("Current Version : %s\n", version);
+
+    if (launcherState.requiredJreVersion == nullptr)
+        launcherState.requiredJreVersion = HeapCopy(version);
+    else if (std::strcmp(launcherState.requiredJreVersion, version) != 0)
+        PrintError("Registry key '%s\\CurrentVersion' has value '%s', but '%s' is required.\n",
+                   keyName, version, launcherState.requiredJreVersion);
+    const char* required = launcherState.requiredJreVersion;
+
+    platform::RegistryKey versionKey = platform::OpenRegistrySubKey(key, required);
+    if (versionKey == nullptr) {
+        PrintError("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required);
+        platform::CloseRegistryKey(key);
+        return false;
+    }
+    if (!ReadRegistryString(versionKey, "JavaHome", buffer, size)) {
+        PrintError("Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", keyName,
+                   required);
+        platform::CloseRegistryKey(versionKey);
+        platform::CloseRegistryKey(key);
+        return false;
+    }
+    Trace("Found java home %s\n", buffer);
+
+    if (launcherState.debugEnabled) {
+        char microVersion[kRegistryValueBufferSize];
+        if (!ReadRegistryString(versionKey, "MicroVersion", microVersion, sizeof microVersion))
+            Trace("Warning: Can't read MicroVersion\n");
+    }
+    platform::CloseRegistryKey(versionKey);
+    platform::CloseRegistryKey(key);
+    return true;
+}
+
+bool FindJREPath(char* buffer, int size) {
+    bool found = FindPrivateJre(buffer, size);
+    for (const char* makerKey : kMakerKeys) {
+        if (found)
+            break;
+        found = GetJREHome(buffer, size, makerKey);
+    }
+    if (!found && launcherState.publicJreAllowed) {
+        found = GetJREHome(buffer, size, kPublicJreKey);
+        if (found)
+            PrintStatus("Using public JRE from %s\n", buffer);
+    }
+    if (!found) {
+        ReportError("Error: could not find java.dll\n");
+        return false;
+    }
+    DebugTrace("JRE path is %s\n", buffer);
+    return true;
+}

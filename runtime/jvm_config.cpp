@@ -1,0 +1,128 @@
+#include "runtime/jvm_config.h"
+
+#include "launcher/diagnostics.h"
+#include "launcher/launcher_state.h"
+#include "platform/file_status.h"
+#include "platform/jre_layout.h"
+#include "platform/paths.h"
+#include "platform/system_info.h"
+#include "runtime/bounded_path.h"
+#include "runtime/jvm_config_lines.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kConfigPathBufferSize = 1024;
+
+std::FILE* OpenIfComposed(bool composed, const char* path) {
+    return composed ? std::fopen(path, "r") : nullptr;
+}
+
+char* HeapCopy(const std::string& text) {
+    char* copy = new char[text.size() + 1];
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+} // namespace
+
+const char* GetArchitectureName() {
+    switch (platform::NativeProcessorArchitecture()) {
+    case platform::kProcessorArchitectureX86:
+        return "i386";
+    case platform::kProcessorArchitectureItanium:
+        return "itanium64";
+    case platform::kProcessorArchitectureX64:
+        return IsRunningUnderWow64() == 1 ? "i386" : "amd64";
+    default:
+        return "unknown";
+    }
+}
+
+int IsRunningUnderWow64() {
+    int answer = 0;
+    if (platform::QueryRunningUnderWow64(&answer) == platform::Wow64Query::Failed)
+        Trace("Unable to determine IsWow64Process\b");
+    Trace("ISWOW64 %d\n", answer);
+    return answer;
+}
+
+std::FILE* OpenJvmConfig(const char* jrePath) {
+    const char* architecture = GetArchitectureName();
+    const char* sep = platform::kDirSeparatorText;
+    char path[kConfigPathBufferSize];
+    bool composed = ComposePath(path, sizeof path, {jrePath, sep, "lib", sep, "jvm.cfg"});
+    Trace("Open config %s Arch %s\n", path, architecture);
+    if (std::FILE* stream = OpenIfComposed(composed, path))
+        return stream;
+    composed =
+        ComposePath(path, sizeof path, {jrePath, sep, "lib", sep, architecture, sep, "jvm.cfg"});
+    return OpenIfComposed(composed, path);
+}
+
+int ReadJvmConfig(const char* jrePath) {
+    std::int64_t start = launcherState.debugEnabled ? ReadPerformanceCounter() : 0;
+    std::FILE* stream = OpenJvmConfig(jrePath);
+    if (stream == nullptr) {
+        ReportError("Error: could not open Config File on (%s)\n", jrePath);
+        return 0;
+    }
+    JvmConfigPieceReader reader(stream);
+    std::string piece;
+    int stored = 0;
+    for (int lineNumber = 1; reader.Next(piece); ++lineNumber) {
+        JvmConfigLine line = HandleJvmConfigLine(piece, lineNumber, stored);
+        for (const std::string& warning : line.warnings)
+            PrintError("%s", warning.c_str());
+        if (line.action == JvmConfigLine::Action::Stop)
+            break;
+        if (line.traced)
+            DebugTrace("jvm.cfg[%d] = ->%s<-\n", stored, line.tracedName.c_str());
+        if (line.action == JvmConfigLine::Action::Store)
+            launcherState.knownVms[stored++] = HeapCopy(line.entry);
+    }
+    std::fclose(stream);
+    launcherState.knownVmCount = stored;
+    if (launcherState.debugEnabled)
+        Trace("%ld micro seconds to parse jvm.cfg\n",
+              static_cast<long>(CounterToMicroseconds(ReadPerformanceCounter() - start)));
+    return stored;
+}
+
+bool JvmLibraryExists(const char* jrePath, const char* vmName, char* jvmPath, int size) {
+    if (ComposePath(jvmPath, size,
+                    {jrePath, platform::kVmFoldersParent, vmName, platform::kVmLibraryInFolder}) &&
+        platform::PathHasFileStatus(jvmPath))
+        return true;
+    if constexpr (platform::kVmFoldersAlsoUnderArchitecture) {
+        if (ComposePath(jvmPath, size,
+                        {jrePath, platform::kVmFoldersParent, GetArchitectureName(),
+                         platform::kDirSeparatorText, vmName, platform::kVmLibraryInFolder}) &&
+            platform::PathHasFileStatus(jvmPath))
+            return true;
+    }
+    return false;
+}
+
+bool SelectKnownVm(const char* jrePath, char* jvmPath, int size) {
+    for (int i = 0; i < launcherState.knownVmCount; ++i) {
+        const char* entry = launcherState.knownVms[i];
+        // An empty entry (from an empty line or one that starts with a blank) has no first
+        // character to drop and so names no VM folder: it is passed over.
+        if (entry == nullptr || entry[0] == '\0')
+            continue;
+        if (JvmLibraryExists(jrePath, entry + 1, jvmPath, size))
+            return true;
+    }
+    return false;
+}
+
+void ReleaseKnownVmTable() {
+    for (char*& entry : launcherState.knownVms) {
+        delete[] entry;
+        entry = nullptr;
+    }
+    launcherState.knownVmCount = 0;
+}

@@ -1,0 +1,49 @@
+#include "runtime/jvm_library.h"
+
+#include "launcher/diagnostics.h"
+#include "platform/library.h"
+#include "platform/paths.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The runtime's library folder: two levels above the VM library (<home>\bin\<vm>\jvm.dll).
+std::string DependencyFolder(const char* jvmPath) {
+    std::string folder = jvmPath;
+    for (int level = 0; level < 2; ++level) {
+        std::size_t separator = folder.rfind(platform::kDirSeparator);
+        if (separator == std::string::npos)
+            return {};
+        folder.resize(separator);
+    }
+    return folder;
+}
+
+} // namespace
+
+bool BindJvmLibrary(const char* jvmPath, JvmEntryPoints* entryPoints) {
+    DebugTrace("JVM path is %s\n", jvmPath);
+    // Never freed: the VM lives in this library until the process ends.
+    platform::LibraryHandle library =
+        platform::OpenVmLibrary(jvmPath, DependencyFolder(jvmPath).c_str());
+    if (library == nullptr) {
+        const std::string reason = platform::LastLibraryErrorText();
+        DebugTrace("Loading %s failed: %s\n", jvmPath, reason.c_str());
+        PrintError("Error loading: %s\n", jvmPath);
+        return false;
+    }
+    entryPoints->createJavaVm = reinterpret_cast<CreateJavaVmFunction>(
+        platform::FindLibrarySymbol(library, "JNI_CreateJavaVM"));
+    entryPoints->getDefaultJavaVmInitArgs = reinterpret_cast<GetDefaultJavaVmInitArgsFunction>(
+        platform::FindLibrarySymbol(library, "JNI_GetDefaultJavaVMInitArgs"));
+    entryPoints->getCreatedJavaVms = reinterpret_cast<GetCreatedJavaVmsFunction>(
+        platform::FindLibrarySymbol(library, "JNI_GetCreatedJavaVMs"));
+    if (entryPoints->createJavaVm == nullptr || entryPoints->getDefaultJavaVmInitArgs == nullptr ||
+        entryPoints->getCreatedJavaVms == nullptr) {
+        PrintError("Error: can't find JNI interfaces in: %s\n", jvmPath);
+        return false;
+    }
+    return true;
+}
