@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace platform {
@@ -20,31 +21,42 @@ std::string SystemRoot() {
     return root && root[0] ? root : "";
 }
 
-posix::RegistryFile LoadRegistry() {
-    const std::string root = SystemRoot();
+posix::RegistryFile LoadRegistry(const std::string& root) {
     std::ifstream file(root + "/etc/wendmoor/registry.reg", std::ios::binary);
+    if (!file)
+        return {};
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return posix::RegistryFile::Parse(bytes.str());
+}
+
+struct LoadedRegistry {
+    std::string root;
     posix::RegistryFile registry;
-    if (file) {
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        registry = posix::RegistryFile::Parse(bytes.str());
-    }
-    return registry;
+    bool defaultRuntimeLooked = false;
+};
+
+// Read once per machine root (the root only changes between the cases of a test program).
+LoadedRegistry& Loaded() {
+    static std::optional<LoadedRegistry> loaded;
+    const std::string root = SystemRoot();
+    if (!loaded || loaded->root != root)
+        loaded = LoadedRegistry{root, LoadRegistry(root)};
+    return *loaded;
 }
 
 posix::RegistryFile& Registry() {
-    static posix::RegistryFile registry = LoadRegistry();
-    return registry;
+    return Loaded().registry;
 }
 
 // Without a registered public runtime the system's default Java runtime takes its place. Looked
 // for only when that key is opened, so a launch that never asks for it never looks.
 void AddDefaultJavaRuntimeOnce() {
-    static bool added = false;
-    if (added)
+    LoadedRegistry& loaded = Loaded();
+    if (loaded.defaultRuntimeLooked)
         return;
-    added = true;
-    posix::RegistryFile& registry = Registry();
+    loaded.defaultRuntimeLooked = true;
+    posix::RegistryFile& registry = loaded.registry;
     if (registry.KeyExists(kPublicJreKey))
         return;
     if (auto runtime = posix::FindDefaultJavaRuntime(SystemRoot())) {
