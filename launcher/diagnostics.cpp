@@ -115,7 +115,14 @@ std::int64_t ReadPerformanceCounter() {
 std::int64_t CounterToMicroseconds(std::int64_t ticks) {
     if (!counterState.initialised || !counterState.available)
         return 0;
-    return ticks * 1000 * 1000 / counterState.frequency;
+    // ticks * 10^6 / frequency, cut toward zero, without the product overflowing: a 1 GHz
+    // counter would overflow after 2.5 hours of ticks. Splitting off the whole seconds first
+    // gives the same quotient for every tick count whose product would fit.
+    constexpr std::int64_t kMicrosecondsPerSecond = 1000 * 1000;
+    const std::int64_t seconds = ticks / counterState.frequency;
+    const std::int64_t rest = ticks % counterState.frequency;
+    return seconds * kMicrosecondsPerSecond +
+           rest * kMicrosecondsPerSecond / counterState.frequency;
 }
 
 char* GetExecutableBaseName() {
