@@ -1,0 +1,62 @@
+#include "update/update_client.h"
+
+#include "args/embedded_options.h"
+#include "launcher/diagnostics.h"
+#include "payload/resource_catalogue.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/system_error.h"
+#include "platform/update_client_path.h"
+#include "update/update_command_line.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t kUpdateNeededExitCode = 3;
+
+} // namespace
+
+int RunUpdateClient(int mode, int count, char** arguments) {
+    const std::unique_ptr<char[]> baseName(GetExecutableBaseName());
+    const char* directory = GetExecutableDirectory();
+    const char* updatePath = GetUpdatePath();
+    if (updatePath == nullptr)
+        return 0;
+
+    Trace("Building Command line\n");
+    const std::string clientPath = platform::UpdateClientPath();
+    const UpdateLineFields fields{clientPath.c_str(), baseName.get(), updatePath,
+                                  directory ? directory : "", platform::kDirSeparator};
+    const std::string commandLine = mode == kUpdateCheckMode
+                                        ? BuildUpdateCheckLine(fields)
+                                        : BuildUpdateApplyLine(fields, count, arguments);
+    Trace("Final Command Line %s\n", commandLine.c_str());
+
+    int result = 0;
+    platform::ChildProcess client;
+    if (!platform::StartProcess(clientPath.c_str(), commandLine, &client)) {
+        Trace("Unable to create Larkrun process\n");
+    } else if (mode == kUpdateCheckMode) {
+        Trace("Process created. Waiting\n");
+        std::uint32_t exitCode = 0;
+        // A client whose answer cannot be read has not asked for an update: the application
+        // runs rather than being held back by a client that misbehaved.
+        if (!platform::WaitForExitCode(client, &exitCode)) {
+            PrintStatus("Cannot determine exit code: %d\n",
+                        static_cast<int>(platform::LastSystemErrorCode()));
+            exitCode = 0;
+        }
+        platform::ReleaseProcess(&client);
+        Trace("Process finished. %d\n", static_cast<int>(exitCode));
+        result = exitCode == kUpdateNeededExitCode ? 1 : 0;
+    } else {
+        Trace("Process created. No Waiting\n");
+        platform::ReleaseProcess(&client);
+        result = 1;
+    }
+    Trace("Freee cmdline\n");
+    return result;
+}
