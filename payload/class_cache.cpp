@@ -1,0 +1,164 @@
+#include "payload/class_cache.h"
+
+#include "launcher/diagnostics.h"
+#include "payload/class_cache_names.h"
+#include "payload/class_cache_store.h"
+#include "payload/resource_catalogue.h"
+#include "platform/app_data.h"
+#include "platform/cache_files.h"
+#include "platform/resources.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+char cacheDirBuffer[kCachePathBufferSize];
+char cacheFilePathBuffer[kCachePathBufferSize];
+
+const char* TextOrNull(const char* text) {
+    return text ? text : "(null)";
+}
+
+// Looks for the payload without reporting its absence: that is reported where it is loaded.
+bool CarriesClassesPayload() {
+    return platform::FindOwnResource("CLASSES", "#1000").data != nullptr;
+}
+
+char* CopyResourceText(const void* data, std::uint32_t size) {
+    char* text = new char[static_cast<std::size_t>(size) + 1]();
+    const char* source = static_cast<const char*>(data);
+    for (std::uint32_t i = 0; i < size && source[i] != '\0'; ++i)
+        text[i] = source[i];
+    return text;
+}
+
+void TraceProbe(const platform::FileProbe& probe) {
+    DebugTrace("SaveCache READ handle %d err = %d\n", static_cast<int>(probe.handle),
+               static_cast<int>(probe.error));
+}
+
+// The route of a launcher that carries only a digest text: a file put there under that name
+// (by an installer, or by an earlier launch) is the cache file. Returns its path or null.
+char* FindCacheFileByMd5Sum() {
+    std::uint32_t size = 0;
+    const void* data = LoadMd5SumResource(&size);
+    if (data == nullptr)
+        return nullptr;
+    char* result = nullptr;
+    char* text = CopyResourceText(data, size);
+    Trace("MD5 Resource = %s\n", text);
+    if (char* path = GetCacheFilePath(text)) {
+        RemoveStaleCacheFiles(path);
+        const platform::FileProbe probe = platform::ProbeExistingFile(path);
+        TraceProbe(probe);
+        if (probe.exists) {
+            DebugTrace("SaveCache: File exist\n");
+            // With the payload aboard, the file must first prove that it holds the payload.
+            if (!CarriesClassesPayload())
+                result = path;
+        }
+    }
+    delete[] text;
+    Trace("MD5 Resource File: %s\n", TextOrNull(result));
+    return result;
+}
+
+// The route of a launcher that carries the payload: the file must hold exactly these bytes.
+char* SaveClassesPayload() {
+    std::uint32_t size = 0;
+    const void* bytes = LoadClassesResource("#1000", &size);
+    if (bytes == nullptr)
+        return nullptr;
+    DebugTrace("SaveCache() Main Classes ok\n");
+    char* digest = HashClassBuffer(bytes, size);
+    char* path = GetCacheFilePath(digest);
+    delete[] digest;
+    if (path == nullptr)
+        return nullptr;
+    RemoveStaleCacheFiles(path);
+    const platform::FileProbe probe = platform::ProbeExistingFile(path);
+    TraceProbe(probe);
+    return PlaceCacheFile(path, bytes, size, probe.exists) ? path : nullptr;
+}
+
+} // namespace
+
+char* SaveCache() {
+    Trace("Searching for MD5 Resource\n");
+    char* result = FindCacheFileByMd5Sum();
+    if (result == nullptr)
+        result = SaveClassesPayload();
+    DebugTrace("SaveCache return: File = '%s'\n", TextOrNull(result));
+    return result;
+}
+
+char* GetAppCacheDir() {
+    DebugTrace("GetAppCacheDir()\n");
+    if (cacheDirBuffer[0] != '\0')
+        return cacheDirBuffer;
+    DebugTrace("GetAppCacheDir() Doit()\n");
+    char appData[kCachePathBufferSize] = {};
+    if (!platform::GetCommonAppDataFolder(appData, sizeof appData)) {
+        Trace("Warning: Could not find AppData folder\n");
+        std::exit(1);
+    }
+    for (bool withCacheLevel : {false, true}) {
+        if (!ComposeCacheFolderPath(cacheDirBuffer, sizeof cacheDirBuffer, appData,
+                                    withCacheLevel)) {
+            PrintError("Cache folder path too long: %s\n", appData);
+            return nullptr;
+        }
+        // A folder that exists already is not an error; a later step finds out what is wrong.
+        platform::CreateSharedFolder(cacheDirBuffer);
+    }
+    return cacheDirBuffer;
+}
+
+char* GetCacheFilePath(const char* digest) {
+    if (cacheFilePathBuffer[0] != '\0')
+        return cacheFilePathBuffer;
+    if (digest == nullptr || digest[0] == '\0') {
+        PrintError("No digest to name the cache file\n");
+        return nullptr;
+    }
+    const char* folder = GetAppCacheDir();
+    if (folder == nullptr)
+        return nullptr;
+    char* baseName = GetExecutableBaseName();
+    const bool composed = ComposeCacheFilePath(cacheFilePathBuffer, sizeof cacheFilePathBuffer,
+                                               folder, baseName, digest);
+    if (!composed)
+        PrintError("Cache file path too long: %s, %s, %s\n", folder, baseName, digest);
+    delete[] baseName;
+    return composed ? cacheFilePathBuffer : nullptr;
+}
+
+void RemoveStaleCacheFiles(const char* keepPath) {
+    const char* folder = GetAppCacheDir();
+    if (folder == nullptr || keepPath == nullptr)
+        return;
+    char* baseName = GetExecutableBaseName();
+    char pattern[kCachePathBufferSize];
+    if (ComposeSearchPattern(pattern, sizeof pattern, folder, baseName)) {
+        Trace("Searching Cache %s\n", pattern);
+        for (const std::string& name : platform::FindFiles(pattern)) {
+            char fullPath[kCachePathBufferSize];
+            if (!IsOwnCacheFileName(name.c_str(), baseName) ||
+                !ComposeEntryPath(fullPath, sizeof fullPath, folder, name.c_str()) ||
+                SamePathIgnoringCase(fullPath, keepPath))
+                continue;
+            Trace("Delete file     is '%s'\n", fullPath);
+            Trace("Exclude pattern is '%s'\n", keepPath);
+            // A file in use (or a folder of that name) stays; that is no error.
+            platform::DeleteFileAt(fullPath);
+        }
+    }
+    delete[] baseName;
+}
+
+int SafeDelete(const char* path) {
+    // The cache file outlives the VM: the next launch of the same version uses it again.
+    Trace("SafeDelete ignored!!!!\n");
+    return 0;
+}
