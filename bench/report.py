@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""Turns the raw measurements of bench/run.sh into the results table (printed and written as
+results.md), a summary.json and the picture startup-vs-payload.svg.
+
+usage: report.py RAW_DIR RESULTS_DIR
+"""
+import json
+import math
+import statistics
+import sys
+from pathlib import Path
+
+MIB = 1 << 20
+
+
+def load_times(raw, pattern):
+    """{command name: [seconds, ...]} pooled over every file matching pattern."""
+    pooled = {}
+    for path in sorted(raw.glob(pattern)):
+        for result in json.loads(path.read_text())["results"]:
+            pooled.setdefault(result["command"], []).extend(result["times"])
+    return pooled
+
+
+def stats(times):
+    return {"median": statistics.median(times), "min": min(times), "max": max(times), "n": len(times)}
+
+
+def ms(seconds):
+    return f"{seconds * 1000:.1f}"
+
+
+def spread(s):
+    return f"{ms(s['median'])} ({ms(s['min'])}-{ms(s['max'])})"
+
+
+def verdict(ok):
+    return "met" if ok else "NOT MET"
+
+
+class Report:
+    def __init__(self):
+        self.lines = []
+        self.summary = {}
+
+    def section(self, title):
+        self.lines += ["", f"## {title}", ""]
+
+    def table(self, header, rows):
+        widths = [max(len(str(cell)) for cell in column) for column in zip(header, *rows)]
+        fmt = lambda cells: "| " + " | ".join(str(c).ljust(w) for c, w in zip(cells, widths)) + " |"
+        self.lines.append(fmt(header))
+        self.lines.append("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+        self.lines += [fmt(row) for row in rows]
+
+    def note(self, text):
+        self.lines += ["", text]
+
+
+def warm(raw, report):
+    pooled = load_times(raw, "warm.round*.json")
+    if not pooled:
+        return
+    s = {name: stats(times) for name, times in pooled.items()}
+    java, floor = s["java -cp"]["median"], s["floor"]["median"]
+    report.section("Warm start, 1 MiB payload (ms: median (min-max))")
+    rows = []
+    limits = {"ours, MD5-SUM": 1.03, "ours, computed digest": 1.10}
+    for name in ["ours, MD5-SUM", "ours, computed digest", "java -cp", "floor"]:
+        median = s[name]["median"]
+        rows.append([name, spread(s[name]), s[name]["n"], f"{median / java:.3f}", f"{median / floor:.3f}"])
+    report.table(["command", "wall ms", "runs", "/ java -cp", "/ floor"], rows)
+    for name, limit in limits.items():
+        to_floor, to_java = s[name]["median"] / floor, s[name]["median"] / java
+        report.note(f"{name}: ours/floor {to_floor:.3f} (target <= {limit:.2f}: {verdict(to_floor <= limit)}), "
+                    f"ours/java {to_java:.3f} (target <= 1.00: {verdict(to_java <= 1.0)})")
+        report.summary[f"warm {name}"] = {"median_ms": s[name]["median"] * 1000,
+                                          "to_floor": to_floor, "to_java": to_java}
+    report.summary["warm java -cp median_ms"] = java * 1000
+    report.summary["warm floor median_ms"] = floor * 1000
+
+
+def cold(raw, report):
+    files = sorted(raw.glob("cold-*.json"), key=lambda p: int(p.stem.split("-")[1]))
+    if not files:
+        return
+    report.section("Cold start, MD5-SUM launcher (ms: median (min-max))")
+    rows = []
+    for path in files:
+        size = int(path.stem.split("-")[1])
+        s = {name: stats(times) for name, times in load_times(raw, path.name).items()}
+        extra = s["cold"]["median"] - s["warm"]["median"]
+        ratio = extra / s["cp"]["median"]
+        rows.append([f"{size} MiB", spread(s["cold"]), spread(s["warm"]), ms(extra), spread(s["cp"]),
+                     f"{ratio:.2f}", verdict(ratio <= 1.1)])
+        report.summary[f"cold {size} MiB"] = {"cold_ms": s["cold"]["median"] * 1000,
+                                              "warm_ms": s["warm"]["median"] * 1000,
+                                              "cp_ms": s["cp"]["median"] * 1000, "extra_to_cp": ratio}
+    report.table(["payload", "cold", "warm", "extra", "cp of payload", "extra / cp", "<= 1.1"], rows)
+
+
+def scale(raw):
+    series = {}
+    for path in raw.glob("scale-*.json"):
+        size = int(path.stem.split("-")[1])
+        for name, times in load_times(raw, path.name).items():
+            series.setdefault(name, {})[size] = stats(times)
+    return series
+
+
+def scale_table(series, report):
+    if not series:
+        return
+    names = ["ours, MD5-SUM", "ours, computed digest", "java -cp", "floor"]
+    sizes = sorted(next(iter(series.values())))
+    report.section("Payload scale, warm start (ms: median (min-max))")
+    rows = []
+    for size in sizes:
+        row = [f"{size} MiB"] + [spread(series[n][size]) for n in names]
+        floor = series["floor"][size]["median"]
+        row += [f"{series[n][size]['median'] / floor:.3f}" for n in names[:2]]
+        rows.append(row)
+    report.table(["payload"] + names + ["MD5-SUM / floor", "computed / floor"], rows)
+    report.summary["scale"] = {n: {str(k): v["median"] * 1000 for k, v in series[n].items()} for n in names}
+
+
+def digest(raw, report):
+    path = raw / "digest.json"
+    if not path.exists():
+        return
+    size = int((raw / "digest-size.txt").read_text())
+    s = {name: stats(times) for name, times in load_times(raw, path.name).items()}
+    ours = size / s["ComputeMd5Hex"]["median"] / MIB
+    theirs = size / s["openssl md5"]["median"] / MIB
+    report.section(f"Digest of a {size / MIB:.0f} MiB file (whole process, ms: median (min-max))")
+    rows = [["ComputeMd5Hex (mapped file)", spread(s["ComputeMd5Hex"]), f"{ours:.0f}"],
+            ["openssl md5", spread(s["openssl md5"]), f"{theirs:.0f}"]]
+    inprocess = [int(line) for line in (raw / "digest-inprocess.txt").read_text().split()]
+    if inprocess:
+        inside = size / (statistics.median(inprocess) / 1e6) / MIB
+        rows.append(["ComputeMd5Hex alone (in process)", f"{statistics.median(inprocess) / 1000:.1f}", f"{inside:.0f}"])
+    speed = (raw / "digest-speed.txt").read_text().split()
+    if len(speed) >= 2 and speed[-1].endswith("k"):
+        rows.append(["openssl speed -evp md5 (16 KiB blocks)", "", f"{float(speed[-1][:-1]) * 1000 / MIB:.0f}"])
+    report.table(["digest", "wall ms", "MiB/s"], rows)
+    ratio = ours / theirs
+    report.note(f"throughput ours/openssl md5 {ratio:.3f} (target >= 0.95: {verdict(ratio >= 0.95)})")
+    report.summary["digest"] = {"ours_mib_s": ours, "openssl_mib_s": theirs, "ratio": ratio}
+
+
+def cachedir(raw, report):
+    pooled = load_times(raw, "cachedir.round*.json")
+    if not pooled:
+        return
+    s = {name: stats(times) for name, times in pooled.items()}
+    base = s["0 files"]["median"]
+    report.section("Warm start with unrelated files in the cache folder, MD5-SUM launcher, 1 MiB")
+    rows = [[name, spread(s[name]), f"{s[name]['median'] / base:.3f}"]
+            for name in ["0 files", "1000 files", "10000 files"]]
+    report.table(["cache folder", "wall ms", "/ 0 files"], rows)
+    ratio = s["10000 files"]["median"] / base
+    report.note(f"10,000 files / none {ratio:.3f} (target <= 1.05: {verdict(ratio <= 1.05)})")
+    report.summary["cachedir 10000/0"] = ratio
+
+
+def memory(raw, report):
+    path = raw / "memory.txt"
+    if not path.exists():
+        return
+    kib = {}
+    for line in path.read_text().splitlines():
+        name, value = line.split("\t")
+        kib.setdefault(name, []).append(int(value))
+    med = {name: statistics.median(values) for name, values in kib.items()}
+    report.section("Peak resident size (/usr/bin/time -v, KiB: median (min-max) of 10)")
+    rows = []
+    for name, values in kib.items():
+        floor_name = "floor, 100 MiB" if "100 MiB" in name else "floor"
+        over = med[name] - med[floor_name]
+        rows.append([name, f"{med[name]:.0f} ({min(values)}-{max(values)})",
+                     "" if name.startswith("floor") else f"{over:+.0f}"])
+    report.table(["command", "max RSS KiB", "over floor KiB"], rows)
+    for name in ["ours, MD5-SUM", "ours, computed digest"]:
+        over = med[name] - med["floor"]
+        report.note(f"{name}: {over:+.0f} KiB over the floor (target <= +2048: {verdict(over <= 2048)})")
+        report.summary[f"memory {name} over floor KiB"] = over
+
+
+def pack(raw, report):
+    path = raw / "pack.json"
+    if not path.exists():
+        return
+    s = {name: stats(times) for name, times in load_times(raw, path.name).items()}
+    report.section("Packer on a 100 MiB jar (ms: median (min-max))")
+    ratio = s["wendmoor-pack"]["median"] / s["cp"]["median"]
+    report.table(["command", "wall ms", "/ cp"],
+                 [["wendmoor-pack", spread(s["wendmoor-pack"]), f"{ratio:.2f}"],
+                  ["cp", spread(s["cp"]), "1.00"]])
+    report.summary["pack / cp"] = ratio
+
+
+def svg(series, path):
+    """Start-up time against payload size, log-scaled x axis."""
+    if not series:
+        return
+    names = [("ours, MD5-SUM", "#1f77b4"), ("ours, computed digest", "#d62728"),
+             ("java -cp", "#2ca02c"), ("floor", "#7f7f7f")]
+    width, height, left, right, top, bottom = 720, 440, 70, 200, 30, 50
+    sizes = sorted(series["floor"])
+    top_ms = max(v["median"] for n, _ in names for v in series[n].values()) * 1000 * 1.1
+    x0, x1 = math.log10(sizes[0]), math.log10(sizes[-1])
+    px = lambda size: left + (math.log10(size) - x0) / ((x1 - x0) or 1) * (width - left - right)
+    py = lambda value: height - bottom - value / top_ms * (height - top - bottom)
+    out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+           f'font-family="sans-serif" font-size="12">',
+           f'<rect width="{width}" height="{height}" fill="white"/>',
+           f'<text x="{left}" y="18" font-size="14">Warm start-up time against payload size</text>']
+    step = 10 ** math.floor(math.log10(top_ms / 4))
+    step *= 5 if top_ms / step > 20 else 2 if top_ms / step > 8 else 1
+    tick = 0.0
+    while tick <= top_ms:
+        out.append(f'<line x1="{left}" x2="{width - right}" y1="{py(tick):.1f}" y2="{py(tick):.1f}" stroke="#ddd"/>')
+        out.append(f'<text x="{left - 6}" y="{py(tick) + 4:.1f}" text-anchor="end">{tick:g}</text>')
+        tick += step
+    for size in sizes:
+        out.append(f'<text x="{px(size):.1f}" y="{height - bottom + 16}" text-anchor="middle">{size}</text>')
+    out.append(f'<text x="{(left + width - right) / 2}" y="{height - 12}" text-anchor="middle">payload (MiB, log scale)</text>')
+    out.append(f'<text transform="translate(18,{(top + height - bottom) / 2}) rotate(-90)" text-anchor="middle">median wall time (ms)</text>')
+    out.append(f'<line x1="{left}" x2="{left}" y1="{top}" y2="{height - bottom}" stroke="black"/>')
+    out.append(f'<line x1="{left}" x2="{width - right}" y1="{height - bottom}" y2="{height - bottom}" stroke="black"/>')
+    for index, (name, colour) in enumerate(names):
+        points = " ".join(f"{px(s):.1f},{py(series[name][s]['median'] * 1000):.1f}" for s in sizes)
+        out.append(f'<polyline points="{points}" fill="none" stroke="{colour}" stroke-width="2"/>')
+        for s in sizes:
+            out.append(f'<circle cx="{px(s):.1f}" cy="{py(series[name][s]["median"] * 1000):.1f}" r="3" fill="{colour}"/>')
+        y = top + 20 + index * 20
+        out.append(f'<line x1="{width - right + 15}" x2="{width - right + 35}" y1="{y}" y2="{y}" stroke="{colour}" stroke-width="2"/>')
+        out.append(f'<text x="{width - right + 40}" y="{y + 4}">{name}</text>')
+    out.append("</svg>")
+    path.write_text("\n".join(out) + "\n")
+
+
+def main():
+    raw, results = Path(sys.argv[1]), Path(sys.argv[2])
+    report = Report()
+    context = (raw / "context.txt").read_text().strip().splitlines() if (raw / "context.txt").exists() else []
+    report.lines += ["# Wendmoor start-up benchmarks", ""] + [f"- {line}" for line in context]
+    warm(raw, report)
+    cold(raw, report)
+    series = scale(raw)
+    scale_table(series, report)
+    digest(raw, report)
+    cachedir(raw, report)
+    memory(raw, report)
+    pack(raw, report)
+    if series:
+        svg(series, results / "startup-vs-payload.svg")
+        report.note("Picture: startup-vs-payload.svg")
+    text = "\n".join(report.lines) + "\n"
+    (results / "results.md").write_text(text)
+    (results / "summary.json").write_text(json.dumps(report.summary, indent=2) + "\n")
+    print(text)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,252 @@
+#!/usr/bin/env bash
+# Start-up benchmarks of the Linux launcher against the JDK's own launcher (`java -cp`) and against
+# the floor (bench/floor: a program that only creates the VM and calls main), run side by side.
+# Builds what it needs into build/bench/, prints a table and writes it with a picture and the raw
+# hyperfine data into bench/results/.
+#
+# Environment:
+#   BENCH_RUNS=N       runs per command and round (default 20)
+#   BENCH_ROUNDS=N     rounds of the start-up groups; each round runs every command of its group,
+#                      in a rotated order, so that drift of a noisy machine hits all alike (default 3)
+#   BENCH_QUICK=1      a fast pass over fewer payload sizes with few runs, to try the harness
+#   BENCH_SOURCE=head  build the committed HEAD (through git archive) instead of the work tree
+#   BENCH_ONLY="a b"   run only these groups: warm cold scale digest cachedir memory pack
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+
+runs=${BENCH_RUNS:-20}
+rounds=${BENCH_ROUNDS:-3}
+sizes=(1 2 5 10 20 50 100 200)
+cold_sizes=(1 10 100)
+if [ "${BENCH_QUICK:-}" = 1 ]; then
+  runs=${BENCH_RUNS:-5}
+  rounds=${BENCH_ROUNDS:-1}
+  sizes=(1 10 100)
+fi
+groups=${BENCH_ONLY:-warm cold scale digest cachedir memory pack}
+wants() { [[ " $groups " == *" $1 "* ]]; }
+
+for tool in hyperfine javac openssl python3 g++ cmake; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (scripts/setup-machine.sh)" >&2; exit 1; }
+done
+[ -x /usr/bin/time ] || { echo "bench: /usr/bin/time is missing (package time)" >&2; exit 1; }
+
+javac_path=$(readlink -f "$(command -v javac)")
+jdk=$(dirname "$(dirname "$javac_path")")
+libjvm=$jdk/lib/server/libjvm.so
+[ -f "$libjvm" ] || { echo "bench: no $libjvm" >&2; exit 1; }
+
+work=$repo/build/bench
+results=$repo/bench/results
+raw=$results/raw
+mkdir -p "$work/tools" "$work/payloads" "$work/apps" "$raw"
+rm -f "$raw"/*.json "$raw"/*.txt "$raw"/*.log
+
+# --- Build -----------------------------------------------------------------------------------
+source_dir=$repo
+if [ "${BENCH_SOURCE:-}" = head ]; then
+  source_dir=$work/src
+  rm -rf "$source_dir"
+  mkdir -p "$source_dir"
+  git archive HEAD | tar -x -C "$source_dir"
+  echo "bench: building HEAD $(git rev-parse --short HEAD)"
+fi
+(cd "$source_dir" && cmake --preset linux -B "$work/linux" -DWENDMOOR_BUILD_TESTS=OFF >/dev/null)
+cmake --build "$work/linux" >/dev/null || { cmake --build "$work/linux" 2>&1 | tail -20; exit 1; }
+launcher=$work/linux/Wendmoor_d
+packer=$work/linux/wendmoor-pack
+image=$work/linux/Wendmoor_d.image
+
+g++ -O2 -std=c++20 -I"$jdk/include" -I"$jdk/include/linux" bench/floor/floor.cpp -ldl \
+  -o "$work/tools/wendmoor-floor"
+g++ -O2 -std=c++20 -I"$source_dir" -I"$jdk/include" -I"$jdk/include/linux" \
+  bench/digest/md5_driver.cpp "$work/linux/libwendmoor_core.a" -ldl -lpthread \
+  -o "$work/tools/wendmoor-md5"
+floor=$work/tools/wendmoor-floor
+md5tool=$work/tools/wendmoor-md5
+
+rm -rf "$work/classes"
+"$jdk/bin/javac" --release 17 -d "$work/classes" bench/app/Main.java
+
+# --- Payloads and launchers --------------------------------------------------------------------
+# One launcher per payload size and variant: hello-s<size> carries an MD5-SUM text, hello-d<size>
+# has its digest computed at each start. All share one machine root, whose cache folder then
+# holds one file per launcher; no base name is a prefix of another, so none deletes another's file.
+all_sizes=$(printf '%s\n' "${sizes[@]}" "${cold_sizes[@]}" | sort -nu)
+sysroot=$work/sysroot
+rm -rf "$sysroot" "$work/apps"
+mkdir -p "$sysroot/var/tmp" "$work/apps/bin"
+ln -s "$jdk" "$work/apps/jre"
+cache_dir=$sysroot/var/tmp/.corvane/cache
+export WENDMOOR_SYSROOT=$sysroot
+name_of() { printf 'hello-%s%03d' "$1" "$2"; }
+for size in $all_sizes; do
+  python3 bench/make_payload.py "$work/classes" "$work/payloads/app-$size.jar" "$size"
+  "$packer" "$launcher" "$work/apps/bin/$(name_of s "$size")" --main-class Main \
+    --jar "$work/payloads/app-$size.jar" --md5-sum "BENCH$size" >/dev/null
+  "$packer" "$launcher" "$work/apps/bin/$(name_of d "$size")" --main-class Main \
+    --jar "$work/payloads/app-$size.jar" >/dev/null
+done
+ours_s() { echo "$work/apps/bin/$(name_of s "$1")"; }
+ours_d() { echo "$work/apps/bin/$(name_of d "$1")"; }
+java_cp() { echo "$jdk/bin/java -cp $work/payloads/app-$1.jar Main"; }
+floor_cmd() { echo "$floor $libjvm $work/payloads/app-$1.jar Main"; }
+
+# Every launch must work before anything is timed; the first one also writes the cache file.
+check() {
+  local output
+  if ! output=$("$@" 2>&1) || [[ "$output" != *"Hello, world"* ]]; then
+    echo "bench: this launch does not work yet: $*" >&2
+    echo "$output" | tail -15 >&2
+    exit 1
+  fi
+}
+for size in $all_sizes; do
+  check $(ours_s "$size")
+  check $(ours_d "$size")
+done
+check $(java_cp 1)
+check $(floor_cmd 1)
+
+# --- Helpers ---------------------------------------------------------------------------------
+# hyperfine's own output (warnings about outliers) goes to a log; a failure shows its tail.
+bench() {
+  if ! hyperfine -N --style none "$@" >>"$raw/hyperfine.log" 2>&1; then
+    echo "bench: hyperfine failed:" >&2
+    tail -15 "$raw/hyperfine.log" >&2
+    exit 1
+  fi
+}
+# side_by_side GROUP NAME1 CMD1 NAME2 CMD2 ...: all commands in each of the rounds, rotated.
+side_by_side() {
+  local group=$1
+  shift
+  local names=() commands=()
+  while [ $# -gt 0 ]; do
+    names+=("$1")
+    commands+=("$2")
+    shift 2
+  done
+  local count=${#names[@]} round
+  for ((round = 0; round < rounds; round++)); do
+    local args=() i k
+    for ((i = 0; i < count; i++)); do
+      k=$(((i + round) % count))
+      args+=(-n "${names[k]}" "${commands[k]}")
+    done
+    bench --warmup 3 --runs "$runs" \
+      --export-json "$raw/$group.round$round.json" "${args[@]}"
+  done
+}
+
+# --- Groups ----------------------------------------------------------------------------------
+if wants warm; then
+  echo "bench: warm start (1 MiB payload)"
+  side_by_side warm \
+    "ours, MD5-SUM" "$(ours_s 1)" \
+    "ours, computed digest" "$(ours_d 1)" \
+    "java -cp" "$(java_cp 1)" \
+    "floor" "$(floor_cmd 1)"
+fi
+
+if wants cold; then
+  for size in "${cold_sizes[@]}"; do
+    echo "bench: cold start ($size MiB payload)"
+    cache_file=$cache_dir/$(name_of s "$size").BENCH$size.dat
+    copy=$work/payload-copy.jar
+    bench --warmup 2 --runs "$runs" \
+      --export-json "$raw/cold-$size.json" \
+      -n "cold" --prepare "rm -f $cache_file" "$(ours_s "$size")" \
+      -n "warm" --prepare "true" "$(ours_s "$size")" \
+      -n "cp" --prepare "rm -f $copy" "cp $work/payloads/app-$size.jar $copy"
+    rm -f "$copy"
+    check $(ours_s "$size")
+  done
+fi
+
+if wants scale; then
+  for size in "${sizes[@]}"; do
+    echo "bench: payload scale ($size MiB)"
+    bench --warmup 2 --runs "$runs" \
+      --export-json "$raw/scale-$size.json" \
+      -n "ours, MD5-SUM" "$(ours_s "$size")" \
+      -n "ours, computed digest" "$(ours_d "$size")" \
+      -n "java -cp" "$(java_cp "$size")" \
+      -n "floor" "$(floor_cmd "$size")"
+  done
+fi
+
+if wants digest; then
+  echo "bench: digest (200 MiB)"
+  digest_file=$work/payloads/app-200.jar
+  [ -f "$digest_file" ] || python3 bench/make_payload.py "$work/classes" "$digest_file" 200
+  ours_digest=$("$md5tool" "$digest_file" | awk '{print $2}')
+  openssl_digest=$(openssl md5 "$digest_file" | awk '{print $2}')
+  if [ "${ours_digest^^}" != "${openssl_digest^^}" ]; then
+    echo "bench: digests differ: ours $ours_digest, openssl $openssl_digest" >&2
+    exit 1
+  fi
+  bench --warmup 2 --runs "$runs" --export-json "$raw/digest.json" \
+    -n "ComputeMd5Hex" "$md5tool $digest_file" \
+    -n "openssl md5" "openssl md5 $digest_file"
+  for ((i = 0; i < runs; i++)); do
+    "$md5tool" --time "$digest_file" 2>&1 >/dev/null
+  done >"$raw/digest-inprocess.txt"
+  stat -c %s "$digest_file" >"$raw/digest-size.txt"
+  # The same MD5 routines without any file: OpenSSL's own throughput figure for 16 KiB blocks.
+  openssl speed -seconds 3 -bytes 16384 -evp md5 2>/dev/null | tail -1 >"$raw/digest-speed.txt"
+fi
+
+if wants cachedir; then
+  echo "bench: cache folder scale"
+  args=()
+  for files in 0 1000 10000; do
+    root=$work/sysroot-files-$files
+    rm -rf "$root"
+    mkdir -p "$root/var/tmp/.corvane/cache"
+    # Unrelated files: other applications' cache files, none of whose names begins with ours.
+    (cd "$root/var/tmp/.corvane/cache" && seq -f "other-app-%05g.0123456789ABCDEF.dat" 1 "$files" | xargs -r touch)
+    WENDMOOR_SYSROOT=$root check $(ours_s 1)
+    args+=("$files files" "env WENDMOOR_SYSROOT=$root $(ours_s 1)")
+  done
+  side_by_side cachedir "${args[@]}"
+fi
+
+if wants memory; then
+  echo "bench: peak resident size"
+  measure_rss() {
+    local name=$1
+    shift
+    for ((i = 0; i < 10; i++)); do
+      /usr/bin/time -f "%M" -o "$work/rss.txt" "$@" >/dev/null 2>&1
+      printf '%s\t%s\n' "$name" "$(tail -1 "$work/rss.txt")"
+    done >>"$raw/memory.txt"
+  }
+  : >"$raw/memory.txt"
+  measure_rss "ours, MD5-SUM" $(ours_s 1)
+  measure_rss "ours, computed digest" $(ours_d 1)
+  measure_rss "floor" $(floor_cmd 1)
+  measure_rss "java -cp" $(java_cp 1)
+  measure_rss "ours, MD5-SUM, 100 MiB" $(ours_s 100)
+  measure_rss "ours, computed digest, 100 MiB" $(ours_d 100)
+  measure_rss "floor, 100 MiB" $(floor_cmd 100)
+fi
+
+if wants pack; then
+  echo "bench: packer (100 MiB jar)"
+  packed=$work/packed-100
+  bench --warmup 2 --runs "$runs" --export-json "$raw/pack.json" \
+    -n "wendmoor-pack" --prepare "rm -f $packed" \
+    "$packer $launcher $packed --main-class Main --jar $work/payloads/app-100.jar" \
+    -n "cp" --prepare "rm -f $packed" "cp $work/payloads/app-100.jar $packed"
+  rm -f "$packed"
+fi
+
+{
+  echo "commit $(git rev-parse --short HEAD)$([ -n "$(git status --porcelain -uno)" ] && [ "${BENCH_SOURCE:-}" != head ] && echo ' + work tree')"
+  echo "jdk $("$jdk/bin/java" -version 2>&1 | head -1)"
+  echo "cpu $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //') x $(nproc)"
+  echo "runs $runs rounds $rounds"
+} >"$raw/context.txt"
+python3 bench/report.py "$raw" "$results"
