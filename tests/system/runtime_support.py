@@ -1,0 +1,74 @@
+"""Runtime layouts for the runtime discovery tests: launcher copies beside a runtime, registry
+files of the Linux stand-in, and fake runtimes made of small files."""
+import shutil
+from pathlib import Path
+
+KEY1 = r"SOFTWARE\Corvane Ltd.\Java Runtime Environment"
+KEY2 = r"SOFTWARE\Tamberlin Ltd.\Java Runtime Environment"
+KEY3 = r"Software\JavaSoft\Java Runtime Environment"
+
+# The launch goes past the binding once the main class name is read from the resources.
+PAST_BINDING = "Main Class "
+
+
+def launcher_copy(launcher, folder):
+    """A copy of a launcher in folder (a copy, since the launcher finds its home by its own path)."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    target = folder / Path(launcher).name
+    shutil.copy2(launcher, target)
+    return target
+
+
+def registry_text(entries, header="REGEDIT4"):
+    """A .reg text from {key below HKEY_LOCAL_MACHINE: {value name: value}}; a value is a str
+    (REG_SZ) or a ready .reg data text given as ("raw", text)."""
+    lines = [header, ""]
+    for key, values in entries.items():
+        lines.append(f"[HKEY_LOCAL_MACHINE\\{key}]")
+        for name, value in values.items():
+            if isinstance(value, tuple):
+                data = value[1]
+            else:
+                data = '"' + value.replace("\\", "\\\\").replace('"', '\\"') + '"'
+            lines.append(f'"{name}"={data}')
+        lines.append("")
+    return "\r\n".join(lines) + "\r\n"
+
+
+def registered(key, version, home, current=None):
+    """Entries for one key that recommends current (default: version) and has version's home."""
+    return {key: {"CurrentVersion": current or version}, f"{key}\\{version}": {"JavaHome": home}}
+
+
+def write_registry_file(sysroot, entries):
+    path = Path(sysroot) / "etc" / "wendmoor" / "registry.reg"
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(registry_text(entries))
+    return path
+
+
+def expand_sz(text):
+    """REG_EXPAND_SZ data in the REGEDIT4 hex(2) form (ANSI bytes with the terminator)."""
+    return ("raw", "hex(2):" + ",".join(f"{b:02x}" for b in text.encode() + b"\0"))
+
+
+def fake_posix_jre(home, jvm_cfg="-server KNOWN\n", libraries=("server",), library_bytes=b""):
+    """A runtime home of small files: the java library, jvm.cfg and VM libraries."""
+    home = Path(home)
+    (home / "lib").mkdir(parents=True, exist_ok=True)
+    (home / "lib" / "libjava.so").write_bytes(b"")
+    if jvm_cfg is not None:
+        (home / "lib" / "jvm.cfg").write_text(jvm_cfg)
+    for vm in libraries:
+        (home / "lib" / vm).mkdir(exist_ok=True)
+        (home / "lib" / vm / "libjvm.so").write_bytes(library_bytes)
+    return home
+
+
+def copy_windows_jre(source, target, jvm_cfg=None):
+    """A copy of a stand-in runtime, optionally with another jvm.cfg."""
+    shutil.copytree(source, target)
+    if jvm_cfg is not None:
+        (Path(target) / "lib" / "jvm.cfg").write_text(jvm_cfg)
+    return Path(target)
