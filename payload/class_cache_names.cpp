@@ -86,9 +86,8 @@ bool ComposeEntryPath(char* buffer, std::size_t size, const char* folder, const 
     return FormatBounded(buffer, size, "%s%c%s", folder, kSep, fileName);
 }
 
-bool ComposeTemporaryPath(char* buffer, std::size_t size, const char* cacheFilePath,
-                          const char* tag) {
-    return FormatBounded(buffer, size, "%s.%s.tmp", cacheFilePath, tag);
+bool ComposeTemporaryPath(char* buffer, std::size_t size, const char* folder, const char* tag) {
+    return FormatBounded(buffer, size, "%s%c~%s.tmp", folder, kSep, tag);
 }
 
 bool SamePathIgnoringCase(const char* a, const char* b) {

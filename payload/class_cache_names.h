@@ -26,9 +26,10 @@ bool ComposeCacheFilePath(char* buffer, std::size_t size, const char* folder, co
 bool ComposeSearchPattern(char* buffer, std::size_t size, const char* folder, const char* baseName);
 // "<folder>/<fileName>"
 bool ComposeEntryPath(char* buffer, std::size_t size, const char* folder, const char* fileName);
-// "<cacheFilePath>.<tag>.tmp": beside the cache file, so that moving it into place is one step.
-bool ComposeTemporaryPath(char* buffer, std::size_t size, const char* cacheFilePath,
-                          const char* tag);
+// "<folder>/~<tag>.tmp": in the cache folder, so that moving it into place is one step, and no
+// longer than any cache file path (a tag of at most 32 characters), so that it fits wherever the
+// cache file path fits. No launcher takes it for a cache file of its own.
+bool ComposeTemporaryPath(char* buffer, std::size_t size, const char* folder, const char* tag);
 
 // Byte-wise equality that ignores the case of ASCII letters, as the cache compares its paths.
 bool SamePathIgnoringCase(const char* a, const char* b);

@@ -4,6 +4,7 @@
 #include "payload/class_cache.h"
 #include "payload/class_cache_names.h"
 #include "platform/cache_files.h"
+#include "platform/paths.h"
 #include "platform/system_error.h"
 
 #include <cstdio>
@@ -50,6 +51,11 @@ CacheFileContent CompareOpenFile(platform::FileHandle file, const void* bytes, s
                                                               : CacheFileContent::other;
 }
 
+std::string FolderOf(const char* path) {
+    const char* separator = std::strrchr(path, platform::kDirSeparator);
+    return separator ? std::string(path, separator) : std::string(".");
+}
+
 void ReportSystemError(std::uint32_t code) {
     const std::string text = platform::SystemErrorText(code);
     if (text.empty())
@@ -60,7 +66,7 @@ void ReportSystemError(std::uint32_t code) {
 
 bool WriteIntoPlace(const char* path, const void* bytes, std::uint32_t size) {
     char temporary[kCachePathBufferSize];
-    if (!ComposeTemporaryPath(temporary, sizeof temporary, path,
+    if (!ComposeTemporaryPath(temporary, sizeof temporary, FolderOf(path).c_str(),
                               platform::UniqueFileTag().c_str())) {
         PrintError("Cache file path too long: %s\n", path);
         PrintError("Unable to write cache buffer\n");

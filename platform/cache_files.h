@@ -51,7 +51,8 @@ bool IsSharingViolation(std::uint32_t code);
 // the prefix is matched regardless of case, as the Windows file search does.
 std::vector<std::string> FindFiles(const char* pattern);
 
-// A text that no other call in this or any other running process yields, for temporary names.
+// A text of at most 32 characters that no other call in this or any other running process
+// yields, for temporary names.
 std::string UniqueFileTag();
 
 // Waits a moment before an operation that another process blocks is tried again.

@@ -41,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"App.Tool.1234.dat", "App", false},
                     // unrelated files and unfinished writes
                     NameCase{"App.log", "App", false}, NameCase{"App.dat", "App", false},
-                    NameCase{"App..dat", "App", false},
-                    NameCase{"App.1234.dat.77-5-0.tmp", "App", false},
+                    NameCase{"App..dat", "App", false}, NameCase{"~77-5-0.tmp", "App", false},
                     NameCase{"App.1234.datx", "App", false}, NameCase{"Ap.1234.dat", "App", false},
                     NameCase{"App.1234.dat", "", false}));
 
@@ -78,6 +77,13 @@ TEST(CachePathBounds, EveryCompositionRefusesTooLongInput) {
     EXPECT_FALSE(ComposeSearchPattern(buffer, sizeof buffer, longText.c_str(), "App"));
     EXPECT_FALSE(ComposeEntryPath(buffer, sizeof buffer, "/c", longText.c_str()));
     EXPECT_FALSE(ComposeTemporaryPath(buffer, sizeof buffer, longText.c_str(), "1-2-3"));
+    // The temporary file fits wherever the shortest cache file path with the longest tag fits.
+    const std::string folder =
+        Text(260 - 1 - std::strlen("/A.0123456789ABCDEF0123456789ABCDEF.dat"));
+    ASSERT_TRUE(ComposeCacheFilePath(buffer, sizeof buffer, folder.c_str(), "A",
+                                     "0123456789ABCDEF0123456789ABCDEF"));
+    EXPECT_TRUE(ComposeTemporaryPath(buffer, sizeof buffer, folder.c_str(),
+                                     "4294967295-999999-4294967295"));
     // The cache folder itself fits, but the folder with its cache level does not.
     const std::string nearlyFull = Text(260 - 1 - 9);
     EXPECT_TRUE(ComposeCacheFolderPath(buffer, sizeof buffer, nearlyFull.c_str(), false));
