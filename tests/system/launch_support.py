@@ -50,5 +50,5 @@ def make_private_jre_app(tmp_path, jdk_home, name="app", pack_options=(), jar=No
     return launcher
 
 
-def test_programs_jar(tmp_path):
+def programs_jar(tmp_path):
     return build_jar(tmp_path, TEST_PROGRAMS, "programs.jar")

@@ -5,7 +5,7 @@ from pathlib import Path
 import pytest
 
 from conftest import LINUX_LAUNCHER, clean_env, jdk_homes, pack, run
-from launch_support import code_points, make_private_jre_app, test_programs_jar
+from launch_support import code_points, make_private_jre_app, programs_jar
 
 JDKS = jdk_homes()
 # Debian's JDK 17 and the newest other JDK of the machine, when there is one.
@@ -14,7 +14,7 @@ TESTED_JDKS = JDKS[:1] + (JDKS[-1:] if len(JDKS) > 1 else [])
 
 @pytest.fixture(scope="module")
 def programs(tmp_path_factory):
-    return test_programs_jar(tmp_path_factory.mktemp("programs"))
+    return programs_jar(tmp_path_factory.mktemp("programs"))
 
 
 def launch(tmp_path, jdk, programs, main_class, args=(), vm_options=None, env_extra=None,
