@@ -1,0 +1,147 @@
+"""Helpers of the packer tests: independent readers of what wendmoor-pack writes (wrestool of
+icoutils, a PE header reader and checksum of our own in Python), .ico files and signing."""
+import re
+import shutil
+import struct
+import subprocess
+from pathlib import Path
+
+from conftest import BUILD, PACKER, run
+
+PROBES = {
+    "win64": BUILD / "win64" / "tests" / "fixtures" / "wendmoor_probe.exe",
+    "win32": BUILD / "win32" / "tests" / "fixtures" / "wendmoor_probe.exe",
+    "linux": BUILD / "linux" / "tests" / "fixtures" / "wendmoor_probe",
+}
+
+CATALOGUE_IDS = {"CLASSES": 1000, "MAIN-CLASS": 3000, "CLASS-PATH": 4000, "VM-OPTIONS": 5000,
+                 "MD5-SUM": 6000, "UPDATE-PATH": 8000}
+
+_WRESTOOL_LINE = re.compile(
+    r"^--type=(?:'(?P<stype>[^']*)'|(?P<ntype>\d+)) --name=(?:'(?P<sname>[^']*)'|(?P<nname>\d+))"
+    r" --language=(?P<lang>\d+) \[.*size=(?P<size>\d+)\]$")
+
+
+def packer(*args):
+    return run([PACKER, *args])
+
+
+def pack_list(exe):
+    """{(type, name, language): size} as wendmoor-pack --list prints it."""
+    result = packer(exe, "--list")
+    assert result.returncode == 0, result
+    listing = {}
+    for line in result.stdout.splitlines():
+        rtype, name, lang, size = line.split(" ")
+        key = (rtype, name, int(lang))
+        assert key not in listing, f"{key} is listed twice"
+        listing[key] = int(size)
+    return listing
+
+
+def wrestool_list(exe):
+    """{(type, name, language): size} as icoutils' wrestool reads the PE resource directory."""
+    result = run(["wrestool", "-l", exe])
+    assert result.returncode == 0 and not result.stderr, result
+    listing = {}
+    for line in result.stdout.splitlines():
+        m = _WRESTOOL_LINE.match(line.strip())
+        assert m, line
+        key = (m["stype"] or m["ntype"], m["sname"] or m["nname"], int(m["lang"]))
+        assert key not in listing, f"{key} is listed twice"
+        listing[key] = int(m["size"])
+    return listing
+
+
+def wrestool_extract(exe, rtype, name, language):
+    completed = subprocess.run(["wrestool", "-x", "--raw", f"--type={rtype}", f"--name={name}",
+                                f"--language={language}", str(exe)], capture_output=True)
+    assert completed.returncode == 0, completed.stderr
+    return completed.stdout
+
+
+def pe_headers(path):
+    """The few header fields the tests check, read with struct only."""
+    data = Path(path).read_bytes()
+    lfanew = struct.unpack_from("<I", data, 0x3C)[0]
+    assert data[lfanew:lfanew + 4] == b"PE\0\0"
+    sections, = struct.unpack_from("<H", data, lfanew + 6)
+    optional_size, = struct.unpack_from("<H", data, lfanew + 20)
+    opt = lfanew + 24
+    magic, = struct.unpack_from("<H", data, opt)
+    dirs = opt + (112 if magic == 0x20B else 96)
+    table = opt + optional_size
+    section_list = []
+    for i in range(sections):
+        name, vsize, va, raw_size, raw_ptr = struct.unpack_from("<8sIIII", data, table + 40 * i)
+        section_list.append((name.rstrip(b"\0").decode(), va, vsize, raw_ptr, raw_size))
+    return {
+        "data": data,
+        "checksum_offset": opt + 64,
+        "checksum": struct.unpack_from("<I", data, opt + 64)[0],
+        "size_of_image": struct.unpack_from("<I", data, opt + 56)[0],
+        "section_alignment": struct.unpack_from("<I", data, opt + 32)[0],
+        "resource_dir": struct.unpack_from("<II", data, dirs + 16),
+        "certificate_dir": struct.unpack_from("<II", data, dirs + 32),
+        "sections": section_list,
+    }
+
+
+def pe_checksum(data, checksum_offset):
+    """The image checksum as the Windows image helper computes it."""
+    padded = data + (b"\0" if len(data) % 2 else b"")
+    words = struct.unpack(f"<{len(padded) // 2}H", padded)
+    skip = (checksum_offset // 2, checksum_offset // 2 + 1)
+    total = 0
+    for index, word in enumerate(words):
+        if index in skip:
+            continue
+        total += word
+        total = (total & 0xFFFF) + (total >> 16)
+    total = (total & 0xFFFF) + (total >> 16)
+    return total + len(data)
+
+
+def make_ico(path, sizes=(16, 32)):
+    """An .ico of 32-bit bitmap images, each filled with its own colour; returns the image
+    bytes in file order."""
+    images = []
+    for index, size in enumerate(sizes):
+        header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, 0, 0, 0, 0, 0)
+        pixels = bytes([index * 40 % 256, 0x80, 0xFF - index, 0xFF]) * (size * size)
+        mask = bytes(((size + 31) // 32 * 4) * size)
+        images.append(header + pixels + mask)
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    entries = b""
+    for size, image in zip(sizes, images):
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    Path(path).write_bytes(directory + entries + b"".join(images))
+    return images
+
+
+def make_signing_certificate(folder):
+    """A throw-away self-signed code signing certificate: (certificate, key) PEM paths."""
+    cert, key = Path(folder) / "signer.pem", Path(folder) / "signer.key"
+    result = run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                  "-subj", "/CN=Wendmoor Test Signer", "-addext", "extendedKeyUsage=codeSigning",
+                  "-keyout", key, "-out", cert])
+    assert result.returncode == 0, result
+    return cert, key
+
+
+def sign(exe, out, cert, key):
+    result = run(["osslsigncode", "sign", "-certs", cert, "-key", key, "-n", "Wendmoor test",
+                  "-in", exe, "-out", out])
+    assert result.returncode == 0, result
+    return Path(out)
+
+
+def verify(exe, cert):
+    return run(["osslsigncode", "verify", "-in", exe, "-CAfile", cert])
+
+
+def copy(source, target):
+    shutil.copy2(source, target)
+    return Path(target)

@@ -1,0 +1,247 @@
+"""wendmoor-pack on the three launchers: what it writes is what wrestool, the Windows loader
+(under Wine) and the launchers themselves read; bad input leaves nothing behind."""
+import hashlib
+import os
+import re
+
+import pytest
+
+from conftest import LINUX_LAUNCHER, WIN32_LAUNCHER, WIN64_LAUNCHER, pack, run
+from msgbox_support import run_windowed
+from pack_support import (CATALOGUE_IDS, PROBES, copy, make_ico, make_signing_certificate,
+                          pack_list, packer, pe_checksum, pe_headers, sign, verify,
+                          wrestool_extract, wrestool_list)
+
+WINDOWS = {"win64": WIN64_LAUNCHER, "win32": WIN32_LAUNCHER}
+BANNER = re.compile(r"^Corvnae JavaVM Wendmoor Launcher Version 3\.0 ")
+NO_JAVA_EXIT = 2
+
+
+def application_resources(tmp_path, jar_size=70001):
+    """Packer options for all six catalogue resources, and the bytes each must then hold."""
+    jar = tmp_path / "app.jar"
+    jar.write_bytes(b"PK\3\4" + os.urandom(jar_size - 4))
+    md5 = tmp_path / "md5.bin"
+    md5.write_bytes(b"0123456789abcdef\0with a NUL inside")  # raw bytes, kept exactly
+    options = ["--main-class", "com.example.Demo", "--jar", jar, "--class-path", "lib/a.jar;lib/b.jar",
+               "--vm-options", "-Xmx512m -Dname=\"a b\"", "--resource", f"MD5-SUM={md5}",
+               "--update-path", "https://updates.example.com/demo"]
+    expected = {"CLASSES": jar.read_bytes(), "MAIN-CLASS": b"com.example.Demo",
+                "CLASS-PATH": b"lib/a.jar;lib/b.jar", "VM-OPTIONS": b"-Xmx512m -Dname=\"a b\"",
+                "MD5-SUM": md5.read_bytes(), "UPDATE-PATH": b"https://updates.example.com/demo"}
+    return options, expected
+
+
+def digest(path):
+    return hashlib.sha256(path.read_bytes()).hexdigest()
+
+
+def run_windows(wine, build, exe):
+    """Runs a packed launcher the way its build is started; the windowed build's fatal error
+    box is read and closed. Returns (Result, box titles)."""
+    if build == "win32":
+        result, boxes = run_windowed(wine, exe)
+        return result, [box.title for box in boxes]
+    return wine.run(exe), []
+
+
+def probe_reads(wine, exe, resources):
+    """What the Windows loader finds for each (type, name) through the probe, in one start."""
+    args = []
+    for rtype, name in resources:
+        args += ["resource", rtype, name]
+    result = wine.run(exe, *args) if wine else run([exe, *args])
+    assert result.returncode == 0, result
+    return result.stdout.splitlines()
+
+
+def found(data):
+    return f"found {len(data)} {data.hex()}"
+
+
+@pytest.mark.parametrize("build", ["win64", "win32"])
+def test_windows_round_trip_agrees_with_wrestool_and_the_loader(tmp_path, wine, build):
+    launcher = WINDOWS[build]
+    before = digest(launcher)
+    options, expected = application_resources(tmp_path)
+    icon_images = make_ico(tmp_path / "app.ico", sizes=(16, 32, 48))
+    out = pack(launcher, tmp_path / "app.exe", *options, "--icon", tmp_path / "app.ico")
+    assert digest(launcher) == before, "the input launcher must not change"
+
+    listing = pack_list(out)
+    assert listing == wrestool_list(out)
+    for rtype, data in expected.items():
+        key = (rtype, str(CATALOGUE_IDS[rtype]), 1033)
+        assert listing.get(key) == len(data), key
+        assert wrestool_extract(out, *key) == data, key
+    # Every other resource is the icon group 101 with one RT_ICON per .ico image.
+    icons = sorted(k for k in listing if k[0] == "3")
+    assert [k[0] for k in listing if k[0] not in expected] .count("14") == 1
+    assert [wrestool_extract(out, *k) for k in icons] == icon_images
+    assert set(listing) == {(t, str(CATALOGUE_IDS[t]), 1033) for t in expected} | set(icons) | {
+        ("14", "101", 1033)}
+
+    headers = pe_headers(out)
+    assert headers["checksum"] == pe_checksum(headers["data"], headers["checksum_offset"])
+    last = max(headers["sections"], key=lambda s: s[1])
+    align = headers["section_alignment"]
+    assert headers["size_of_image"] == (last[1] + last[2] + align - 1) // align * align
+    assert headers["resource_dir"][0] in [s[1] for s in headers["sections"] if s[0] == ".rsrc"]
+
+    # The loader of Windows finds each resource of a packed probe and hands out its bytes.
+    probe = PROBES[build]
+    if not probe.exists():
+        pytest.skip(f"the probe fixture {probe} is not built")
+    packed_probe = pack(probe, tmp_path / "probe.exe", *options, "--icon", tmp_path / "app.ico")
+    wanted = [(t, f"#{CATALOGUE_IDS[t]}") for t in expected] + [("#14", "#101"), ("#3", "#1")]
+    lines = probe_reads(wine, packed_probe, wanted)
+    assert lines == [found(expected[t]) for t in expected] + [
+        found(wrestool_extract(packed_probe, "14", "101", 1033)), found(icon_images[0])]
+
+
+def test_linux_round_trip(tmp_path):
+    options, expected = application_resources(tmp_path)
+    out = pack(LINUX_LAUNCHER, tmp_path / "app", *options)
+    listing = pack_list(out)
+    assert listing == {(t, str(CATALOGUE_IDS[t]), 1033): len(d) for t, d in expected.items()}
+    assert os.access(out, os.X_OK)
+    probe = PROBES["linux"]
+    if not probe.exists():
+        pytest.skip(f"the probe fixture {probe} is not built")
+    packed_probe = pack(probe, tmp_path / "probe", *options)
+    lines = probe_reads(None, packed_probe, [(t, f"#{CATALOGUE_IDS[t]}") for t in expected])
+    assert lines == [found(d) for d in expected.values()]
+
+
+@pytest.mark.parametrize("launcher", [WIN64_LAUNCHER, WIN32_LAUNCHER, LINUX_LAUNCHER],
+                         ids=["win64", "win32", "linux"])
+def test_repacking_replaces_and_never_duplicates(tmp_path, launcher):
+    first = pack(launcher, tmp_path / "first", "--main-class", "com.example.First",
+                 "--jar", copy(launcher, tmp_path / "big.jar"))
+    second = pack(first, tmp_path / "second", "--main-class", "b.B", "--remove", "CLASSES",
+                  "--vm-options", "-Xss2m")
+    third = pack(second, tmp_path / "third", "--main-class", "b.B", "--vm-options", "-Xss2m")
+    listing = pack_list(third)
+    assert listing == pack_list(second)
+    assert listing[("MAIN-CLASS", "3000", 1033)] == 3
+    assert ("CLASSES", "1000", 1033) not in listing
+    assert ("CLASS-PATH", "4000", 1033) in listing  # kept from the delivered launcher
+    assert third.stat().st_size == second.stat().st_size
+    assert second.stat().st_size < first.stat().st_size
+    if launcher != LINUX_LAUNCHER:
+        assert wrestool_list(third) == listing
+        assert len(pe_headers(third)["sections"]) == len(pe_headers(second)["sections"])
+
+
+@pytest.mark.parametrize("build", ["win64", "win32"])
+def test_packed_launcher_with_100_mb_payload_runs_under_wine(tmp_path, wine, build):
+    jar = tmp_path / "big.jar"
+    with open(jar, "wb") as f:
+        f.write(b"PK\3\4")
+        f.truncate(100 * 1024 * 1024)
+    out = pack(WINDOWS[build], tmp_path / "Big.exe", "--main-class", "com.example.Big", "--jar", jar)
+    jar.unlink()
+    assert wrestool_list(out)[("CLASSES", "1000", 1033)] == 100 * 1024 * 1024
+    result, boxes = run_windows(wine, build, out)
+    assert BANNER.match(result.stdout), result
+    assert result.returncode == NO_JAVA_EXIT, result
+    if build == "win32":
+        assert boxes and set(boxes) == {"Fatal Error"}, boxes
+
+
+def test_signing_after_packing_and_packing_a_signed_launcher(tmp_path, wine):
+    cert, key = make_signing_certificate(tmp_path)
+    options, _ = application_resources(tmp_path, jar_size=5000)
+    packed = pack(WIN64_LAUNCHER, tmp_path / "app.exe", *options)
+    signed = sign(packed, tmp_path / "signed.exe", cert, key)
+    verified = verify(signed, cert)
+    assert verified.returncode == 0 and "Signature verification: ok" in verified.stdout, verified
+    result = wine.run(signed)
+    assert BANNER.match(result.stdout) and result.returncode == NO_JAVA_EXIT, result
+
+    repack = packer(signed, tmp_path / "unsigned.exe", "--main-class", "com.example.Other")
+    assert repack.returncode == 0, repack
+    assert "Authenticode signature" in repack.stderr and "removed" in repack.stderr, repack
+    unsigned = tmp_path / "unsigned.exe"
+    assert pe_headers(unsigned)["certificate_dir"] == (0, 0)
+    # Only the signer's 8-byte padding before the certificate table may remain.
+    assert unsigned.stat().st_size < packed.stat().st_size + 8 < signed.stat().st_size
+    check = verify(unsigned, cert)
+    assert check.returncode != 0 and "No signature found" in check.stdout + check.stderr, check
+    assert wrestool_list(unsigned)[("MAIN-CLASS", "3000", 1033)] == len("com.example.Other")
+    headers = pe_headers(unsigned)
+    assert headers["checksum"] == pe_checksum(headers["data"], headers["checksum_offset"])
+    result = wine.run(unsigned)
+    assert BANNER.match(result.stdout) and result.returncode == NO_JAVA_EXIT, result
+    # And the unsigned result can be signed again.
+    assert verify(sign(unsigned, tmp_path / "resigned.exe", cert, key), cert).returncode == 0
+
+
+def test_checksum_agrees_with_the_linker():
+    # The linker wrote the delivered launchers' checksums; ours must be the same function.
+    for launcher in WINDOWS.values():
+        headers = pe_headers(launcher)
+        assert headers["checksum"] == pe_checksum(headers["data"], headers["checksum_offset"])
+
+
+def _bad_inputs(tmp_path):
+    text = tmp_path / "notes.txt"
+    text.write_text("not an executable\n")
+    truncated = tmp_path / "truncated.exe"
+    truncated.write_bytes(WIN64_LAUNCHER.read_bytes()[:0x180])
+    cut_sections = tmp_path / "cut.exe"
+    cut_sections.write_bytes(WIN32_LAUNCHER.read_bytes()[:0x30000])
+    corrupt = tmp_path / "corrupt.exe"
+    data = bytearray(WIN64_LAUNCHER.read_bytes())
+    headers = pe_headers(WIN64_LAUNCHER)
+    rsrc = next(s for s in headers["sections"] if s[1] == headers["resource_dir"][0])
+    data[rsrc[3] + 20:rsrc[3] + 24] = (0x80000000).to_bytes(4, "little")  # a loop to the root
+    corrupt.write_bytes(bytes(data))
+    not_ico = tmp_path / "fake.ico"
+    not_ico.write_bytes(b"\x89PNG\r\n\x1a\n not an icon")
+    big = "x" * 1024
+    w64 = WIN64_LAUNCHER
+    return {
+        "not a launcher": ([text], "not a launcher"),
+        "truncated headers": ([truncated], "damaged PE image"),
+        "sections beyond the file": ([cut_sections], "beyond the end of the file"),
+        "resource directory loop": ([corrupt], "loop"),
+        "unreadable jar": ([w64, "--jar", tmp_path / "missing.jar"], "cannot read"),
+        "unreadable resource file": ([w64, "--resource", f"CLASSES={tmp_path}"], "cannot read"),
+        "unknown type": ([w64, "--resource", f"ICON={text}"], "unknown resource type"),
+        "unknown removed type": ([w64, "--remove", "RT_ICON"], "unknown resource type"),
+        "main class too long": ([w64, "--main-class", "a." + big[2:]], "1024"),
+        "vm options too long": ([w64, "--vm-options", big], "1024"),
+        "update path too long": ([LINUX_LAUNCHER, "--update-path", big], "1024"),
+        "not an icon": ([w64, "--icon", not_ico], "not an .ico"),
+        "icon for the Linux launcher": ([LINUX_LAUNCHER, "--icon", not_ico], "--icon"),
+        "unknown option": ([w64, "--frobnicate"], "unknown option"),
+    }
+
+
+def test_bad_input_is_refused_and_leaves_no_output(tmp_path):
+    for what, (args, message) in _bad_inputs(tmp_path).items():
+        folder = tmp_path / what.replace(" ", "-")
+        folder.mkdir()
+        output = folder / "out.exe"
+        result = packer(args[0], output, *args[1:])
+        assert result.returncode != 0, (what, result)
+        assert message in result.stderr and result.stderr.startswith("wendmoor-pack: "), (what, result)
+        assert list(folder.iterdir()) == [], (what, "left files behind")
+
+
+def test_limits_are_the_launchers_and_resource_bypasses_them(tmp_path):
+    ok = pack(WIN64_LAUNCHER, tmp_path / "ok.exe", "--main-class", "a" * 1023)
+    assert pack_list(ok)[("MAIN-CLASS", "3000", 1033)] == 1023
+    long_text = tmp_path / "long.txt"
+    long_text.write_bytes(b"b" * 1024)
+    raw = pack(WIN64_LAUNCHER, tmp_path / "raw.exe", "--resource", f"MAIN-CLASS={long_text}")
+    assert wrestool_extract(raw, "MAIN-CLASS", 3000, 1033) == b"b" * 1024
+
+
+def test_help_describes_the_interface():
+    result = packer("--help")
+    assert result.returncode == 0
+    for option in ("--main-class", "--jar", "--class-path", "--vm-options", "--md5-sum",
+                   "--update-path", "--resource", "--remove", "--icon", "--list"):
+        assert option in result.stdout, option
