@@ -50,12 +50,9 @@ public class Single {
 }
 """,
     "t/Plain.java": """package t;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.*;
 public class Plain {
     public static void main(String[] a) throws Exception {
-        Files.write(Paths.get(System.getenv("SINGLE_RECORD")), ("main " + a.length + "\\t" + String.join("\\t", a) + "\\n").getBytes(StandardCharsets.UTF_8),
-                    StandardOpenOption.CREATE, StandardOpenOption.APPEND);
+        Single.record("main", a);
         Thread.sleep(Long.parseLong(System.getenv().getOrDefault("PLAIN_SLEEP_MS", "0")));
     }
 }
@@ -86,9 +83,12 @@ def wait_for(predicate, timeout=60, what="condition"):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-def linux_single_app(tmp_path, main_class="t.Single", name="single", update_path=None):
+def single_app_jar(tmp_path):
+    return build_jar(tmp_path, SINGLE_APP, "single.jar")
+
+
+def linux_single_app(tmp_path, jar, main_class="t.Single", name="single", update_path=None):
     """A packed Linux launcher with a private JRE (the machine's JDK 17) running main_class."""
-    jar = build_jar(tmp_path, SINGLE_APP, "single.jar")
     app_dir = tmp_path / name
     (app_dir / "bin").mkdir(parents=True)
     os.symlink(jdk_homes()[0], app_dir / "jre")
@@ -96,7 +96,10 @@ def linux_single_app(tmp_path, main_class="t.Single", name="single", update_path
     options = ["--main-class", main_class, "--jar", jar,
                "--md5-sum", hashlib.md5(Path(jar).read_bytes()).hexdigest().upper()]
     if update_path is not None:
-        options += ["--update-path", update_path]
+        # Raw bytes, so that texts the launcher must refuse can be packed too.
+        text = tmp_path / f"{name}-update-path.txt"
+        text.write_bytes(update_path.encode())
+        options += ["--resource", f"UPDATE-PATH={text}"]
     pack(LINUX_LAUNCHER, launcher, *options)
     return launcher
 

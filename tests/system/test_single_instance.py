@@ -8,6 +8,7 @@ import pytest
 from conftest import clean_env
 from instance_support import (HANDOFF_TAG, args_block, finish, linux_env, linux_single_app,
                               make_sysroot,
+                              single_app_jar,
                               read_records, send_raw, start, wait_for)
 
 
@@ -16,7 +17,8 @@ from instance_support import (HANDOFF_TAG, args_block, finish, linux_env, linux_
 
 @pytest.fixture(scope="module")
 def linux_app(tmp_path_factory):
-    return linux_single_app(tmp_path_factory.mktemp("single"))
+    folder = tmp_path_factory.mktemp("single")
+    return linux_single_app(folder, single_app_jar(folder))
 
 
 @pytest.fixture
@@ -118,7 +120,7 @@ def test_left_over_socket_of_a_dead_instance_is_taken_over(linux_app, first_inst
 
 
 def test_application_without_init_single_application_runs_side_by_side(tmp_path):
-    app = linux_single_app(tmp_path, main_class="t.Plain", name="plain")
+    app = linux_single_app(tmp_path, single_app_jar(tmp_path), main_class="t.Plain", name="plain")
     sysroot = make_sysroot(tmp_path / "sysroot")
     record = tmp_path / "record.txt"
     env = linux_env(sysroot, record, PLAIN_SLEEP_MS=1500)
