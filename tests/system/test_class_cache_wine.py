@@ -1,0 +1,198 @@
+"""The class cache of both Windows builds under Wine: MD5 through the system's cryptdll.Dll, the
+cache folder under C:\\ProgramData that both builds share, share modes, and the mends."""
+import subprocess
+import uuid
+
+import pytest
+
+from cache_support import DIGEST_ALPHABET, md5_text
+from conftest import BUILD, WIN32_LAUNCHER, WIN64_LAUNCHER, pack
+from stubjvm_support import install_private_jre, make_stub_jar, stub_jvm_dll
+
+BUILDS = [("win64", WIN64_LAUNCHER, False), ("win32", WIN32_LAUNCHER, True)]
+IDS = [b[0] for b in BUILDS]
+PLANTED = "PLANTED cryptdll.Dll LOADED"
+
+# RFC 1321, appendix A.5.
+RFC1321 = [
+    (b"", "D41D8CD98F00B204E9800998ECF8427E"),
+    (b"a", "0CC175B9C0F1B6A831C399E269772661"),
+    (b"abc", "900150983CD24FB0D6963F7D28E17F72"),
+    (b"message digest", "F96B697D7CB7938D525A2F31AAF161D0"),
+    (b"abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B"),
+    (b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+     "D174AB98D277D9F5A5611C2C9F419D9F"),
+    (b"1234567890" * 8, "57EDF4A22BE3C955AC49DA2E2107B67A"),
+]
+
+
+def fixture_file(target, name):
+    return BUILD / target / "tests" / "fixtures" / "cachecheck" / name
+
+
+@pytest.mark.parametrize("target", ["win64", "win32"])
+def test_md5_through_the_system_cryptdll_ignores_a_planted_one(tmp_path, request, target):
+    checker = fixture_file(target, "cachecheck.exe")
+    if not checker.exists():
+        pytest.skip(f"cachecheck is not built for {target}")
+    wine = request.getfixturevalue("wine")
+    # The checker sits beside a cryptdll.Dll of its own, as a planted library would.
+    for name in ("cachecheck.exe", "cryptdll.Dll"):
+        (tmp_path / name).write_bytes(fixture_file(target, name).read_bytes())
+    files = []
+    for i, (message, _) in enumerate(RFC1321):
+        (tmp_path / f"v{i}").write_bytes(message)
+        files.append(wine.windows_path(tmp_path / f"v{i}"))
+    result = wine.run(tmp_path / "cachecheck.exe", "md5", *files)
+    assert result.returncode == 0, result
+    assert result.stdout.split() == [digest for _, digest in RFC1321]
+    assert PLANTED not in result.stderr
+    # The stand-in does announce itself when it is loaded.
+    control = wine.run(tmp_path / "cachecheck.exe", "load", wine.windows_path(tmp_path / "cryptdll.Dll"))
+    assert PLANTED in control.stderr, control
+
+
+class WineApp:
+    """A launcher copy <dir>\\bin\\<name>.exe of one build with the stub JRE in <dir>\\jre."""
+
+    def __init__(self, wine, tmp_path, target, launcher, windowed, name):
+        if not stub_jvm_dll(target).exists():
+            pytest.skip(f"the stand-in Java VM is not built for {target}")
+        self.wine, self.windowed, self.launcher_build = wine, windowed, launcher
+        self.dir = tmp_path / f"{name}-{target}"
+        (self.dir / "bin").mkdir(parents=True)
+        install_private_jre(self.dir, target)
+        self.exe = self.dir / "bin" / f"{name}.exe"
+        self.name = name
+        self.folder = wine.drive_c / "ProgramData" / ".corvane" / "cache"
+
+    def pack(self, text, *options):
+        self.jar = make_stub_jar(self.dir / f"app-{uuid.uuid4().hex}.jar",
+                                 {"com/example/Main": f"print {text}"})
+        if self.exe.exists():
+            self.exe.unlink()
+        pack(self.launcher_build, self.exe, "--main-class", "com.example.Main", "--jar", self.jar,
+             *options)
+        return self.jar.read_bytes()
+
+    def launch(self):
+        env = self.wine.env(TRACE=1, _JAVA_LAUNCHER_DEBUG=1)
+        if self.windowed:
+            result, boxes = self.wine.run_windowed(self.exe, env=env)
+            result.boxes = boxes
+            return result
+        result = self.wine.run(self.exe, env=env)
+        result.boxes = []
+        return result
+
+    def path_for(self, digest):
+        return self.folder / f"{self.name}.{digest}.dat"
+
+    def own_files(self):
+        return sorted(p.name for p in self.folder.glob(f"{self.name}*"))
+
+
+def unique_name():
+    return "C" + uuid.uuid4().hex[:8]
+
+
+@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=IDS)
+def test_cache_file_per_version_under_wine(tmp_path, request, target, launcher, windowed):
+    wine = request.getfixturevalue("wine")
+    app = WineApp(wine, tmp_path, target, launcher, windowed, unique_name())
+    payload = app.pack("version 1")
+    # A planted library of the system library's name beside the launcher is never loaded.
+    (app.exe.parent / "cryptdll.Dll").write_bytes(fixture_file(target, "cryptdll.Dll").read_bytes())
+    digest = md5_text(payload)
+    assert len(digest) == 32 and set(digest) <= DIGEST_ALPHABET
+    first = app.launch()
+    assert first.returncode == 0 and first.boxes == [], first
+    assert "version 1" in first.stdout
+    assert PLANTED not in first.stderr
+    cache_file = app.path_for(digest)
+    assert cache_file.read_bytes() == payload
+    if not windowed:
+        assert f"Hashing = '{digest}' !!!" in first.stderr
+    written = cache_file.stat().st_mtime_ns
+
+    second = app.launch()
+    assert second.returncode == 0, second
+    assert cache_file.stat().st_mtime_ns == written
+
+    # A new version: the old file goes, the new one is written; another launcher's file whose
+    # base name begins with this one and unrelated files stay.
+    (app.folder / f"{app.name}Tool.1234.dat").write_bytes(b"other launcher")
+    (app.folder / f"{app.name}.log").write_bytes(b"log")
+    payload2 = app.pack("version 2")
+    third = app.launch()
+    assert third.returncode == 0, third
+    assert "version 2" in third.stdout
+    assert app.own_files() == sorted([f"{app.name}.{md5_text(payload2)}.dat",
+                                      f"{app.name}Tool.1234.dat", f"{app.name}.log"])
+
+
+@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=IDS)
+def test_planted_truncated_and_lower_case_md5_sum_under_wine(tmp_path, request, target, launcher,
+                                                              windowed):
+    wine = request.getfixturevalue("wine")
+    app = WineApp(wine, tmp_path, target, launcher, windowed, unique_name())
+    md5_sum = "00112233445566778899aabbccddeeff"
+    payload = app.pack("the real code", "--md5-sum", md5_sum)
+    app.folder.mkdir(parents=True, exist_ok=True)
+    for planted in (b"PK planted code", payload[:len(payload) // 2]):
+        app.path_for(md5_sum).write_bytes(planted)
+        result = app.launch()
+        assert result.returncode == 0, result
+        assert "the real code" in result.stdout
+        assert app.own_files() == [f"{app.name}.{md5_sum}.dat"]
+        assert app.path_for(md5_sum).read_bytes() == payload
+        if not windowed:
+            assert f"Hashing = '{md5_text(payload)}' !!!" in result.stderr
+
+
+def test_both_builds_share_the_cache_folder_and_a_held_file_is_kept(tmp_path, request):
+    wine = request.getfixturevalue("wine")
+    name = unique_name()
+    app64 = WineApp(wine, tmp_path, "win64", WIN64_LAUNCHER, False, name)
+    app32 = WineApp(wine, tmp_path, "win32", WIN32_LAUNCHER, True, name)
+    payload = app64.pack("shared")
+    pack(WIN32_LAUNCHER, app32.exe, "--main-class", "com.example.Main", "--jar", app64.jar)
+    assert app64.launch().returncode == 0
+    cache_file = app64.path_for(md5_text(payload))
+    written = cache_file.stat().st_mtime_ns
+
+    # Another process holds the file open, as a running VM holds its class path.
+    holder = subprocess.Popen(["wine", str(fixture_file("win64", "cachecheck.exe")), "hold",
+                               wine.windows_path(cache_file)], env=wine.env(),
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        assert holder.stdout.readline().strip() == b"held"
+        result = app32.launch()
+        assert result.returncode == 0 and result.boxes == [], result
+        assert "shared" in result.stdout
+        result = app64.launch()
+        assert result.returncode == 0, result
+        assert "SaveCache READ handle -1 err = 32" in result.stderr  # the sharing violation
+        assert cache_file.stat().st_mtime_ns == written
+        # A new version cannot delete the held file of the old one; it stays.
+        payload2 = app64.pack("shared 2")
+        assert app64.launch().returncode == 0
+        assert cache_file.exists()
+        assert app64.path_for(md5_text(payload2)).read_bytes() == payload2
+    finally:
+        holder.stdin.close()
+        holder.wait(timeout=60)
+
+
+def test_sixteen_simultaneous_first_launches_under_wine(tmp_path, request):
+    wine = request.getfixturevalue("wine")
+    app = WineApp(wine, tmp_path, "win64", WIN64_LAUNCHER, False, unique_name())
+    payload = app.pack("all of us")
+    launches = [subprocess.Popen(["wine", str(app.exe)], env=wine.env(), stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE) for _ in range(16)]
+    for launch in launches:
+        out, err = launch.communicate(timeout=180)
+        assert launch.returncode == 0, err.decode(errors="replace")
+        assert b"all of us" in out
+    assert app.own_files() == [f"{app.name}.{md5_text(payload)}.dat"]
+    assert app.path_for(md5_text(payload)).read_bytes() == payload
