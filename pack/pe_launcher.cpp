@@ -38,8 +38,6 @@ class PeLauncher : public LauncherImage {
 
     Bytes Rebuild(const ResourceList& resources) const override {
         const Placement placement = ChoosePlacement();
-        const Bytes section = BuildResourceDirectory(resources, placement.rva);
-        const std::uint64_t rawSize = AlignUp(section.size(), headers_.fileAlignment);
 
         // Bytes after the last section's data (a COFF symbol table, say) move behind the new
         // resource data; a certificate table is left out.
@@ -52,11 +50,17 @@ class PeLauncher : public LauncherImage {
                          "which packing invalidates; it is removed (sign the output after "
                          "packing)\n");
 
-        Bytes out(bytes_.begin(),
-                  bytes_.begin() + static_cast<std::ptrdiff_t>(
-                                       placement.inPlace ? placement.fileOffset : oldTrailerStart));
+        // One buffer sized up front, so that a large payload is copied once.
+        Bytes out;
+        out.reserve(placement.fileOffset + EstimateSectionSize(resources) +
+                    (bytes_.size() - oldTrailerStart));
+        out.assign(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(
+                                                        placement.inPlace ? placement.fileOffset
+                                                                          : oldTrailerStart));
         out.resize(placement.fileOffset, 0);
-        out.insert(out.end(), section.begin(), section.end());
+        AppendResourceDirectory(resources, placement.rva, out);
+        const std::uint64_t sectionSize = out.size() - placement.fileOffset;
+        const std::uint64_t rawSize = AlignUp(sectionSize, headers_.fileAlignment);
         out.resize(placement.fileOffset + rawSize, 0);
         const std::uint64_t newTrailerStart = out.size();
         AppendTrailer(out, oldTrailerStart, signedImage ? certificates : DataDirectory{});
@@ -87,7 +91,7 @@ class PeLauncher : public LauncherImage {
             if (placement.oldResourceSection)
                 std::memcpy(&out[placement.oldResourceSection->headerOffset], ".oldrsrc", 8);
         }
-        WriteU32(out, sectionHeader + 8, static_cast<std::uint32_t>(section.size()));
+        WriteU32(out, sectionHeader + 8, static_cast<std::uint32_t>(sectionSize));
         WriteU32(out, sectionHeader + 12, placement.rva);
         WriteU32(out, sectionHeader + 16, static_cast<std::uint32_t>(rawSize));
         WriteU32(out, sectionHeader + 20, static_cast<std::uint32_t>(placement.fileOffset));
@@ -95,7 +99,7 @@ class PeLauncher : public LauncherImage {
         const std::uint64_t resourceDirectory =
             headers_.dataDirectoryOffset + 8ull * kResourceDirectoryIndex;
         WriteU32(out, resourceDirectory, placement.rva);
-        WriteU32(out, resourceDirectory + 4, static_cast<std::uint32_t>(section.size()));
+        WriteU32(out, resourceDirectory + 4, static_cast<std::uint32_t>(sectionSize));
         if (signedImage) {
             const std::uint64_t at =
                 headers_.dataDirectoryOffset + 8ull * kCertificateDirectoryIndex;
@@ -106,17 +110,24 @@ class PeLauncher : public LauncherImage {
         const std::uint32_t initialized = ReadU32(out, headers_.SizeOfInitializedDataOffset(), "");
         WriteU32(out, headers_.SizeOfInitializedDataOffset(),
                  static_cast<std::uint32_t>(initialized - oldRawSize + rawSize));
-        WriteU32(
-            out, headers_.SizeOfImageOffset(),
-            static_cast<std::uint32_t>(std::max<std::uint64_t>(
-                placement.imageEndBefore, AlignUp(std::uint64_t{placement.rva} + section.size(),
-                                                  headers_.sectionAlignment))));
+        WriteU32(out, headers_.SizeOfImageOffset(),
+                 static_cast<std::uint32_t>(std::max<std::uint64_t>(
+                     placement.imageEndBefore, AlignUp(std::uint64_t{placement.rva} + sectionSize,
+                                                       headers_.sectionAlignment))));
         MoveTrailerPointers(out, oldTrailerStart, shift);
         WriteU32(out, headers_.CheckSumOffset(), ComputePeChecksum(out, headers_.CheckSumOffset()));
         return out;
     }
 
   private:
+    // An upper bound of the resource section's size: data, tables, names and alignment.
+    std::uint64_t EstimateSectionSize(const ResourceList& resources) const {
+        std::uint64_t size = 64 + headers_.fileAlignment;
+        for (const Resource& r : resources)
+            size += r.bytes.size() + 8 + 64 + 2 * (r.type.text.size() + r.name.text.size()) + 8;
+        return size;
+    }
+
     struct Placement {
         bool inPlace = false;
         std::size_t sectionIndex = 0;

@@ -152,7 +152,7 @@ std::uint32_t TableSize(std::size_t entries) {
     return kTableHeaderSize + kEntrySize * static_cast<std::uint32_t>(entries);
 }
 
-void WriteTableHeader(Bytes& out, std::uint32_t at, std::uint16_t named, std::uint16_t numbered) {
+void WriteTableHeader(Bytes& out, std::size_t at, std::uint16_t named, std::uint16_t numbered) {
     WriteU16(out, at + 12, named);
     WriteU16(out, at + 14, numbered);
 }
@@ -163,9 +163,11 @@ class DirectoryWriter {
     DirectoryWriter(const std::vector<TypeNode>& types, std::uint32_t sectionRva)
         : types_(types), sectionRva_(sectionRva) {}
 
-    Bytes Write() {
+    // Appends the section contents to out.
+    void Write(Bytes& out) {
         Layout();
-        Bytes out(total_, 0);
+        const std::size_t base = out.size();
+        out.resize(base + total_, 0);
         std::uint32_t typeTable = typeTablesStart_;
         std::uint32_t languageTable = languageTablesStart_;
         std::uint32_t dataEntry = dataEntriesStart_;
@@ -176,22 +178,23 @@ class DirectoryWriter {
             if (name.numeric)
                 return name.id;
             const std::uint32_t at = string;
-            WriteU16(out, at, static_cast<std::uint16_t>(name.text.size()));
+            WriteU16(out, base + at, static_cast<std::uint16_t>(name.text.size()));
             for (std::size_t i = 0; i < name.text.size(); ++i)
-                WriteU16(out, at + 2 + 2 * i, static_cast<std::uint16_t>(name.text[i]));
+                WriteU16(out, base + at + 2 + 2 * i, static_cast<std::uint16_t>(name.text[i]));
             string += 2 + 2 * static_cast<std::uint32_t>(name.text.size());
             return at | kHighBit;
         };
         auto writeEntry = [&](std::uint32_t table, std::size_t index, std::uint32_t nameField,
                               std::uint32_t target) {
-            WriteU32(out, table + kTableHeaderSize + kEntrySize * index, nameField);
-            WriteU32(out, table + kTableHeaderSize + kEntrySize * index + 4, target);
+            WriteU32(out, base + table + kTableHeaderSize + kEntrySize * index, nameField);
+            WriteU32(out, base + table + kTableHeaderSize + kEntrySize * index + 4, target);
         };
         auto header = [&](std::uint32_t table, const auto& nodes, auto nameOf) {
             std::uint16_t named = 0;
             for (const auto& node : nodes)
                 named += nameOf(node).numeric ? 0 : 1;
-            WriteTableHeader(out, table, named, static_cast<std::uint16_t>(nodes.size() - named));
+            WriteTableHeader(out, base + table, named,
+                             static_cast<std::uint16_t>(nodes.size() - named));
         };
 
         header(0, types_, [](const TypeNode& t) -> const ResourceName& { return t.type; });
@@ -203,15 +206,17 @@ class DirectoryWriter {
             for (std::size_t n = 0; n < type.names.size(); ++n) {
                 const NameNode& name = type.names[n];
                 writeEntry(typeTable, n, writeName(name.name), languageTable | kHighBit);
-                WriteTableHeader(out, languageTable, 0,
+                WriteTableHeader(out, base + languageTable, 0,
                                  static_cast<std::uint16_t>(name.languages.size()));
                 for (std::size_t l = 0; l < name.languages.size(); ++l) {
                     const Resource& resource = *name.languages[l];
                     writeEntry(languageTable, l, resource.language, dataEntry);
-                    WriteU32(out, dataEntry, sectionRva_ + data);
-                    WriteU32(out, dataEntry + 4, static_cast<std::uint32_t>(resource.bytes.size()));
-                    WriteU32(out, dataEntry + 8, resource.codePage);
-                    std::copy(resource.bytes.begin(), resource.bytes.end(), out.begin() + data);
+                    WriteU32(out, base + dataEntry, sectionRva_ + data);
+                    WriteU32(out, base + dataEntry + 4,
+                             static_cast<std::uint32_t>(resource.bytes.size()));
+                    WriteU32(out, base + dataEntry + 8, resource.codePage);
+                    std::copy(resource.bytes.begin(), resource.bytes.end(),
+                              out.begin() + static_cast<std::ptrdiff_t>(base + data));
                     data = static_cast<std::uint32_t>(
                         AlignUp(data + resource.bytes.size(), kDataAlignment));
                     dataEntry += kDataEntrySize;
@@ -220,7 +225,6 @@ class DirectoryWriter {
             }
             typeTable += TableSize(type.names.size());
         }
-        return out;
     }
 
   private:
@@ -294,11 +298,17 @@ ResourceList ReadResourceDirectory(const Bytes& image, const PeHeaders& headers)
     return DirectoryReader(image, headers, *root, limit).Read();
 }
 
-Bytes BuildResourceDirectory(const ResourceList& resources, std::uint32_t sectionRva) {
+void AppendResourceDirectory(const ResourceList& resources, std::uint32_t sectionRva, Bytes& out) {
     const std::vector<TypeNode> types = GroupSorted(resources);
     for (const TypeNode& type : types) {
         if (type.names.size() > 0xffff)
             throw PackError("too many resources of type " + type.type.Display());
     }
-    return DirectoryWriter(types, sectionRva).Write();
+    DirectoryWriter(types, sectionRva).Write(out);
+}
+
+Bytes BuildResourceDirectory(const ResourceList& resources, std::uint32_t sectionRva) {
+    Bytes out;
+    AppendResourceDirectory(resources, sectionRva, out);
+    return out;
 }

@@ -21,3 +21,5 @@ ResourceList ReadResourceDirectory(const Bytes& image, const PeHeaders& headers)
 // tables, data entries, names, then the data, each resource's data 8-byte aligned.
 // Throws PackError when two resources share type, name and language.
 Bytes BuildResourceDirectory(const ResourceList& resources, std::uint32_t sectionRva);
+// The same, written at the end of out (which packing has sized to hold it without copying).
+void AppendResourceDirectory(const ResourceList& resources, std::uint32_t sectionRva, Bytes& out);
