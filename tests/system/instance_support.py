@@ -183,3 +183,32 @@ def read_client_record(path):
     if not Path(path).exists():
         return []
     return Path(path).read_bytes().decode("latin-1").split("\n")[:-1]
+
+
+# ---------------------------------------------------------------------------------------------
+# Windows builds under Wine with the stand-in VM.
+
+def instance_peer(target="win64"):
+    return BUILD / target / "tests" / "fixtures" / "updateclient" / "instance_peer.exe"
+
+
+def wine_stub_app(wine, tmp_path, target, launcher, main_class, script, name="app"):
+    """<tmp>/<name>-<target>/bin/<name>.exe with the stand-in JRE beside it, running a stub main
+    class of that name and script."""
+    from stubjvm_support import install_private_jre, make_stub_jar
+
+    app = tmp_path / f"{name}-{target}"
+    (app / "bin").mkdir(parents=True)
+    install_private_jre(app, target)
+    jar = make_stub_jar(tmp_path / f"{name}-{target}.jar", {main_class.replace(".", "/"): script})
+    return pack(launcher, app / "bin" / f"{name}.exe", "--main-class", main_class, "--jar", jar)
+
+
+def wine_start(wine, exe, *args, env):
+    return subprocess.Popen(["wine", str(exe), *[str(a) for a in args]], env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def wine_finish(proc, timeout=120):
+    code, out, err = finish(proc, timeout)
+    return code, out.replace("\r\n", "\n"), err.replace("\r\n", "\n")

@@ -5,11 +5,12 @@ import struct
 
 import pytest
 
-from conftest import clean_env
-from instance_support import (HANDOFF_TAG, args_block, finish, linux_env, linux_single_app,
-                              make_sysroot,
-                              single_app_jar,
-                              read_records, send_raw, start, wait_for)
+from conftest import WIN32_LAUNCHER, WIN64_LAUNCHER
+from instance_support import (HANDOFF_TAG, args_block, finish, instance_peer, linux_env,
+                              linux_single_app, make_sysroot, read_records, send_raw,
+                              single_app_jar, start, wait_for, wine_finish, wine_start,
+                              wine_stub_app)
+from stubjvm_support import events, read_stub_log, stub_jvm_dll
 
 
 # ---------------------------------------------------------------------------------------------
@@ -128,3 +129,118 @@ def test_application_without_init_single_application_runs_side_by_side(tmp_path)
     assert [finish(p)[0] for p in procs] == [0, 0, 0]
     assert read_records(record) == [("main", ["p"])] * 3
     assert not (sysroot / "tmp").exists()
+
+
+# ---------------------------------------------------------------------------------------------
+# Windows builds under Wine with the stand-in VM.
+
+BUILDS = {"win64": WIN64_LAUNCHER, "win32": WIN32_LAUNCHER}
+FIRST_SCRIPT = "single-instance\nprint-args\nwait-handoffs {n} 30000"
+
+
+def require_wine_builds(*targets):
+    for target in targets:
+        if not stub_jvm_dll(target).exists() or not BUILDS[target].exists():
+            pytest.skip(f"the {target} launcher or its stand-in Java VM is not built")
+        if not instance_peer().exists():
+            pytest.skip("the instance peer fixture is not built for win64")
+
+
+class WineFirstInstance:
+    """A running first instance under Wine, ready once its main has been called."""
+
+    def __init__(self, wine, tmp_path, target, main_class, handoffs):
+        self.exe = wine_stub_app(wine, tmp_path, target, BUILDS[target], main_class,
+                                 FIRST_SCRIPT.format(n=handoffs), name=f"first{target}")
+        self.log = tmp_path / f"first-{target}.log"
+        self.proc = wine_start(wine, self.exe, "first-arg",
+                               env=wine.env(WENDMOOR_STUBJVM_LOG=wine.windows_path(self.log)))
+        wait_for(lambda: events(read_stub_log(self.log), "main-args") or self.proc.poll() is not None,
+                 what="the first instance's main")
+        assert self.proc.poll() is None, wine_finish(self.proc)
+
+    def finish(self):
+        return wine_finish(self.proc)
+
+    def handed_over(self):
+        return [e["args"] for e in events(read_stub_log(self.log), "init-single-args")]
+
+
+def run_second(wine, tmp_path, target, main_class, *args, trace=False):
+    exe = wine_stub_app(wine, tmp_path, target, BUILDS[target], main_class,
+                        "single-instance\nprint-args", name=f"second{target}")
+    log = tmp_path / f"second-{target}.log"
+    extra = {"TRACE": "1"} if trace else {}
+    result = wine.run(exe, *args, env=wine.env(WENDMOOR_STUBJVM_LOG=wine.windows_path(log), **extra))
+    return result, read_stub_log(log)
+
+
+@pytest.mark.parametrize("first, second_target, args", [
+    ("win64", "win64", ["a", "bc"]),
+    ("win32", "win64", ["a", "bc"]),
+    ("win64", "win32", []),
+], ids=["console-to-console", "console-to-windowed", "windowed-to-console"])
+def test_wine_second_instance_hands_over(request, tmp_path, first, second_target, args):
+    require_wine_builds(first, second_target)
+    wine = request.getfixturevalue("wine")
+    main_class = f"com.example.Handoff{first}{second_target}"
+    running = WineFirstInstance(wine, tmp_path, first, main_class, handoffs=1)
+    result, second_log = run_second(wine, tmp_path, second_target, main_class, *args)
+    assert result.returncode == 1, result
+    assert events(second_log, "main-args") == [] and events(second_log, "destroy"), second_log
+    assert running.handed_over() == [args]
+    code, out, err = running.finish()
+    assert code == 0, (out, err)
+    assert out.count("Callback!!!\n") == 1, out
+
+
+def test_wine_foreign_and_malformed_records_are_ignored(request, tmp_path):
+    require_wine_builds("win64")
+    wine = request.getfixturevalue("wine")
+    main_class = "com.example.Foreign"
+    running = WineFirstInstance(wine, tmp_path, "win64", main_class, handoffs=1)
+    valid = args_block(["tagged", "otherwise"]).hex()
+    records = [
+        ("BEEF", valid),                                                  # another tag
+        ("CAFE", ""),                                                     # no data
+        ("CAFE", "00" * 8),                                               # shorter than nine
+        ("CAFE", struct.pack("<i", -1).hex() + "00" * 5),                 # negative count
+        ("CAFE", struct.pack("<i", 3).hex() + "610062000000000000"),      # more texts than fit
+        ("CAFE", struct.pack("<i", 1).hex() + "6162636465666768"),        # no NUL before the end
+    ]
+    for tag, block in records:
+        sent = wine.run(instance_peer(), "send", main_class, tag, block)
+        assert sent.stdout == "sent\n", sent
+    result, _ = run_second(wine, tmp_path, "win64", main_class, "after")
+    assert result.returncode == 1, result
+    code, out, err = running.finish()
+    assert code == 0, err
+    assert running.handed_over() == [["after"]]
+    assert out.count("Callback!!!\n") == len(records) + 1, out
+
+
+def test_wine_second_instance_before_the_window_exists(request, tmp_path):
+    require_wine_builds("win64")
+    wine = request.getfixturevalue("wine")
+    main_class = "com.example.NoWindowYet"
+    # Holds the instance's name the way a first instance does before its window exists.
+    holder = wine_start(wine, instance_peer(), "hold", main_class, 6000, env=wine.env())
+    assert holder.stdout.readline().strip() == b"held"
+    result, log = run_second(wine, tmp_path, "win64", main_class, "a", trace=True)
+    assert result.returncode == 1, result
+    assert "IsFirstInstance FALSE\n" in result.stderr and "HWND 0\n" in result.stderr, result
+    assert "NotifyFirstInstance SendMessage" not in result.stderr
+    assert events(log, "destroy") and events(log, "main-args") == []
+    assert wine_finish(holder)[0] == 0
+
+
+def test_wine_without_init_single_application_instances_run_side_by_side(request, tmp_path):
+    require_wine_builds("win64")
+    wine = request.getfixturevalue("wine")
+    exe = wine_stub_app(wine, tmp_path, "win64", WIN64_LAUNCHER, "com.example.Plain",
+                        "print-args\nsleep 1500", name="plain")
+    logs = [tmp_path / f"plain-{i}.log" for i in range(2)]
+    procs = [wine_start(wine, exe, f"p{i}", env=wine.env(WENDMOOR_STUBJVM_LOG=wine.windows_path(log)))
+             for i, log in enumerate(logs)]
+    assert [wine_finish(p)[0] for p in procs] == [0, 0]
+    assert [events(read_stub_log(log), "main-args")[0]["args"] for log in logs] == [["p0"], ["p1"]]
