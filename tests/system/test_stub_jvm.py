@@ -61,11 +61,12 @@ def test_main_gets_decoded_arguments_and_exits_through_the_hook(run_driver, requ
 REFUSED = [
     ("-Xbogus", "Unrecognized option: -Xbogus"),
     ("-server", "Unrecognized option: -server"),
-    ("-XX:+NoSuchFlag", "Unrecognized VM option '+NoSuchFlag'"),
+    ("-XX:+NoSuchFlag", "Unrecognized VM option 'NoSuchFlag'"),
+    ("-XX:NoSuchFlag=1", "Unrecognized VM option 'NoSuchFlag=1'"),
     ("-XX:+MaxHeapSize", "Unexpected +/- setting in VM option 'MaxHeapSize'"),
     ("-Xmx64q", "Invalid maximum heap size: -Xmx64q"),
     ("-Xcheck:foo", "Unrecognized check option: -Xcheck:foo"),
-    ("-javaagent:missing-agent.jar", "Error opening zip file or JAR manifest missing : missing-agent.jar"),
+    ("-Xshare:foo", "Unrecognized option: -Xshare:foo"),
 ]
 
 
@@ -78,6 +79,24 @@ def test_options_hotspot_refuses_fail_the_creation(run_driver, option, message):
     failed = events(log, "create-failed")
     assert [(e["index"], e["option"]) for e in failed] == [(1, option)]
     assert not events(log, "findclass")
+
+
+INIT_FAILURES = [
+    ("-javaagent:missing-agent.jar", ["Error opening zip file or JAR manifest missing : missing-agent.jar",
+                                      "Error occurred during initialization of VM",
+                                      "agent library failed to init: instrument"]),
+    ("-Xmx1k", ["Error occurred during initialization of VM", "Too small maximum heap"]),
+]
+
+
+@pytest.mark.parametrize("option, lines", INIT_FAILURES, ids=["agent", "heap"])
+def test_failures_while_initialising_abort_the_process(run_driver, option, lines):
+    # HotSpot reads every option first (the hooks come last), then fails, calls the abort hook
+    # and ends the process with 1: JNI_CreateJavaVM never returns.
+    result, log = run_driver("win64", [option, "-Xrs"])
+    assert (result.returncode, result.stdout) == (1, "driver: abort hook\n"), result
+    assert result.stderr.splitlines() == lines, result
+    assert [e["event"] for e in log[-3:]] == ["init-failed", "abort-hook", "exit"]
 
 
 @pytest.mark.parametrize("target", TARGETS)
