@@ -20,9 +20,14 @@ const char* TextOrNull(const char* text) {
     return text ? text : "(null)";
 }
 
-// Looks for the payload without reporting its absence: that is reported where it is loaded.
-bool CarriesClassesPayload() {
-    return platform::FindOwnResource("CLASSES", "#1000").data != nullptr;
+// A file found under the digest text's name is the cache file when the launcher carries no
+// payload, or when it holds exactly the payload. The comparison alone proves that, so a warm
+// start spends no MD5 pass on a digest whose name is already fixed. The payload is looked for
+// without reporting its absence: that is reported where it is loaded.
+bool IsUsableCacheFile(const char* path) {
+    const platform::OwnResource payload = platform::FindOwnResource("CLASSES", "#1000");
+    return payload.data == nullptr ||
+           CheckCacheFile(path, payload.data, payload.size) == CacheFileContent::payload;
 }
 
 char* CopyResourceText(const void* data, std::uint32_t size) {
@@ -55,7 +60,7 @@ char* FindCacheFileByMd5Sum() {
         if (probe.exists) {
             DebugTrace("SaveCache: File exist\n");
             // With the payload aboard, the file must first prove that it holds the payload.
-            if (!CarriesClassesPayload())
+            if (IsUsableCacheFile(path))
                 result = path;
         }
     }
