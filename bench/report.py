@@ -81,29 +81,35 @@ def warm(raw, report):
 
 
 def cold(raw, report):
-    files = sorted(raw.glob("cold-*.json"), key=lambda p: int(p.stem.split("-")[1]))
-    if not files:
+    sizes = sorted({int(p.name.split(".")[0].split("-")[1]) for p in raw.glob("cold-*.json")})
+    if not sizes:
         return
-    report.section("Cold start, MD5-SUM launcher (ms: median (min-max))")
+    report.section("Cold start against warm start and cp of the payload (ms: median (min-max))")
     rows = []
-    for path in files:
-        size = int(path.stem.split("-")[1])
-        s = {name: stats(times) for name, times in load_times(raw, path.name).items()}
-        extra = s["cold"]["median"] - s["warm"]["median"]
-        ratio = extra / s["cp"]["median"]
-        rows.append([f"{size} MiB", spread(s["cold"]), spread(s["warm"]), ms(extra), spread(s["cp"]),
-                     f"{ratio:.2f}", verdict(ratio <= 1.1)])
-        report.summary[f"cold {size} MiB"] = {"cold_ms": s["cold"]["median"] * 1000,
-                                              "warm_ms": s["warm"]["median"] * 1000,
-                                              "cp_ms": s["cp"]["median"] * 1000, "extra_to_cp": ratio}
-    report.table(["payload", "cold", "warm", "extra", "cp of payload", "extra / cp", "<= 1.1"], rows)
+    for size in sizes:
+        s = {name: stats(times) for name, times in load_times(raw, f"cold-{size}.*json").items()}
+        for phase in ["cold", "warm"]:  # data of the first harness, which timed MD5-SUM only
+            if phase in s:
+                s[f"{phase}, MD5-SUM"] = s.pop(phase)
+        for variant in ["MD5-SUM", "computed digest"]:
+            cold_name, warm_name = f"cold, {variant}", f"warm, {variant}"
+            if cold_name not in s:
+                continue
+            extra = s[cold_name]["median"] - s[warm_name]["median"]
+            ratio = extra / s["cp"]["median"]
+            rows.append([f"{size} MiB", variant, spread(s[cold_name]), spread(s[warm_name]), ms(extra),
+                         spread(s["cp"]), f"{ratio:.2f}", verdict(ratio <= 1.1)])
+            report.summary[f"cold {size} MiB {variant}"] = {
+                "cold_ms": s[cold_name]["median"] * 1000, "warm_ms": s[warm_name]["median"] * 1000,
+                "cp_ms": s["cp"]["median"] * 1000, "extra_to_cp": ratio}
+    report.table(["payload", "launcher", "cold", "warm", "extra", "cp of payload", "extra / cp",
+                  "<= 1.1"], rows)
 
 
 def scale(raw):
     series = {}
-    for path in raw.glob("scale-*.json"):
-        size = int(path.stem.split("-")[1])
-        for name, times in load_times(raw, path.name).items():
+    for size in {int(p.name.split(".")[0].split("-")[1]) for p in raw.glob("scale-*.json")}:
+        for name, times in load_times(raw, f"scale-{size}.*json").items():
             series.setdefault(name, {})[size] = stats(times)
     return series
 
@@ -193,9 +199,9 @@ def pack(raw, report):
     s = {name: stats(times) for name, times in load_times(raw, path.name).items()}
     report.section("Packer on a 100 MiB jar (ms: median (min-max))")
     ratio = s["wendmoor-pack"]["median"] / s["cp"]["median"]
-    report.table(["command", "wall ms", "/ cp"],
-                 [["wendmoor-pack", spread(s["wendmoor-pack"]), f"{ratio:.2f}"],
-                  ["cp", spread(s["cp"]), "1.00"]])
+    rows = [[name, spread(s[name]), f"{s[name]['median'] / s['cp']['median']:.2f}"]
+            for name in ["wendmoor-pack", "cp", "cp and sync"] if name in s]
+    report.table(["command", "wall ms", "/ cp"], rows)
     report.summary["pack / cp"] = ratio
 
 

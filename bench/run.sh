@@ -5,9 +5,10 @@
 # hyperfine data into bench/results/.
 #
 # Environment:
-#   BENCH_RUNS=N       runs per command and round (default 20)
-#   BENCH_ROUNDS=N     rounds of the start-up groups; each round runs every command of its group,
-#                      in a rotated order, so that drift of a noisy machine hits all alike (default 3)
+#   BENCH_RUNS=N       runs per command and round (default 10)
+#   BENCH_ROUNDS=N     rounds of each group; a round runs every command of its group, in a rotated
+#                      order, so that drift of a noisy machine hits all alike (default 6; the payload
+#                      scale group takes half as many)
 #   BENCH_QUICK=1      a fast pass over fewer payload sizes with few runs, to try the harness
 #   BENCH_SOURCE=head  build the committed HEAD (through git archive) instead of the work tree
 #   BENCH_ONLY="a b"   run only these groups: warm cold scale digest cachedir memory pack
@@ -15,13 +16,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 
-runs=${BENCH_RUNS:-20}
-rounds=${BENCH_ROUNDS:-3}
+runs=${BENCH_RUNS:-10}
+rounds=${BENCH_ROUNDS:-6}
 sizes=(1 2 5 10 20 50 100 200)
 cold_sizes=(1 10 100)
 if [ "${BENCH_QUICK:-}" = 1 ]; then
-  runs=${BENCH_RUNS:-5}
-  rounds=${BENCH_ROUNDS:-1}
+  runs=${BENCH_RUNS:-4}
+  rounds=${BENCH_ROUNDS:-2}
   sizes=(1 10 100)
 fi
 groups=${BENCH_ONLY:-warm cold scale digest cachedir memory pack}
@@ -45,23 +46,26 @@ rm -f "$raw"/*.json "$raw"/*.txt "$raw"/*.log
 
 # --- Build -----------------------------------------------------------------------------------
 source_dir=$repo
+build=$work/linux
 if [ "${BENCH_SOURCE:-}" = head ]; then
-  source_dir=$work/src
+  source_dir=$work/head/src
+  build=$work/head/linux
   rm -rf "$source_dir"
   mkdir -p "$source_dir"
   git archive HEAD | tar -x -C "$source_dir"
   echo "bench: building HEAD $(git rev-parse --short HEAD)"
 fi
-(cd "$source_dir" && cmake --preset linux -B "$work/linux" -DWENDMOOR_BUILD_TESTS=OFF >/dev/null)
-cmake --build "$work/linux" >/dev/null || { cmake --build "$work/linux" 2>&1 | tail -20; exit 1; }
-launcher=$work/linux/Wendmoor_d
-packer=$work/linux/wendmoor-pack
-image=$work/linux/Wendmoor_d.image
+built="commit $(git rev-parse --short HEAD)"
+[ "${BENCH_SOURCE:-}" != head ] && [ -n "$(git status --porcelain -uno)" ] && built="$built + work tree"
+(cd "$source_dir" && cmake --preset linux -B "$build" -DWENDMOOR_BUILD_TESTS=OFF >/dev/null)
+cmake --build "$build" >/dev/null || { cmake --build "$build" 2>&1 | tail -20; exit 1; }
+launcher=$build/Wendmoor_d
+packer=$build/wendmoor-pack
 
 g++ -O2 -std=c++20 -I"$jdk/include" -I"$jdk/include/linux" bench/floor/floor.cpp -ldl \
   -o "$work/tools/wendmoor-floor"
 g++ -O2 -std=c++20 -I"$source_dir" -I"$jdk/include" -I"$jdk/include/linux" \
-  bench/digest/md5_driver.cpp "$work/linux/libwendmoor_core.a" -ldl -lpthread \
+  bench/digest/md5_driver.cpp "$build/libwendmoor_core.a" -ldl -lpthread \
   -o "$work/tools/wendmoor-md5"
 floor=$work/tools/wendmoor-floor
 md5tool=$work/tools/wendmoor-md5
@@ -118,62 +122,65 @@ bench() {
     exit 1
   fi
 }
-# side_by_side GROUP NAME1 CMD1 NAME2 CMD2 ...: all commands in each of the rounds, rotated.
+# side_by_side GROUP ROUNDS NAME1 PREPARE1 CMD1 NAME2 PREPARE2 CMD2 ...: every command in each of
+# the rounds, in a rotated order; PREPARE runs before each run of its command ("true" for none).
 side_by_side() {
-  local group=$1
-  shift
-  local names=() commands=()
+  local group=$1 group_rounds=$2
+  shift 2
+  local names=() prepares=() commands=()
   while [ $# -gt 0 ]; do
     names+=("$1")
-    commands+=("$2")
-    shift 2
+    prepares+=("$2")
+    commands+=("$3")
+    shift 3
   done
   local count=${#names[@]} round
-  for ((round = 0; round < rounds; round++)); do
+  for ((round = 0; round < group_rounds; round++)); do
     local args=() i k
     for ((i = 0; i < count; i++)); do
       k=$(((i + round) % count))
-      args+=(-n "${names[k]}" "${commands[k]}")
+      args+=(-n "${names[k]}" --prepare "${prepares[k]}" "${commands[k]}")
     done
-    bench --warmup 3 --runs "$runs" \
-      --export-json "$raw/$group.round$round.json" "${args[@]}"
+    bench --warmup 1 --runs "$runs" --export-json "$raw/$group.round$round.json" "${args[@]}"
   done
 }
 
 # --- Groups ----------------------------------------------------------------------------------
 if wants warm; then
   echo "bench: warm start (1 MiB payload)"
-  side_by_side warm \
-    "ours, MD5-SUM" "$(ours_s 1)" \
-    "ours, computed digest" "$(ours_d 1)" \
-    "java -cp" "$(java_cp 1)" \
-    "floor" "$(floor_cmd 1)"
+  side_by_side warm "$rounds" \
+    "ours, MD5-SUM" true "$(ours_s 1)" \
+    "ours, computed digest" true "$(ours_d 1)" \
+    "java -cp" true "$(java_cp 1)" \
+    "floor" true "$(floor_cmd 1)"
 fi
 
 if wants cold; then
+  # Both kinds of launcher: with an MD5-SUM text a warm start skips the digest that a cold start
+  # computes; without one both compute it, and the extra is the writing alone.
+  copy=$work/payload-copy.jar
   for size in "${cold_sizes[@]}"; do
     echo "bench: cold start ($size MiB payload)"
-    cache_file=$cache_dir/$(name_of s "$size").BENCH$size.dat
-    copy=$work/payload-copy.jar
-    bench --warmup 2 --runs "$runs" \
-      --export-json "$raw/cold-$size.json" \
-      -n "cold" --prepare "rm -f $cache_file" "$(ours_s "$size")" \
-      -n "warm" --prepare "true" "$(ours_s "$size")" \
-      -n "cp" --prepare "rm -f $copy" "cp $work/payloads/app-$size.jar $copy"
+    side_by_side "cold-$size" "$rounds" \
+      "cold, MD5-SUM" "rm -f $cache_dir/$(name_of s "$size").BENCH$size.dat" "$(ours_s "$size")" \
+      "warm, MD5-SUM" true "$(ours_s "$size")" \
+      "cold, computed digest" "find $cache_dir -name $(name_of d "$size").*.dat -delete" "$(ours_d "$size")" \
+      "warm, computed digest" true "$(ours_d "$size")" \
+      "cp" "rm -f $copy" "cp $work/payloads/app-$size.jar $copy"
     rm -f "$copy"
     check $(ours_s "$size")
+    check $(ours_d "$size")
   done
 fi
 
 if wants scale; then
   for size in "${sizes[@]}"; do
     echo "bench: payload scale ($size MiB)"
-    bench --warmup 2 --runs "$runs" \
-      --export-json "$raw/scale-$size.json" \
-      -n "ours, MD5-SUM" "$(ours_s "$size")" \
-      -n "ours, computed digest" "$(ours_d "$size")" \
-      -n "java -cp" "$(java_cp "$size")" \
-      -n "floor" "$(floor_cmd "$size")"
+    side_by_side "scale-$size" "$(((rounds + 1) / 2))" \
+      "ours, MD5-SUM" true "$(ours_s "$size")" \
+      "ours, computed digest" true "$(ours_d "$size")" \
+      "java -cp" true "$(java_cp "$size")" \
+      "floor" true "$(floor_cmd "$size")"
   done
 fi
 
@@ -208,9 +215,9 @@ if wants cachedir; then
     # Unrelated files: other applications' cache files, none of whose names begins with ours.
     (cd "$root/var/tmp/.corvane/cache" && seq -f "other-app-%05g.0123456789ABCDEF.dat" 1 "$files" | xargs -r touch)
     WENDMOOR_SYSROOT=$root check $(ours_s 1)
-    args+=("$files files" "env WENDMOOR_SYSROOT=$root $(ours_s 1)")
+    args+=("$files files" true "env WENDMOOR_SYSROOT=$root $(ours_s 1)")
   done
-  side_by_side cachedir "${args[@]}"
+  side_by_side cachedir "$rounds" "${args[@]}"
 fi
 
 if wants memory; then
@@ -235,16 +242,19 @@ fi
 
 if wants pack; then
   echo "bench: packer (100 MiB jar)"
+  # The packer makes its output durable before moving it into place, so cp is shown both ways.
   packed=$work/packed-100
-  bench --warmup 2 --runs "$runs" --export-json "$raw/pack.json" \
+  bench --warmup 1 --runs "$runs" --export-json "$raw/pack.json" \
     -n "wendmoor-pack" --prepare "rm -f $packed" \
     "$packer $launcher $packed --main-class Main --jar $work/payloads/app-100.jar" \
-    -n "cp" --prepare "rm -f $packed" "cp $work/payloads/app-100.jar $packed"
+    -n "cp" --prepare "rm -f $packed" "cp $work/payloads/app-100.jar $packed" \
+    -n "cp and sync" --prepare "rm -f $packed" \
+    "bash -c 'cp $work/payloads/app-100.jar $packed && sync $packed'"
   rm -f "$packed"
 fi
 
 {
-  echo "commit $(git rev-parse --short HEAD)$([ -n "$(git status --porcelain -uno)" ] && [ "${BENCH_SOURCE:-}" != head ] && echo ' + work tree')"
+  echo "$built"
   echo "jdk $("$jdk/bin/java" -version 2>&1 | head -1)"
   echo "cpu $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //') x $(nproc)"
   echo "runs $runs rounds $rounds"
