@@ -146,9 +146,10 @@ class WineMachine:
         """Imports a .reg text (REGEDIT4 or version 5 format) into the 64-bit or the 32-bit view."""
         reg_file = self.prefix / f"import-{time.monotonic_ns()}.reg"
         reg_file.write_text(reg_text, encoding="utf-16" if reg_text.startswith("Windows Registry") else "ascii")
-        # By full path: a bare "regedit" may start the 32-bit one, which writes the 32-bit view.
-        regedit = str(self.drive_c / "windows" / ("regedit.exe" if view64 else "syswow64/regedit.exe"))
-        result = run(["wine", regedit, "/S", self.windows_path(reg_file)], env=self.env())
+        # "reg import" with an explicit view: a bare "regedit" under this Wine writes the 32-bit
+        # view whichever registry editor is started.
+        view = "/reg:64" if view64 else "/reg:32"
+        result = run(["wine", "reg", "import", self.windows_path(reg_file), view], env=self.env())
         reg_file.unlink()
         assert result.returncode == 0, result
 
