@@ -3,9 +3,49 @@
 
 #include "platform/posix/appended_catalogue.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
+
+// The catalogue stores a type as bytes. Each byte becomes one code unit and back, so that a type
+// outside ASCII (which the launcher never reads, but a vendor may keep) survives repacking
+// instead of turning into "?".
+ResourceName TypeFromCatalogue(const std::string& bytes) {
+    ResourceName type = ResourceName::Text("");
+    for (unsigned char byte : bytes)
+        type.text.push_back(byte);
+    return type;
+}
+
+std::string CatalogueTypeBytes(const ResourceName& type) {
+    std::string bytes;
+    for (char16_t unit : type.text) {
+        if (unit > 0xFF)
+            throw PackError("resource type " + type.Display() +
+                            " cannot be stored in the Linux launcher's catalogue");
+        bytes.push_back(static_cast<char>(unit));
+    }
+    return bytes;
+}
+
+std::uint64_t LittleEndian(const std::vector<unsigned char>& bytes, std::size_t at, int size) {
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | bytes[at + i];
+    return value;
+}
+
+// Where the ELF header, the program header table and the section header table end (the
+// header is known to be there: the format check read it).
+std::uint64_t ElfHeadersEnd(const std::vector<unsigned char>& bytes) {
+    constexpr std::uint64_t kHeaderSize = 64;
+    const std::uint64_t programTableEnd =
+        LittleEndian(bytes, 32, 8) + LittleEndian(bytes, 54, 2) * LittleEndian(bytes, 56, 2);
+    const std::uint64_t sectionTableEnd =
+        LittleEndian(bytes, 40, 8) + LittleEndian(bytes, 58, 2) * LittleEndian(bytes, 60, 2);
+    return std::max({kHeaderSize, programTableEnd, sectionTableEnd});
+}
 
 class ElfLauncher : public LauncherImage {
   public:
@@ -13,10 +53,14 @@ class ElfLauncher : public LauncherImage {
         auto view = platform::catalogue::ParseCatalogue(bytes_.data(), bytes_.size());
         if (!view)
             throw PackError("the resource catalogue at the end of the launcher is damaged");
+        // A catalogue that claims to start inside the ELF file's own headers would have repacking
+        // cut the program itself.
+        if (view->imageEnd < ElfHeadersEnd(bytes_))
+            throw PackError("the resource catalogue at the end of the launcher is damaged");
         imageEnd_ = view->imageEnd;
         for (const auto& entry : view->entries) {
             Resource resource;
-            resource.type = ResourceName::Text(entry.type);
+            resource.type = TypeFromCatalogue(entry.type);
             resource.name = ResourceName::Number(entry.id);
             resource.language = entry.language;
             resource.bytes.assign(bytes_.begin() + entry.offset,
@@ -34,8 +78,8 @@ class ElfLauncher : public LauncherImage {
             if (resource.type.numeric || !resource.name.numeric)
                 throw PackError(
                     "the Linux launcher holds only string-typed resources with numeric names");
-            entries.push_back(
-                {resource.type.Display(), resource.name.id, resource.language, resource.bytes});
+            entries.push_back({CatalogueTypeBytes(resource.type), resource.name.id,
+                               resource.language, resource.bytes});
         }
         std::vector<unsigned char> out(bytes_.begin(), bytes_.begin() + imageEnd_);
         std::vector<unsigned char> catalogue =
@@ -60,7 +104,10 @@ bool LooksLikeElf(const std::vector<unsigned char>& bytes) {
 }
 
 std::unique_ptr<LauncherImage> OpenElfLauncher(std::vector<unsigned char> bytes) {
-    // A 64-bit little-endian executable or shared object for x86-64.
+    // A 64-bit little-endian executable or shared object for x86-64. The header is checked here
+    // as well, since callers other than the format detection reach this directly.
+    if (!LooksLikeElf(bytes))
+        throw PackError("not an ELF file: too short or no ELF signature");
     if (bytes[4] != 2 || bytes[5] != 1)
         throw PackError("not a 64-bit little-endian ELF file");
     const unsigned type = bytes[16] | (bytes[17] << 8);

@@ -150,7 +150,15 @@ class PeLauncher : public LauncherImage {
         const bool lastInFile = current && current->sizeOfRawData != 0 &&
                                 std::uint64_t{current->pointerToRawData} + current->sizeOfRawData ==
                                     headers_.EndOfSectionData();
-        if (current == &last && lastInFile && OnlyResourcesIn(*current) &&
+        // Rewriting in place cuts the file where the resource data starts, so no other section's
+        // raw data may reach into it (overlapping raw data would be cut off).
+        bool othersEndBefore = current != nullptr;
+        for (const PeSection& section : sections)
+            if (current && &section != current && section.sizeOfRawData != 0 &&
+                std::uint64_t{section.pointerToRawData} + section.sizeOfRawData >
+                    current->pointerToRawData)
+                othersEndBefore = false;
+        if (current == &last && lastInFile && othersEndBefore && OnlyResourcesIn(*current) &&
             current->pointerToRawData % headers_.fileAlignment == 0) {
             placement.inPlace = true;
             placement.sectionIndex = sections.size() - 1;

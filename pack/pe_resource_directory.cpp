@@ -92,6 +92,12 @@ class DirectoryReader {
             const std::uint32_t dataRva = U32(target);
             const std::uint32_t size = U32(target + 4);
             resource.codePage = U32(target + 8);
+            // An empty resource has no bytes to lie anywhere: its address may be the very end of
+            // the section, where the packer itself puts an empty resource that comes last.
+            if (size == 0) {
+                resources_.push_back(std::move(resource));
+                continue;
+            }
             const auto at = headers_.FileOffsetOfRva(dataRva, size);
             if (!at)
                 Damaged("the data of resource " + resource.type.Display() + "/" +

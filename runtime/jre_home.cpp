@@ -1,5 +1,6 @@
 #include "runtime/jre_home.h"
 
+#include "args/option_list.h"
 #include "launcher/diagnostics.h"
 #include "launcher/launcher_state.h"
 #include "platform/file_status.h"
@@ -51,9 +52,11 @@ bool FindPrivateJre(char* buffer, int size) {
     return false;
 }
 
+// requiredJreVersion is also set (and freed) by the command-line parser, which allocates with
+// CheckedMalloc: the field's texts come from one allocator, so that either side may free them.
 char* HeapCopy(const char* text) {
     std::size_t length = std::strlen(text) + 1;
-    char* copy = new char[length];
+    char* copy = static_cast<char*>(CheckedMalloc(length));
     std::memcpy(copy, text, length);
     return copy;
 }

@@ -1,0 +1,43 @@
+// The registry file that stands in for HKEY_LOCAL_MACHINE: parsed directly, then read by the
+// runtime lookup through the platform's registry calls into its fixed buffers.
+#include "fuzz_support.h"
+#include "platform/posix/registry_file.h"
+#include "runtime/jre_home.h"
+
+#include <cstring>
+
+namespace {
+
+const char* const kKeys[] = {
+    "SOFTWARE\\Corvane Ltd.\\Java Runtime Environment",
+    "Software\\JavaSoft\\Java Runtime Environment",
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const auto registry = platform::posix::RegistryFile::Parse(bytes);
+    for (const char* key : kKeys) {
+        registry.KeyExists(key);
+        if (const auto* value = registry.FindValue(key, "CurrentVersion"))
+            if (value->data.size() > size * 4 + 16)
+                std::abort();
+    }
+
+    // The registry is read once per machine root: two roots taken in turn make every input a
+    // fresh read.
+    static int turn = 0;
+    const std::filesystem::path root = fuzz::ScratchFolder() / (turn++ % 2 ? "a" : "b");
+    fuzz::WriteFile(root / "etc" / "wendmoor" / "registry.reg", data, size);
+    setenv("WENDMOOR_SYSROOT", root.c_str(), 1);
+    launcherState.debugEnabled = 1;
+    for (const char* key : kKeys) {
+        char home[kJrePathBufferSize];
+        std::memset(home, 0x55, sizeof home);
+        if (GetJREHome(home, sizeof home, key) && std::memchr(home, '\0', sizeof home) == nullptr)
+            std::abort();
+        fuzz::ResetLauncherState();
+    }
+    return 0;
+}
