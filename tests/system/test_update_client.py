@@ -1,13 +1,16 @@
 """The update check before the VM starts: the stand-in client at its fixed place records how it
 was started and answers with the exit code the test chooses (3: an update is needed)."""
+import shutil
 import subprocess
 
 import pytest
 
-from conftest import run
-from instance_support import (install_linux_update_client, linux_env, linux_single_app,
-                              make_sysroot, read_client_record, read_records, single_app_jar,
-                              wait_for)
+from conftest import WIN32_LAUNCHER, WIN64_LAUNCHER, pack, run
+from instance_support import (install_linux_update_client, install_wine_update_client,
+                              linux_env, linux_single_app, make_sysroot, read_client_record,
+                              read_records, remove_wine_update_client, single_app_jar,
+                              update_client_build, wait_for)
+from stubjvm_support import events, install_private_jre, make_stub_jar, read_stub_log, stub_jvm_dll
 
 UPDATE_PATH = "/srv/updates/app"
 
@@ -124,3 +127,101 @@ def test_no_client_installed(linux_case):
     assert result.returncode == 0, result
     assert "Update Check\nNo Update Needed\n" in result.stdout
     assert read_records(linux_case.record) == [("main", ["a"])]
+
+
+# ---------------------------------------------------------------------------------------------
+# Windows builds under Wine with the stand-in VM; the application lies at C:\Apps\Demo\demo.exe
+# as in the documented example.
+
+WINE_BUILDS = {"win64": WIN64_LAUNCHER, "win32": WIN32_LAUNCHER}
+CLIENT = r"c:\Program Files (x86)\Larkspire\Larkrun_d.exe"
+EXAMPLE_UPDATE_PATH = r"D:\Updates\demo"
+
+
+@pytest.fixture
+def wine_case(request, tmp_path):
+    """Runs C:\\Apps\\Demo\\demo.exe (a launcher of the given build over the stand-in VM) with the
+    stand-in client installed; removes both afterwards, since the prefix is shared."""
+    wine = None
+
+    def launch(target, *args, update_path=EXAMPLE_UPDATE_PATH, install=True, **client_env):
+        nonlocal wine
+        if not stub_jvm_dll(target).exists() or not WINE_BUILDS[target].exists():
+            pytest.skip(f"the {target} launcher or its stand-in Java VM is not built")
+        if not update_client_build("win64").exists():
+            pytest.skip("the stand-in update client is not built for win64")
+        wine = request.getfixturevalue("wine")
+        app = wine.drive_c / "Apps" / "Demo"
+        app.mkdir(parents=True)
+        install_private_jre(app.parent, target)  # the private JRE lies beside the program's folder
+        jar = make_stub_jar(tmp_path / "demo.jar", {"com/example/Main": "print-args"})
+        text = tmp_path / "update-path.txt"
+        text.write_bytes(update_path.encode())
+        pack(WINE_BUILDS[target], app / "demo.exe", "--main-class", "com.example.Main",
+             "--jar", jar, "--resource", f"UPDATE-PATH={text}")
+        if install:
+            install_wine_update_client(wine)
+        client_env = {f"WENDMOOR_TEST_CLIENT_{k}": v for k, v in client_env.items()}
+        env = wine.env(WENDMOOR_STUBJVM_LOG=wine.windows_path(launch.log),
+                       WENDMOOR_TEST_CLIENT_RECORD=wine.windows_path(launch.client_record),
+                       **client_env)
+        return wine.run(r"C:\Apps\Demo\demo.exe", *args, env=env)
+
+    launch.log = tmp_path / "stub.log"
+    launch.client_record = tmp_path / "client.txt"
+    yield launch
+    if wine is not None:
+        wine.wait_idle()
+        shutil.rmtree(wine.drive_c / "Apps", ignore_errors=True)
+        remove_wine_update_client(wine)
+
+
+@pytest.mark.parametrize("target", ["win64", "win32"])
+def test_wine_example_lines_and_hand_over(wine_case, target):
+    result = wine_case(target, "-Xmx64m", "a.txt", "-x", EXIT=3)
+    assert result.returncode == 0, result
+    assert result.stdout.endswith(
+        "Update Check\nNeeds update\n"
+        "Did Update, exiting this process. Update Client will launch again!\n"), result
+    assert events(read_stub_log(wine_case.log), "create") == []
+    assert read_client_record(wine_case.client_record) == [
+        CLIENT + r" demo D:\Updates\demo C:\Apps\Demo\ -check",
+        CLIENT + r" demo D:\Updates\demo C:\Apps\Demo\ C:\Apps\Demo\\demo a.txt -x",
+    ]
+
+
+def test_wine_failed_apply_start_runs_the_application(wine_case):
+    result = wine_case("win64", "a", EXIT=3, VANISH=1)
+    assert result.returncode == 0, result
+    assert "Update Check\nNeeds update\n" in result.stdout
+    assert "No Update Needed\n" not in result.stdout and "Did Update" not in result.stdout
+    assert [e["args"] for e in events(read_stub_log(wine_case.log), "main-args")] == [["a"]]
+
+
+@pytest.mark.parametrize("target, code", [("win64", 0), ("win32", 4), ("win64", -1)])
+def test_wine_other_exit_codes_mean_no_update(wine_case, target, code):
+    result = wine_case(target, "a", EXIT=code)
+    assert result.returncode == 0, result
+    assert "Update Check\nNo Update Needed\n" in result.stdout, result
+    assert [e["args"] for e in events(read_stub_log(wine_case.log), "main-args")] == [["a"]]
+
+
+@pytest.mark.parametrize("length, started", [(1023, True), (1024, False)])
+def test_wine_update_path_limit(wine_case, length, started):
+    update_path = "D:\\" + "u" * (length - 3)
+    result = wine_case("win64", update_path=update_path)
+    assert "Update Check\nNo Update Needed\n" in result.stdout, result
+    record = read_client_record(wine_case.client_record)
+    if started:
+        formatted = " ".join([CLIENT, "demo", update_path, "C:\\Apps\\Demo\\"])
+        assert record == [formatted[:1023] + " -check"]
+    else:
+        assert record == []
+    assert events(read_stub_log(wine_case.log), "main-args")
+
+
+def test_wine_no_client_installed(wine_case):
+    result = wine_case("win64", "a", install=False, EXIT=3)
+    assert result.returncode == 0, result
+    assert "Update Check\nNo Update Needed\n" in result.stdout, result
+    assert [e["args"] for e in events(read_stub_log(wine_case.log), "main-args")] == [["a"]]
