@@ -20,10 +20,12 @@ def launcher_copy(launcher, folder):
     return target
 
 
-def registry_text(entries, header="REGEDIT4"):
+def registry_text(entries, header="REGEDIT4", deletions=()):
     """A .reg text from {key below HKEY_LOCAL_MACHINE: {value name: value}}; a value is a str
-    (REG_SZ) or a ready .reg data text given as ("raw", text)."""
+    (REG_SZ) or a ready .reg data text given as ("raw", text). The keys in deletions are
+    deleted first."""
     lines = [header, ""]
+    lines += [f"[-HKEY_LOCAL_MACHINE\\{key}]" for key in deletions]
     for key, values in entries.items():
         lines.append(f"[HKEY_LOCAL_MACHINE\\{key}]")
         for name, value in values.items():
@@ -72,3 +74,12 @@ def copy_windows_jre(source, target, jvm_cfg=None):
     if jvm_cfg is not None:
         (Path(target) / "lib" / "jvm.cfg").write_text(jvm_cfg)
     return Path(target)
+
+
+# The vendors' keys and Java's own, deleted before a registry test writes its keys.
+REGISTRY_ROOTS = (r"SOFTWARE\Corvane Ltd.", r"SOFTWARE\Tamberlin Ltd.", r"Software\JavaSoft")
+
+
+def set_wine_registry(wine, entries, view64=True):
+    """Replaces the runtime keys of one registry view of the Wine machine by entries."""
+    wine.regedit(registry_text(entries, deletions=REGISTRY_ROOTS), view64=view64)

@@ -1,0 +1,246 @@
+"""Runtime discovery of both Windows builds under Wine, with the stand-in runtime: private
+runtimes, the registry with its two views, jvm.cfg files and the binding of jvm.dll."""
+import shutil
+from pathlib import Path
+
+import pytest
+
+from conftest import BUILD, WIN32_LAUNCHER, WIN64_LAUNCHER
+from runtime_support import (KEY1, KEY2, KEY3, PAST_BINDING, copy_windows_jre, expand_sz,
+                             launcher_copy, registered, set_wine_registry)
+
+BUILDS = {
+    "win64": (WIN64_LAUNCHER, BUILD / "win64", "amd64"),
+    "win32": (WIN32_LAUNCHER, BUILD / "win32", "i386"),
+}
+OTHER = {"win64": "win32", "win32": "win64"}
+DEBUG = {"TRACE": "1", "_JAVA_LAUNCHER_DEBUG": "1"}
+# The exit codes of the discovery steps; a launch that got past them ends with another one.
+DISCOVERY_FAILURES = (2, 3, 5, 6)
+
+
+def stub_jre(build, variant=None):
+    tree = BUILDS[build][1]
+    return tree / "stubjre" if variant is None else tree / "stubjre-variants" / variant
+
+
+def launch(wine, build, exe, *args, debug=True):
+    """Runs a launcher copy; returns (result, message box texts). The windowed build shows its
+    fatal errors in boxes, which the reader logs and closes."""
+    env = wine.env(**(DEBUG if debug else {}))
+    if build == "win32":
+        result, boxes = wine.run_windowed(exe, *args, env=env)
+        return result, [box.text for box in boxes]
+    return wine.run(exe, *args, env=env), []
+
+
+def fatal(build, result, boxes, text):
+    """Whether a ReportError text was shown on the build's channel."""
+    return text in boxes if build == "win32" else text in result.stderr
+
+
+@pytest.fixture
+def clean_registry(wine):
+    yield
+    for view64 in (True, False):
+        set_wine_registry(wine, {}, view64=view64)
+
+
+def app_with_private_jre(tmp_path, build, layout, jre=None):
+    app = tmp_path / "app"
+    exe = launcher_copy(BUILDS[build][0], app / "bin")
+    home = app if layout == "launcher-home" else app / "jre"
+    if layout == "launcher-home":
+        for part in ("bin", "lib"):
+            shutil.copytree(Path(jre or stub_jre(build)) / part, app / part, dirs_exist_ok=True)
+    else:
+        copy_windows_jre(jre or stub_jre(build), home)
+    return exe, home
+
+
+@pytest.mark.parametrize("build", BUILDS)
+@pytest.mark.parametrize("layout", ["launcher-home", "jre-folder"])
+def test_private_runtime_is_found_and_bound(wine, tmp_path, build, layout):
+    exe, home = app_with_private_jre(tmp_path, build, layout)
+    result, boxes = launch(wine, build, exe)
+    assert result.returncode not in DISCOVERY_FAILURES, (result, boxes)
+    assert not [b for b in boxes if "could not" in b], boxes
+    if build == "win64":
+        win_home = wine.windows_path(home)
+        assert f"JRE path is {win_home}\n" in result.stderr, result
+        assert f"Open config {win_home}\\lib\\jvm.cfg Arch amd64\n" in result.stderr, result
+        assert f"JVM path is {win_home}\\bin\\server\\jvm.dll\n" in result.stderr, result
+        assert PAST_BINDING in result.stderr, result
+        assert "Current Version" not in result.stderr, result
+
+
+@pytest.mark.parametrize("build", BUILDS)
+def test_launcher_in_a_drive_root_goes_to_the_registry(wine, clean_registry, build):
+    exe = launcher_copy(BUILDS[build][0], wine.drive_c)
+    try:
+        home = wine.windows_path(stub_jre(build))
+        set_wine_registry(wine, registered(KEY2, "17", home), view64=(build == "win64"))
+        result, boxes = launch(wine, build, exe)
+        # No launcher home: key 1 is missing, key 2 names the runtime.
+        assert f"GetJREHome(): Error opening registry key '{KEY1}'\n" in result.stderr, result
+        assert result.returncode not in DISCOVERY_FAILURES, (result, boxes)
+        if build == "win64":
+            assert f"Found java home {home}\n" in result.stderr, result
+            assert f"JVM path is {home}\\bin\\server\\jvm.dll\n" in result.stderr, result
+    finally:
+        exe.unlink()
+
+
+@pytest.mark.parametrize("build", BUILDS)
+def test_version_is_settled_across_keys(wine, clean_registry, tmp_path, build):
+    home = wine.windows_path(stub_jre(build))
+    # Key 1 recommends 1.8 without that subkey; key 2 recommends 21 and has 1.8 too.
+    set_wine_registry(wine, {KEY1: {"CurrentVersion": "1.8"},
+                             **registered(KEY2, "1.8", home, current="21")},
+                      view64=(build == "win64"))
+    exe = launcher_copy(BUILDS[build][0], tmp_path / "plain")
+    result, boxes = launch(wine, build, exe)
+    assert result.stderr.find(f"GetJREHome(): Error opening registry key '{KEY1}\\1.8'\n") \
+        < result.stderr.find(f"Registry key '{KEY2}\\CurrentVersion' has value '21', "
+                             "but '1.8' is required.\n"), result
+    assert f"Registry key '{KEY2}\\CurrentVersion' has value '21', but '1.8' is required.\n" \
+        in result.stderr, result
+    assert result.returncode not in DISCOVERY_FAILURES, (result, boxes)
+
+    # -jre 1.7 with only 1.8 registered: both keys fail at the subkey; the search fails.
+    result, boxes = launch(wine, build, exe, "-jre", "1.7", debug=False)
+    assert f"GetJREHome(): Error opening registry key '{KEY2}\\1.7'\n" in result.stderr, result
+    assert result.returncode == 2, result
+    assert fatal(build, result, boxes, "Error: could not find java.dll\n"), (result, boxes)
+
+
+@pytest.mark.parametrize("build", BUILDS)
+def test_values_that_are_not_short_strings_are_refused(wine, clean_registry, tmp_path, build):
+    missing = "C:\\" + "m" * 1019  # 1023 bytes with the terminator: accepted, but no runtime there
+    too_long = "C:\\" + "m" * 1020  # 1024 bytes: refused
+    exe = launcher_copy(BUILDS[build][0], tmp_path / "plain")
+    set_wine_registry(wine, {KEY1: {"CurrentVersion": "17"}, f"{KEY1}\\17": {"JavaHome": too_long},
+                             KEY2: {"CurrentVersion": expand_sz("17")}},
+                      view64=(build == "win64"))
+    result, boxes = launch(wine, build, exe, debug=False)
+    assert result.stderr.startswith(
+        f"Failed reading value of registry key:\n\t{KEY1}\\17\\JavaHome\n"
+        f"Failed reading value of registry key:\n\t{KEY2}\\CurrentVersion\n"), result
+    assert result.returncode == 2, (result, boxes)
+
+    set_wine_registry(wine, {KEY1: {"CurrentVersion": "17"},
+                             f"{KEY1}\\17": {"JavaHome": expand_sz(wine.windows_path(stub_jre(build)))},
+                             **registered(KEY2, "17", missing)},
+                      view64=(build == "win64"))
+    result, boxes = launch(wine, build, exe, debug=False)
+    assert f"Failed reading value of registry key:\n\t{KEY1}\\17\\JavaHome\n" in result.stderr
+    assert result.returncode == 3, (result, boxes)
+    # The report's own 1024-byte buffer cuts the long message; its start shows the home taken.
+    shown = boxes[0] if boxes else result.stderr[result.stderr.find("Error: could not open"):]
+    assert shown.startswith(f"Error: could not open Config File on ({missing[:900]}"), \
+        (result, boxes)
+
+
+@pytest.mark.parametrize("build", BUILDS)
+def test_public_runtime_key_only_with_the_switch(wine, clean_registry, tmp_path, build):
+    home = wine.windows_path(stub_jre(build))
+    set_wine_registry(wine, registered(KEY3, "1.8", home), view64=(build == "win64"))
+    exe = launcher_copy(BUILDS[build][0], tmp_path / "plain")
+    result, boxes = launch(wine, build, exe, debug=False)
+    assert "JavaSoft" not in result.stderr + result.stdout, result
+    assert result.returncode == 2, (result, boxes)
+    assert fatal(build, result, boxes, "Error: could not find java.dll\n"), (result, boxes)
+
+    result, boxes = launch(wine, build, exe, "-publicJRE", debug=False)
+    assert f"Using public JRE from {home}\n" in result.stdout, result
+    assert result.returncode not in DISCOVERY_FAILURES, (result, boxes)
+
+
+def test_32_bit_build_reads_the_32_bit_view(wine, clean_registry, tmp_path):
+    set_wine_registry(wine, registered(KEY1, "17", wine.windows_path(stub_jre("win32"))),
+                      view64=True)
+    exe = launcher_copy(WIN32_LAUNCHER, tmp_path / "plain")
+    result, boxes = launch(wine, "win32", exe, debug=False)
+    assert f"GetJREHome(): Error opening registry key '{KEY1}'\n" in result.stderr, result
+    assert result.returncode == 2, (result, boxes)
+
+    set_wine_registry(wine, registered(KEY1, "17", wine.windows_path(stub_jre("win32"))),
+                      view64=False)
+    result, boxes = launch(wine, "win32", exe, debug=False)
+    assert result.returncode not in DISCOVERY_FAILURES, (result, boxes)
+
+
+def config_case(tmp_path, build, jvm_cfg, variant=None, in_architecture_folder=False):
+    exe, home = app_with_private_jre(tmp_path, build, "jre-folder", jre=stub_jre(build, variant))
+    config = home / "lib" / "jvm.cfg"
+    config.unlink()
+    if in_architecture_folder:
+        config = home / "lib" / BUILDS[build][2] / "jvm.cfg"
+        config.parent.mkdir()
+    config.write_text(jvm_cfg)
+    return exe, home
+
+
+@pytest.mark.parametrize("build", BUILDS)
+def test_config_in_the_architecture_folder(wine, tmp_path, build):
+    exe, home = config_case(tmp_path, build, "-client KNOWN\n-server KNOWN", in_architecture_folder=True)
+    result, boxes = launch(wine, build, exe)
+    assert result.returncode not in DISCOVERY_FAILURES, (result, boxes)
+    if build == "win64":
+        assert f"JVM path is {wine.windows_path(home)}\\bin\\server\\jvm.dll\n" in result.stderr
+
+
+WIN64_CONFIG_CASES = {
+    # name: (jvm.cfg, variant, exit code, expected text on standard error or None)
+    "comments-only": ("# nothing\n# but comments\n", None, 3, None),
+    "twelve-entries": ("".join(f"-vm{i} KNOWN\n" for i in range(1, 12)) + "-server KNOWN\n", None, 5,
+                       "Warning: can't read more than 10 entries from config file\n"),
+    "no-jvm-dll-falls-through": ("-server KNOWN\n-client KNOWN\n", "no-jvm-dll", 5,
+                                 "Error: could not find a Java Virtual Machine.\n"),
+    "no-default-args": ("-server KNOWN\n", "no-default-args", 6,
+                        "Error: can't find JNI interfaces in: {home}\\bin\\server\\jvm.dll\n"),
+}
+
+
+@pytest.mark.parametrize("case", WIN64_CONFIG_CASES, ids=list(WIN64_CONFIG_CASES))
+def test_config_and_binding_failures(wine, tmp_path, case):
+    jvm_cfg, variant, code, errors = WIN64_CONFIG_CASES[case]
+    exe, home = config_case(tmp_path, "win64", jvm_cfg, variant)
+    result, _ = launch(wine, "win64", exe, debug=False)
+    assert result.returncode == code, result
+    if errors is None:
+        assert result.stderr == "", result
+    else:
+        assert result.stderr.startswith(errors.format(home=wine.windows_path(home))), result
+
+
+def test_entry_without_library_falls_through_to_the_next(wine, tmp_path):
+    exe, home = config_case(tmp_path, "win64", "-server KNOWN\n-client IGNORE\n", "no-jvm-dll")
+    (home / "bin" / "client").mkdir()
+    shutil.copy2(stub_jre("win64") / "bin" / "server" / "jvm.dll", home / "bin" / "client")
+    result, _ = launch(wine, "win64", exe)
+    assert f"JVM path is {wine.windows_path(home)}\\bin\\client\\jvm.dll\n" in result.stderr, result
+    assert result.returncode not in DISCOVERY_FAILURES, result
+
+
+@pytest.mark.parametrize("build", BUILDS)
+def test_library_of_the_other_bitness_does_not_load(wine, tmp_path, build):
+    exe, home = app_with_private_jre(tmp_path, build, "jre-folder", jre=stub_jre(OTHER[build]))
+    result, boxes = launch(wine, build, exe)
+    jvm = f"{wine.windows_path(home)}\\bin\\server\\jvm.dll"
+    assert f"Error loading: {jvm}\n" in result.stderr, result
+    assert result.returncode == 6, (result, boxes)
+    assert boxes == [], boxes  # the binding reports on standard error, never in a box
+    if build == "win64":
+        assert f"Loading {jvm} failed: error code " in result.stderr, result
+
+
+@pytest.mark.parametrize("build", BUILDS)
+def test_library_with_a_dependency_in_the_runtime_bin_folder_loads(wine, tmp_path, build):
+    exe, home = app_with_private_jre(tmp_path, build, "jre-folder",
+                                     jre=stub_jre(build, "needs-bin-dep"))
+    result, boxes = launch(wine, build, exe)
+    assert "Error loading" not in result.stderr, result
+    assert result.returncode not in DISCOVERY_FAILURES, (result, boxes)
+    # Started from another folder, the dependency is still found only through the runtime.
+    assert not (exe.parent / "stubdep.dll").exists()
