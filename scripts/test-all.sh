@@ -7,3 +7,5 @@ bash scripts/build-all.sh
 ctest --preset linux
 workers=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 /usr/bin/python3 -m pytest -q -n "$workers" tests/system
+# The sanitizer build over the unit tests, the Linux system tests and the fuzz targets.
+bash scripts/asan-tests.sh

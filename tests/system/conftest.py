@@ -11,8 +11,11 @@ import pytest
 REPO = Path(__file__).resolve().parents[2]
 # WENDMOOR_BUILD_DIR lets a developer test a build tree of their own (with linux/, win64/, win32/).
 BUILD = Path(os.environ.get("WENDMOOR_BUILD_DIR", REPO / "build")).resolve()
-LINUX_LAUNCHER = BUILD / "linux" / "Wendmoor_d"
-PACKER = BUILD / "linux" / "wendmoor-pack"
+# WENDMOOR_LINUX_BUILD names another tree for the Linux launcher and packer alone (the sanitizer
+# build, build/asan); fixtures and the Windows builds still come from BUILD.
+LINUX_BUILD = Path(os.environ.get("WENDMOOR_LINUX_BUILD", BUILD / "linux")).resolve()
+LINUX_LAUNCHER = LINUX_BUILD / "Wendmoor_d"
+PACKER = LINUX_BUILD / "wendmoor-pack"
 WIN64_LAUNCHER = BUILD / "win64" / "Wendmoor_d.exe"
 WIN32_LAUNCHER = BUILD / "win32" / "Wendmoor.exe"
 

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The sanitizer build (preset asan: clang, AddressSanitizer and UBSan, any finding fatal): its
+# unit tests, the Linux system tests with its launcher and packer running a real JVM in-process,
+# the kept fuzz inputs and a short fuzzing run of every target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan
+# HotSpot handles SIGSEGV, SIGBUS and SIGFPE itself (null checks, safepoint polls, stack banging):
+# the sanitizer leaves those signals to it. The launcher frees little by design, so no leak check.
+export ASAN_OPTIONS="handle_segv=0:handle_sigbus=0:handle_sigfpe=0:allow_user_segv_handler=1:detect_leaks=0"
+export UBSAN_OPTIONS="print_stacktrace=1"
+workers=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+WENDMOOR_LINUX_BUILD=build/asan /usr/bin/python3 -m pytest -q -n "$workers" \
+  tests/system/test_launch.py tests/system/test_vm_options.py tests/system/test_runtime_linux.py \
+  tests/system/test_class_cache.py tests/system/test_single_instance.py \
+  tests/system/test_update_client.py tests/system/test_limits.py tests/system/test_concurrency.py \
+  -k "not wine"
+unset ASAN_OPTIONS
+bash tests/fuzz/run.sh --seconds 10
