@@ -49,6 +49,11 @@ def test_java_phase_exit_codes(tmp_path, request, target, launcher, windowed, sc
     if stderr_part:
         assert stderr_part in run.result.stderr, run.result
     assert [e["event"] for e in run.events(*LIFE_EVENTS)] == life, run.log
+    # JNI 1.2 creation arguments; unknown options are refused, never skipped.
+    assert [(e["version"], e["ignoreUnrecognized"]) for e in run.events("create")] == \
+        [(0x10002, False)]
+    refused = [e["option"] for e in run.events("create-failed")]
+    assert refused == (["-XX:+NoSuchVmOption"] if NOT_CREATED in reports else []), run.log
     if "main-args" in life:  # no arguments: an empty array
         assert run.events("main-args")[0]["args"] == []
     if code == 7:
