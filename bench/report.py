@@ -22,6 +22,22 @@ def load_times(raw, pattern):
     return pooled
 
 
+def load_rounds(raw, pattern):
+    """[{command name: median seconds within that round}] for each file matching pattern."""
+    rounds = []
+    for path in sorted(raw.glob(pattern)):
+        results = json.loads(path.read_text())["results"]
+        rounds.append({r["command"]: statistics.median(r["times"]) for r in results})
+    return rounds
+
+
+def paired(rounds, value):
+    """The median over the rounds of value(round): ratios taken within a round, where all
+    commands met the same load, before the load of different rounds is compared."""
+    values = [value(r) for r in rounds]
+    return statistics.median(values) if values else float("nan")
+
+
 def stats(times):
     return {"median": statistics.median(times), "min": min(times), "max": max(times), "n": len(times)}
 
@@ -61,17 +77,24 @@ def warm(raw, report):
     pooled = load_times(raw, "warm.round*.json")
     if not pooled:
         return
+    rounds = load_rounds(raw, "warm.round*.json")
     s = {name: stats(times) for name, times in pooled.items()}
     java, floor = s["java -cp"]["median"], s["floor"]["median"]
-    report.section("Warm start, 1 MiB payload (ms: median (min-max))")
+    report.section("Warm start, 1 MiB payload (ms: median (min-max); ratios of the medians, and "
+                   f"in brackets the median of {len(rounds)} paired ratios per round)")
     rows = []
     limits = {"ours, MD5-SUM": 1.03, "ours, computed digest": 1.10}
     for name in ["ours, MD5-SUM", "ours, computed digest", "java -cp", "floor"]:
         median = s[name]["median"]
-        rows.append([name, spread(s[name]), s[name]["n"], f"{median / java:.3f}", f"{median / floor:.3f}"])
+        to_java = paired(rounds, lambda r: r[name] / r["java -cp"])
+        to_floor = paired(rounds, lambda r: r[name] / r["floor"])
+        rows.append([name, spread(s[name]), s[name]["n"], f"{median / java:.3f} [{to_java:.3f}]",
+                     f"{median / floor:.3f} [{to_floor:.3f}]"])
     report.table(["command", "wall ms", "runs", "/ java -cp", "/ floor"], rows)
+    report.note("Verdicts use the paired ratios.")
     for name, limit in limits.items():
-        to_floor, to_java = s[name]["median"] / floor, s[name]["median"] / java
+        to_floor = paired(rounds, lambda r: r[name] / r["floor"])
+        to_java = paired(rounds, lambda r: r[name] / r["java -cp"])
         report.note(f"{name}: ours/floor {to_floor:.3f} (target <= {limit:.2f}: {verdict(to_floor <= limit)}), "
                     f"ours/java {to_java:.3f} (target <= 1.00: {verdict(to_java <= 1.0)})")
         report.summary[f"warm {name}"] = {"median_ms": s[name]["median"] * 1000,
@@ -88,22 +111,20 @@ def cold(raw, report):
     rows = []
     for size in sizes:
         s = {name: stats(times) for name, times in load_times(raw, f"cold-{size}.*json").items()}
-        for phase in ["cold", "warm"]:  # data of the first harness, which timed MD5-SUM only
-            if phase in s:
-                s[f"{phase}, MD5-SUM"] = s.pop(phase)
         for variant in ["MD5-SUM", "computed digest"]:
             cold_name, warm_name = f"cold, {variant}", f"warm, {variant}"
             if cold_name not in s:
                 continue
             extra = s[cold_name]["median"] - s[warm_name]["median"]
-            ratio = extra / s["cp"]["median"]
+            ratio = paired(load_rounds(raw, f"cold-{size}.*json"),
+                           lambda r: (r[cold_name] - r[warm_name]) / r["cp"])
             rows.append([f"{size} MiB", variant, spread(s[cold_name]), spread(s[warm_name]), ms(extra),
                          spread(s["cp"]), f"{ratio:.2f}", verdict(ratio <= 1.1)])
             report.summary[f"cold {size} MiB {variant}"] = {
                 "cold_ms": s[cold_name]["median"] * 1000, "warm_ms": s[warm_name]["median"] * 1000,
                 "cp_ms": s["cp"]["median"] * 1000, "extra_to_cp": ratio}
-    report.table(["payload", "launcher", "cold", "warm", "extra", "cp of payload", "extra / cp",
-                  "<= 1.1"], rows)
+    report.table(["payload", "launcher", "cold", "warm", "extra", "cp of payload",
+                  "extra / cp (paired)", "<= 1.1"], rows)
 
 
 def scale(raw):
@@ -114,7 +135,7 @@ def scale(raw):
     return series
 
 
-def scale_table(series, report):
+def scale_table(raw, series, report):
     if not series:
         return
     names = ["ours, MD5-SUM", "ours, computed digest", "java -cp", "floor"]
@@ -123,10 +144,11 @@ def scale_table(series, report):
     rows = []
     for size in sizes:
         row = [f"{size} MiB"] + [spread(series[n][size]) for n in names]
-        floor = series["floor"][size]["median"]
-        row += [f"{series[n][size]['median'] / floor:.3f}" for n in names[:2]]
+        rounds = load_rounds(raw, f"scale-{size}.*json")
+        row += [f"{paired(rounds, lambda r: r[n] / r['floor']):.3f}" for n in names[:2]]
         rows.append(row)
-    report.table(["payload"] + names + ["MD5-SUM / floor", "computed / floor"], rows)
+    report.table(["payload"] + names + ["MD5-SUM / floor (paired)", "computed / floor (paired)"],
+                 rows)
     report.summary["scale"] = {n: {str(k): v["median"] * 1000 for k, v in series[n].items()} for n in names}
 
 
@@ -161,10 +183,12 @@ def cachedir(raw, report):
     s = {name: stats(times) for name, times in pooled.items()}
     base = s["0 files"]["median"]
     report.section("Warm start with unrelated files in the cache folder, MD5-SUM launcher, 1 MiB")
-    rows = [[name, spread(s[name]), f"{s[name]['median'] / base:.3f}"]
+    rounds = load_rounds(raw, "cachedir.round*.json")
+    rows = [[name, spread(s[name]), f"{s[name]['median'] / base:.3f}",
+             f"{paired(rounds, lambda r: r[name] / r['0 files']):.3f}"]
             for name in ["0 files", "1000 files", "10000 files"]]
-    report.table(["cache folder", "wall ms", "/ 0 files"], rows)
-    ratio = s["10000 files"]["median"] / base
+    report.table(["cache folder", "wall ms", "/ 0 files", "paired"], rows)
+    ratio = paired(rounds, lambda r: r["10000 files"] / r["0 files"])
     report.note(f"10,000 files / none {ratio:.3f} (target <= 1.05: {verdict(ratio <= 1.05)})")
     report.summary["cachedir 10000/0"] = ratio
 
@@ -178,7 +202,7 @@ def memory(raw, report):
         name, value = line.split("\t")
         kib.setdefault(name, []).append(int(value))
     med = {name: statistics.median(values) for name, values in kib.items()}
-    report.section("Peak resident size (/usr/bin/time -v, KiB: median (min-max) of 10)")
+    report.section("Peak resident size (/usr/bin/time, KiB: median (min-max))")
     rows = []
     for name, values in kib.items():
         floor_name = "floor, 100 MiB" if "100 MiB" in name else "floor"
@@ -186,7 +210,9 @@ def memory(raw, report):
         rows.append([name, f"{med[name]:.0f} ({min(values)}-{max(values)})",
                      "" if name.startswith("floor") else f"{over:+.0f}"])
     report.table(["command", "max RSS KiB", "over floor KiB"], rows)
-    for name in ["ours, MD5-SUM", "ours, computed digest"]:
+    for name in ["ours, MD5-SUM", "ours, computed digest", "ours, MD5-SUM, stripped"]:
+        if name not in med:
+            continue
         over = med[name] - med["floor"]
         report.note(f"{name}: {over:+.0f} KiB over the floor (target <= +2048: {verdict(over <= 2048)})")
         report.summary[f"memory {name} over floor KiB"] = over
@@ -254,7 +280,7 @@ def main():
     warm(raw, report)
     cold(raw, report)
     series = scale(raw)
-    scale_table(series, report)
+    scale_table(raw, series, report)
     digest(raw, report)
     cachedir(raw, report)
     memory(raw, report)

@@ -5,10 +5,12 @@
 # hyperfine data into bench/results/.
 #
 # Environment:
-#   BENCH_RUNS=N       runs per command and round (default 10)
-#   BENCH_ROUNDS=N     rounds of each group; a round runs every command of its group, in a rotated
-#                      order, so that drift of a noisy machine hits all alike (default 6; the payload
-#                      scale group takes half as many)
+#   BENCH_ROUNDS=N     rounds of each start-up group (default 30; the payload scale group takes
+#                      half as many); a round runs every command of its group BENCH_RUNS times
+#                      (default 2), in a rotated order, so that the load of a noisy machine hits all
+#                      commands alike and each round gives a paired ratio
+#   BENCH_RUNS=N       runs per command and round
+#   BENCH_REPEATS=N    runs of the digest and packer commands and of each memory measurement (10)
 #   BENCH_QUICK=1      a fast pass over fewer payload sizes with few runs, to try the harness
 #   BENCH_SOURCE=head  build the committed HEAD (through git archive) instead of the work tree
 #   BENCH_ONLY="a b"   run only these groups: warm cold scale digest cachedir memory pack
@@ -16,13 +18,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 
-runs=${BENCH_RUNS:-10}
-rounds=${BENCH_ROUNDS:-6}
+runs=${BENCH_RUNS:-2}
+rounds=${BENCH_ROUNDS:-30}
+repeats=${BENCH_REPEATS:-10}
 sizes=(1 2 5 10 20 50 100 200)
 cold_sizes=(1 10 100)
 if [ "${BENCH_QUICK:-}" = 1 ]; then
-  runs=${BENCH_RUNS:-4}
-  rounds=${BENCH_ROUNDS:-2}
+  runs=${BENCH_RUNS:-1}
+  rounds=${BENCH_ROUNDS:-4}
+  repeats=${BENCH_REPEATS:-3}
   sizes=(1 10 100)
 fi
 groups=${BENCH_ONLY:-warm cold scale digest cachedir memory pack}
@@ -141,7 +145,7 @@ side_by_side() {
       k=$(((i + round) % count))
       args+=(-n "${names[k]}" --prepare "${prepares[k]}" "${commands[k]}")
     done
-    bench --warmup 1 --runs "$runs" --export-json "$raw/$group.round$round.json" "${args[@]}"
+    bench --runs "$runs" --export-json "$raw/$group.round$round.json" "${args[@]}"
   done
 }
 
@@ -194,10 +198,10 @@ if wants digest; then
     echo "bench: digests differ: ours $ours_digest, openssl $openssl_digest" >&2
     exit 1
   fi
-  bench --warmup 2 --runs "$runs" --export-json "$raw/digest.json" \
+  bench --warmup 1 --runs "$repeats" --export-json "$raw/digest.json" \
     -n "ComputeMd5Hex" "$md5tool $digest_file" \
     -n "openssl md5" "openssl md5 $digest_file"
-  for ((i = 0; i < runs; i++)); do
+  for ((i = 0; i < repeats; i++)); do
     "$md5tool" --time "$digest_file" 2>&1 >/dev/null
   done >"$raw/digest-inprocess.txt"
   stat -c %s "$digest_file" >"$raw/digest-size.txt"
@@ -225,7 +229,7 @@ if wants memory; then
   measure_rss() {
     local name=$1
     shift
-    for ((i = 0; i < 10; i++)); do
+    for ((i = 0; i < repeats; i++)); do
       /usr/bin/time -f "%M" -o "$work/rss.txt" "$@" >/dev/null 2>&1
       printf '%s\t%s\n' "$name" "$(tail -1 "$work/rss.txt")"
     done >>"$raw/memory.txt"
@@ -235,6 +239,13 @@ if wants memory; then
   measure_rss "ours, computed digest" $(ours_d 1)
   measure_rss "floor" $(floor_cmd 1)
   measure_rss "java -cp" $(java_cp 1)
+  # The same launcher without its debug information, as a vendor would ship it.
+  strip -o "$work/Wendmoor_d.stripped" "$build/Wendmoor_d.image"
+  "$packer" "$work/Wendmoor_d.stripped" "$work/apps/bin/hello-t001" --main-class Main \
+    --resource "CLASS-PATH=$source_dir/resources/class-path.txt" \
+    --jar "$work/payloads/app-1.jar" --md5-sum BENCH1 >/dev/null
+  check "$work/apps/bin/hello-t001"
+  measure_rss "ours, MD5-SUM, stripped" "$work/apps/bin/hello-t001"
   measure_rss "ours, MD5-SUM, 100 MiB" $(ours_s 100)
   measure_rss "ours, computed digest, 100 MiB" $(ours_d 100)
   measure_rss "floor, 100 MiB" $(floor_cmd 100)
@@ -244,7 +255,7 @@ if wants pack; then
   echo "bench: packer (100 MiB jar)"
   # The packer makes its output durable before moving it into place, so cp is shown both ways.
   packed=$work/packed-100
-  bench --warmup 1 --runs "$runs" --export-json "$raw/pack.json" \
+  bench --warmup 1 --runs "$repeats" --export-json "$raw/pack.json" \
     -n "wendmoor-pack" --prepare "rm -f $packed" \
     "$packer $launcher $packed --main-class Main --jar $work/payloads/app-100.jar" \
     -n "cp" --prepare "rm -f $packed" "cp $work/payloads/app-100.jar $packed" \
