@@ -10,7 +10,18 @@ LibraryHandle OpenLibrary(const char* path) {
 
 LibraryHandle OpenSystemLibrary(const char* name) {
     // Only the system folder: a DLL of the same name beside the executable is never taken.
-    return LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE library = LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (library != nullptr || GetLastError() != ERROR_INVALID_PARAMETER)
+        return library;
+    // Systems without the search flags (Windows 7 before KB2533623) refuse them: name the
+    // library by its full path in the system folder instead.
+    char path[MAX_PATH];
+    UINT folderLength = GetSystemDirectoryA(path, MAX_PATH);
+    if (folderLength == 0 || folderLength + 1 + lstrlenA(name) >= MAX_PATH)
+        return nullptr;
+    lstrcatA(path, "\\");
+    lstrcatA(path, name);
+    return LoadLibraryA(path);
 }
 
 namespace {

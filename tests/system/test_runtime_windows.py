@@ -41,6 +41,10 @@ def fatal(build, result, boxes, text):
 
 @pytest.fixture
 def clean_registry(wine):
+    # Both views are emptied before and after: a registry test must not see what any earlier
+    # test of this worker's prefix left in either view.
+    for view64 in (True, False):
+        set_wine_registry(wine, {}, view64=view64)
     yield
     for view64 in (True, False):
         set_wine_registry(wine, {}, view64=view64)
