@@ -2,6 +2,7 @@
 
 #include "platform/posix/appended_catalogue.h"
 
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -40,6 +41,25 @@ const MappedSelf& Self() {
     return self;
 }
 
+// A large resource (the class archive) is read whole right after its lookup: hashed, compared
+// or written out. Mapping its pages in one call is much cheaper than taking a page fault for
+// each of them, above all while the executable's pages are freshly written (after an install).
+void PopulatePages(const void* data, std::uint32_t size) {
+#ifdef MADV_POPULATE_READ
+    constexpr std::uint32_t kWorthPopulating = 64 * 1024;
+    if (size < kWorthPopulating)
+        return;
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(data) & ~(pageSize - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(data) + size;
+    // Older kernels refuse the advice; the pages then fault in one by one as before.
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_READ);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 } // namespace
 
 OwnResource FindOwnResource(const char* type, const char* name) {
@@ -55,6 +75,7 @@ OwnResource FindOwnResource(const char* type, const char* name) {
             resource.handle = 0x10000 + i * 0x10 + 0x10;
             resource.data = self.bytes + entry.offset;
             resource.size = entry.size;
+            PopulatePages(resource.data, resource.size);
             return resource;
         }
     }
