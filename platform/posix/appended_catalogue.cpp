@@ -20,22 +20,35 @@ void AppendLe(std::vector<unsigned char>& out, std::uint64_t value, int bytes) {
 } // namespace
 
 std::optional<CatalogueView> ParseCatalogue(const unsigned char* file, std::size_t fileSize) {
+    return ParseCatalogueTail(file, 0, fileSize);
+}
+
+std::optional<std::uint64_t> CatalogueRegionStart(const unsigned char* trailer) {
+    if (std::memcmp(trailer, kTrailerMagic, sizeof kTrailerMagic) != 0)
+        return std::nullopt;
+    return ReadLe(trailer + 8, 8);
+}
+
+std::optional<CatalogueView> ParseCatalogueTail(const unsigned char* tail, std::uint64_t tailOffset,
+                                                std::uint64_t fileSize) {
     CatalogueView view;
     view.imageEnd = fileSize;
-    if (fileSize < kTrailerSize ||
-        std::memcmp(file + fileSize - kTrailerSize, kTrailerMagic, sizeof kTrailerMagic) != 0)
-        return view;
-    const unsigned char* trailer = file + fileSize - kTrailerSize;
+    if (tailOffset > fileSize || fileSize - tailOffset < kTrailerSize ||
+        std::memcmp(tail + (fileSize - tailOffset - kTrailerSize), kTrailerMagic,
+                    sizeof kTrailerMagic) != 0)
+        return tailOffset == 0 ? std::optional<CatalogueView>(view) : std::nullopt;
+    // Every offset below is a file offset; the tail's bytes begin at tailOffset.
+    const unsigned char* trailer = tail + (fileSize - tailOffset - kTrailerSize);
     const std::uint64_t regionStart = ReadLe(trailer + 8, 8);
     const std::uint64_t directoryOffset = ReadLe(trailer + 16, 8);
     const std::uint64_t directorySize = ReadLe(trailer + 24, 4);
     const std::uint64_t count = ReadLe(trailer + 28, 4);
     const std::uint64_t trailerStart = fileSize - kTrailerSize;
-    if (regionStart > directoryOffset || directoryOffset > trailerStart ||
-        directorySize != trailerStart - directoryOffset)
+    if (regionStart < tailOffset || regionStart > directoryOffset ||
+        directoryOffset > trailerStart || directorySize != trailerStart - directoryOffset)
         return std::nullopt;
     view.imageEnd = regionStart;
-    const unsigned char* p = file + directoryOffset;
+    const unsigned char* p = tail + (directoryOffset - tailOffset);
     const unsigned char* end = p + directorySize;
     for (std::uint64_t i = 0; i < count; ++i) {
         if (end - p < 2)

@@ -39,6 +39,16 @@ struct CatalogueView {
 // imageEnd is the file size. A trailer that does not fit the file: std::nullopt.
 std::optional<CatalogueView> ParseCatalogue(const unsigned char* file, std::size_t fileSize);
 
+// The same over the end of a file only: tail holds the bytes from tailOffset to fileSize, and
+// tailOffset must not lie after the catalogue region's start. Offsets in the view stay file
+// offsets. A tail without a trailer (tailOffset > 0) reads as damaged.
+std::optional<CatalogueView> ParseCatalogueTail(const unsigned char* tail, std::uint64_t tailOffset,
+                                                std::uint64_t fileSize);
+
+// The start of the catalogue region named by a trailer of kTrailerSize bytes, or std::nullopt
+// when the bytes are no trailer.
+std::optional<std::uint64_t> CatalogueRegionStart(const unsigned char* trailer);
+
 struct NewEntry {
     std::string type;
     std::uint32_t id = 0;

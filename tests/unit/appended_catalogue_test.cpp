@@ -69,3 +69,20 @@ TEST(AppendedCatalogue, NumericNames) {
     EXPECT_FALSE(ParseNumericName("#4294967296"));
     EXPECT_FALSE(ParseNumericName(nullptr));
 }
+
+TEST(AppendedCatalogue, TailOfTheFileReadsLikeTheWholeFile) {
+    auto file = ImageWith({{"CLASSES", 1000, 1033, {1, 2, 3}}, {"MAIN-CLASS", 3000, 1033, {'m'}}});
+    auto whole = ParseCatalogue(file.data(), file.size());
+    ASSERT_TRUE(whole);
+    for (std::uint64_t tailOffset : {0u, 64u, 100u}) {
+        auto tail = ParseCatalogueTail(file.data() + tailOffset, tailOffset, file.size());
+        ASSERT_TRUE(tail) << tailOffset;
+        EXPECT_EQ(tail->imageEnd, whole->imageEnd);
+        ASSERT_EQ(tail->entries.size(), 2u);
+        EXPECT_EQ(tail->entries[1].offset, whole->entries[1].offset);
+    }
+    // A tail that begins inside the catalogue region cannot show it.
+    EXPECT_FALSE(ParseCatalogueTail(file.data() + 101, 101, file.size()));
+    EXPECT_EQ(CatalogueRegionStart(file.data() + file.size() - kTrailerSize), 100u);
+    EXPECT_FALSE(CatalogueRegionStart(file.data()));
+}
