@@ -10,8 +10,9 @@ LibraryHandle OpenLibrary(const char* path) {
 
 LibraryHandle OpenSystemLibrary(const char* name) {
     // A bare name makes the dynamic loader search only its configured system folders (and
-    // LD_LIBRARY_PATH, which the user controls), never the executable's folder.
-    return dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    // LD_LIBRARY_PATH, which the user controls), never the executable's folder. Lazy binding:
+    // only the few entry points the launcher calls are ever resolved.
+    return dlopen(name, RTLD_LAZY | RTLD_LOCAL);
 }
 
 LibraryHandle OpenVmLibrary(const char* path, const char*) {
