@@ -1,11 +1,4 @@
-# Cross compile for Windows x86 (32-bit) with mingw-w64 (posix thread model).
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross compile for Windows x86 (32-bit) with mingw-w64.
 set(CMAKE_SYSTEM_PROCESSOR x86)
 set(WENDMOOR_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${WENDMOOR_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${WENDMOOR_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${WENDMOOR_MINGW_PREFIX}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${WENDMOOR_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

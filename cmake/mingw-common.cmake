@@ -1,0 +1,10 @@
+# Shared part of the two mingw-w64 toolchains; the including file sets WENDMOOR_MINGW_PREFIX
+# and CMAKE_SYSTEM_PROCESSOR. The posix thread model gives std::thread and std::mutex.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_COMPILER ${WENDMOOR_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${WENDMOOR_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${WENDMOOR_MINGW_PREFIX}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${WENDMOOR_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
