@@ -67,24 +67,34 @@ class ElfLauncher : public LauncherImage {
                                   bytes_.begin() + entry.offset + entry.size);
             resources_.push_back(std::move(resource));
         }
+        // Only the image itself is needed from here on: the resources have their own copies.
+        bytes_.resize(imageEnd_);
+        bytes_.shrink_to_fit();
     }
 
     const char* FormatName() const override { return "Linux launcher (ELF)"; }
     const ResourceList& Resources() const override { return resources_; }
 
     std::vector<unsigned char> Rebuild(const ResourceList& resources) const override {
-        std::vector<platform::catalogue::NewEntry> entries;
+        // Reserved up front: the entries refer to these names, so they must never move.
+        std::vector<std::string> typeNames;
+        typeNames.reserve(resources.size());
+        std::vector<platform::catalogue::EntryBytes> entries;
         for (const Resource& resource : resources) {
             if (resource.type.numeric || !resource.name.numeric)
                 throw PackError(
                     "the Linux launcher holds only string-typed resources with numeric names");
-            entries.push_back({CatalogueTypeBytes(resource.type), resource.name.id,
-                               resource.language, resource.bytes});
+            if (resource.bytes.size() > 0xFFFFFFFFu)
+                throw PackError("a resource of 4 GiB or more does not fit the catalogue");
+            typeNames.push_back(CatalogueTypeBytes(resource.type));
+            entries.push_back({typeNames.back(), resource.name.id, resource.language,
+                               resource.bytes.data(), resource.bytes.size()});
         }
-        std::vector<unsigned char> out(bytes_.begin(), bytes_.begin() + imageEnd_);
-        std::vector<unsigned char> catalogue =
-            platform::catalogue::BuildCatalogue(imageEnd_, entries);
-        out.insert(out.end(), catalogue.begin(), catalogue.end());
+        // One output buffer of the final size: each resource is copied once, straight into it.
+        std::vector<unsigned char> out;
+        out.reserve(imageEnd_ + platform::catalogue::CatalogueSize(entries));
+        out.assign(bytes_.begin(), bytes_.begin() + imageEnd_);
+        platform::catalogue::AppendCatalogue(out, imageEnd_, entries);
         return out;
     }
 

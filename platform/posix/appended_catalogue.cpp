@@ -75,30 +75,50 @@ std::optional<CatalogueView> ParseCatalogueTail(const unsigned char* tail, std::
     return view;
 }
 
-std::vector<unsigned char> BuildCatalogue(std::uint64_t imageEnd,
-                                          const std::vector<NewEntry>& entries) {
-    std::vector<unsigned char> out;
+std::size_t CatalogueSize(const std::vector<EntryBytes>& entries) {
+    std::size_t size = kTrailerSize;
+    for (const EntryBytes& entry : entries)
+        size += entry.size + 2 + entry.type.size() + 18;
+    return size;
+}
+
+void AppendCatalogue(std::vector<unsigned char>& out, std::uint64_t imageEnd,
+                     const std::vector<EntryBytes>& entries) {
+    // File offsets count from the image's start; out may hold the image or only what follows it.
+    const std::size_t base = out.size();
+    auto fileOffset = [&] { return imageEnd + (out.size() - base); };
     std::vector<std::uint64_t> offsets;
-    for (const NewEntry& entry : entries) {
-        offsets.push_back(imageEnd + out.size());
-        out.insert(out.end(), entry.bytes.begin(), entry.bytes.end());
+    for (const EntryBytes& entry : entries) {
+        offsets.push_back(fileOffset());
+        out.insert(out.end(), entry.data, entry.data + entry.size);
     }
-    const std::uint64_t directoryOffset = imageEnd + out.size();
+    const std::uint64_t directoryOffset = fileOffset();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const NewEntry& entry = entries[i];
+        const EntryBytes& entry = entries[i];
         AppendLe(out, entry.type.size(), 2);
         out.insert(out.end(), entry.type.begin(), entry.type.end());
         AppendLe(out, entry.id, 4);
         AppendLe(out, entry.language, 2);
         AppendLe(out, offsets[i], 8);
-        AppendLe(out, entry.bytes.size(), 4);
+        AppendLe(out, entry.size, 4);
     }
-    const std::uint64_t directorySize = imageEnd + out.size() - directoryOffset;
+    const std::uint64_t directorySize = fileOffset() - directoryOffset;
     out.insert(out.end(), std::begin(kTrailerMagic), std::end(kTrailerMagic));
     AppendLe(out, imageEnd, 8);
     AppendLe(out, directoryOffset, 8);
     AppendLe(out, directorySize, 4);
     AppendLe(out, entries.size(), 4);
+}
+
+std::vector<unsigned char> BuildCatalogue(std::uint64_t imageEnd,
+                                          const std::vector<NewEntry>& entries) {
+    std::vector<EntryBytes> views;
+    for (const NewEntry& entry : entries)
+        views.push_back(
+            {entry.type, entry.id, entry.language, entry.bytes.data(), entry.bytes.size()});
+    std::vector<unsigned char> out;
+    out.reserve(CatalogueSize(views));
+    AppendCatalogue(out, imageEnd, views);
     return out;
 }
 

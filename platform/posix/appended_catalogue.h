@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::catalogue {
@@ -59,6 +60,22 @@ struct NewEntry {
 // The bytes to append after an image of imageEnd bytes: resource data, directory and trailer.
 std::vector<unsigned char> BuildCatalogue(std::uint64_t imageEnd,
                                           const std::vector<NewEntry>& entries);
+
+// One resource to append, by reference to bytes that the caller keeps alive. A resource holds
+// fewer than 4 GiB; the caller checks that.
+struct EntryBytes {
+    std::string_view type;
+    std::uint32_t id = 0;
+    std::uint16_t language = 1033;
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+};
+
+// Appends the catalogue to out without copying the resources more than once; imageEnd is the file
+// offset at which out's current end lies. CatalogueSize tells how much it appends.
+void AppendCatalogue(std::vector<unsigned char>& out, std::uint64_t imageEnd,
+                     const std::vector<EntryBytes>& entries);
+std::size_t CatalogueSize(const std::vector<EntryBytes>& entries);
 
 // "#1234" -> 1234; anything else (or an id beyond 32 bits) -> std::nullopt.
 std::optional<std::uint32_t> ParseNumericName(const char* name);
