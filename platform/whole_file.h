@@ -1,0 +1,20 @@
+// Files that appear whole or not at all, for tools that write them (the packer).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// The size of a regular file, or -1 when path names none.
+std::int64_t RegularFileSize(const char* path);
+
+// Writes the bytes beside path under a temporary name, flushes them to disk and moves the file
+// into place, so that path appears whole or not at all; where the platform has permission bits,
+// the new file gets those of modeSource. Returns an empty text on success, else the reason (the
+// temporary file is then gone).
+std::string ReplaceFileWhole(const char* path, const void* bytes, std::size_t size,
+                             const char* modeSource);
+
+} // namespace platform

@@ -1,0 +1,45 @@
+"""The Windows builds of the packer write the same bytes as the Linux packer, for all three
+launcher formats, and leave nothing behind on bad input."""
+import pytest
+
+from conftest import BUILD, LINUX_LAUNCHER, PACKER, WIN32_LAUNCHER, WIN64_LAUNCHER, run
+
+WINDOWS_PACKERS = {"win64": BUILD / "win64" / "wendmoor-pack.exe",
+                   "win32": BUILD / "win32" / "wendmoor-pack.exe"}
+LAUNCHERS = {"pe32+": WIN64_LAUNCHER, "pe32": WIN32_LAUNCHER, "linux": LINUX_LAUNCHER}
+
+
+@pytest.fixture(scope="module")
+def payload(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("windows-packer")
+    jar = folder / "app.jar"
+    jar.write_bytes(bytes(range(256)) * 4096 + b"\0tail")
+    return folder, jar
+
+
+@pytest.mark.parametrize("packer", WINDOWS_PACKERS, ids=list(WINDOWS_PACKERS))
+@pytest.mark.parametrize("launcher", LAUNCHERS, ids=list(LAUNCHERS))
+def test_windows_packer_writes_what_the_linux_packer_writes(wine, payload, packer, launcher):
+    folder, jar = payload
+    options = ["--main-class", "com.example.Main", "--vm-options", "-Xmx1g -Dtitle=My%20App",
+               "--class-path", "#lib\\a.jar;@lib\\b.jar", "--md5-sum", "0123456789ABCDEF0123456789ABCDEF"]
+    expected = folder / f"linux-{packer}-{launcher}.out"
+    assert run([PACKER, LAUNCHERS[launcher], expected, "--jar", jar, *options]).returncode == 0
+    written = folder / f"windows-{packer}-{launcher}.out"
+    result = wine.run(WINDOWS_PACKERS[packer], wine.windows_path(LAUNCHERS[launcher]),
+                      wine.windows_path(written), "--jar", wine.windows_path(jar), *options)
+    assert result.returncode == 0, result
+    assert written.read_bytes() == expected.read_bytes()
+    assert not list(folder.glob("*.partial-*"))
+
+
+@pytest.mark.parametrize("packer", WINDOWS_PACKERS, ids=list(WINDOWS_PACKERS))
+def test_windows_packer_refuses_what_is_no_launcher(wine, payload, packer):
+    folder, jar = payload
+    output = folder / f"refused-{packer}.exe"
+    result = wine.run(WINDOWS_PACKERS[packer], wine.windows_path(jar), wine.windows_path(output),
+                      "--main-class", "a.B")
+    assert result.returncode != 0, result
+    assert result.stderr.startswith("wendmoor-pack: not a launcher"), result
+    assert not output.exists()
+    assert not list(folder.glob("*.partial-*"))
