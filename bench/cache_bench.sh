@@ -13,10 +13,10 @@ build="$(cd "${1:-${WENDMOOR_BUILD_DIR:-build}}" && pwd)"
 jdk="$(dirname "$(dirname "$(readlink -f "$(command -v javac)")")")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/app/bin" "$work/root"
+mkdir -p "$work/app/bin" "$work/sysroot"
 ln -s "$jdk" "$work/app/jre"
-export WENDMOOR_SYSROOT="$work/root"
-cache="$work/root/var/tmp/.corvane/cache"
+export WENDMOOR_SYSROOT="$work/sysroot"
+cache="$work/sysroot/var/tmp/.corvane/cache"
 runs=(--warmup 2 --runs 10 -N --export-json)
 
 mean() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["mean"])' "$1"; }

@@ -95,13 +95,13 @@ Request ParseRequest(int argc, char** argv) {
         } else if (arg == "--jar") {
             request.changes.push_back({"CLASSES", false, ReadWholeFile(value(i))});
         } else if (arg == "--resource") {
-            const std::string spec = value(i);
-            const std::size_t equals = spec.find('=');
+            const std::string typeAndFile = value(i);
+            const std::size_t equals = typeAndFile.find('=');
             if (equals == std::string::npos)
                 throw PackError("--resource takes TYPE=FILE");
-            const std::string type = spec.substr(0, equals);
+            const std::string type = typeAndFile.substr(0, equals);
             RequireType(type);
-            request.changes.push_back({type, false, ReadWholeFile(spec.substr(equals + 1))});
+            request.changes.push_back({type, false, ReadWholeFile(typeAndFile.substr(equals + 1))});
         } else if (arg == "--remove") {
             const std::string type = value(i);
             RequireType(type);

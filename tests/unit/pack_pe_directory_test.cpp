@@ -160,9 +160,9 @@ TEST(PackPeDirectory, RoundTripThroughImagesOfBothBitnessesAndPlacements) {
 }
 
 TEST(PackPeDirectory, ImageWithoutResourcesGainsASection) {
-    TestImage spec;
-    spec.sections.push_back({".text", Bytes(0x300, 0x90)});
-    const auto image = OpenLauncherImage(BuildImage(spec));
+    TestImage layout;
+    layout.sections.push_back({".text", Bytes(0x300, 0x90)});
+    const auto image = OpenLauncherImage(BuildImage(layout));
     EXPECT_TRUE(image->Resources().empty());
     const ResourceList wanted = {TextResource("MAIN-CLASS", 3000, "com.example.Main")};
     const auto packed = OpenLauncherImage(image->Rebuild(wanted));

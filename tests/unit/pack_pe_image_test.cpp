@@ -153,30 +153,30 @@ TEST(PackPeImage, ResourcesBeforeOtherSectionsMoveToANewLastSectionOnce) {
 }
 
 TEST(PackPeImage, NoRoomForASectionHeaderIsAClearError) {
-    TestImage spec = ImageWithResources({TextResource("MAIN-CLASS", 3000, "x")}, true, false);
+    TestImage layout = ImageWithResources({TextResource("MAIN-CLASS", 3000, "x")}, true, false);
     // The section table of three headers ends exactly where SizeOfHeaders (and the data) begins.
-    spec.sizeOfHeaders = kSectionTable + 3 * 40;
-    const auto image = OpenLauncherImage(BuildImage(spec));
+    layout.sizeOfHeaders = kSectionTable + 3 * 40;
+    const auto image = OpenLauncherImage(BuildImage(layout));
     EXPECT_THROW(image->Rebuild(image->Resources()), PackError);
 }
 
 TEST(PackPeImage, SymbolTableAfterTheSectionsMovesWithItsPointer) {
-    TestImage spec = ImageWithResources({TextResource("MAIN-CLASS", 3000, "x")}, false, false);
-    spec.trailer = TextBytes("SYMBOLS-AND-STRINGS");
-    spec.trailerIsSymbols = true;
-    const auto image = OpenLauncherImage(BuildImage(spec));
+    TestImage layout = ImageWithResources({TextResource("MAIN-CLASS", 3000, "x")}, false, false);
+    layout.trailer = TextBytes("SYMBOLS-AND-STRINGS");
+    layout.trailerIsSymbols = true;
+    const auto image = OpenLauncherImage(BuildImage(layout));
     const Bytes out = image->Rebuild({TextResource("CLASSES", 1000, std::string(5000, 'c'))});
     const PeHeaders headers = ParsePeHeaders(out);
-    ASSERT_EQ(headers.pointerToSymbolTable + spec.trailer.size(), out.size());
-    EXPECT_EQ(Bytes(out.begin() + headers.pointerToSymbolTable, out.end()), spec.trailer);
+    ASSERT_EQ(headers.pointerToSymbolTable + layout.trailer.size(), out.size());
+    EXPECT_EQ(Bytes(out.begin() + headers.pointerToSymbolTable, out.end()), layout.trailer);
     EXPECT_EQ(headers.pointerToSymbolTable, headers.EndOfSectionData());
 }
 
 TEST(PackPeImage, CertificateTableIsDropped) {
-    TestImage spec = ImageWithResources({TextResource("MAIN-CLASS", 3000, "x")}, true, true);
-    spec.trailer = Bytes(0x28, 0xee); // a WIN_CERTIFICATE stand-in, 8-byte padded
-    Bytes input = BuildImage(spec);
-    const std::uint32_t certAt = static_cast<std::uint32_t>(input.size() - spec.trailer.size());
+    TestImage layout = ImageWithResources({TextResource("MAIN-CLASS", 3000, "x")}, true, true);
+    layout.trailer = Bytes(0x28, 0xee); // a WIN_CERTIFICATE stand-in, 8-byte padded
+    Bytes input = BuildImage(layout);
+    const std::uint32_t certAt = static_cast<std::uint32_t>(input.size() - layout.trailer.size());
     Put32(input, kOpt + 112 + 32, certAt);
     Put32(input, kOpt + 112 + 36, 0x24);
     testing::internal::CaptureStderr();

@@ -41,36 +41,36 @@ inline std::uint32_t SectionVa(std::size_t index) {
     return kSectionAlignment * static_cast<std::uint32_t>(index + 1);
 }
 
-inline Bytes BuildImage(const TestImage& spec) {
-    Bytes out(spec.sizeOfHeaders, 0);
+inline Bytes BuildImage(const TestImage& layout) {
+    Bytes out(layout.sizeOfHeaders, 0);
     out[0] = 'M';
     out[1] = 'Z';
     WriteU32(out, 0x3c, kLfanew);
     std::memcpy(&out[kLfanew], "PE\0\0", 4);
     const std::uint32_t coff = kLfanew + 4;
-    WriteU16(out, coff, spec.pe32Plus ? 0x8664 : 0x14c);
-    WriteU16(out, coff + 2, static_cast<std::uint16_t>(spec.sections.size()));
-    WriteU16(out, coff + 16, static_cast<std::uint16_t>(OptionalHeaderSize(spec.pe32Plus)));
+    WriteU16(out, coff, layout.pe32Plus ? 0x8664 : 0x14c);
+    WriteU16(out, coff + 2, static_cast<std::uint16_t>(layout.sections.size()));
+    WriteU16(out, coff + 16, static_cast<std::uint16_t>(OptionalHeaderSize(layout.pe32Plus)));
     WriteU16(out, coff + 18, 0x0102);
     const std::uint32_t opt = coff + 20;
-    WriteU16(out, opt, spec.pe32Plus ? 0x20b : 0x10b);
+    WriteU16(out, opt, layout.pe32Plus ? 0x20b : 0x10b);
     WriteU32(out, opt + 8, 0x1000); // SizeOfInitializedData
     WriteU32(out, opt + 32, kSectionAlignment);
     WriteU32(out, opt + 36, kFileAlignment);
-    WriteU32(out, opt + 56, SectionVa(spec.sections.size()));
-    WriteU32(out, opt + 60, spec.sizeOfHeaders);
-    const std::uint32_t count = spec.pe32Plus ? 108 : 92;
+    WriteU32(out, opt + 56, SectionVa(layout.sections.size()));
+    WriteU32(out, opt + 60, layout.sizeOfHeaders);
+    const std::uint32_t count = layout.pe32Plus ? 108 : 92;
     WriteU32(out, opt + count, 16);
     const std::uint32_t dirs = opt + count + 4;
-    std::map<std::uint32_t, DataDirectory> directories = spec.directories;
-    if (spec.resourceSection >= 0)
+    std::map<std::uint32_t, DataDirectory> directories = layout.directories;
+    if (layout.resourceSection >= 0)
         directories[2] = {
-            SectionVa(spec.resourceSection),
-            static_cast<std::uint32_t>(spec.sections[spec.resourceSection].raw.size())};
-    const std::uint32_t table = opt + OptionalHeaderSize(spec.pe32Plus);
-    std::uint32_t fileOffset = spec.sizeOfHeaders;
-    for (std::size_t i = 0; i < spec.sections.size(); ++i) {
-        const TestSection& section = spec.sections[i];
+            SectionVa(layout.resourceSection),
+            static_cast<std::uint32_t>(layout.sections[layout.resourceSection].raw.size())};
+    const std::uint32_t table = opt + OptionalHeaderSize(layout.pe32Plus);
+    std::uint32_t fileOffset = layout.sizeOfHeaders;
+    for (std::size_t i = 0; i < layout.sections.size(); ++i) {
+        const TestSection& section = layout.sections[i];
         const std::uint32_t header = table + 40 * static_cast<std::uint32_t>(i);
         std::memcpy(&out[header], section.name.data(),
                     std::min<std::size_t>(8, section.name.size()));
@@ -87,9 +87,9 @@ inline Bytes BuildImage(const TestImage& spec) {
         std::copy(section.raw.begin(), section.raw.end(), out.begin() + fileOffset);
         fileOffset += rawSize;
     }
-    if (spec.trailerIsSymbols)
+    if (layout.trailerIsSymbols)
         WriteU32(out, coff + 8, fileOffset);
-    out.insert(out.end(), spec.trailer.begin(), spec.trailer.end());
+    out.insert(out.end(), layout.trailer.begin(), layout.trailer.end());
     for (const auto& [index, entry] : directories) {
         WriteU32(out, dirs + 8 * index, entry.address);
         WriteU32(out, dirs + 8 * index + 4, entry.size);
@@ -110,14 +110,14 @@ inline Resource TextResource(const char* type, std::uint32_t id, const std::stri
 // given resources; filler sections are 0x200 bytes of code.
 inline TestImage ImageWithResources(const ResourceList& resources, bool pe32Plus,
                                     bool resourcesLast) {
-    TestImage spec;
-    spec.pe32Plus = pe32Plus;
-    spec.sections.push_back({".text", Bytes(0x200, 0xcc)});
-    spec.sections.push_back({".rsrc", BuildResourceDirectory(resources, SectionVa(1))});
-    spec.resourceSection = 1;
+    TestImage layout;
+    layout.pe32Plus = pe32Plus;
+    layout.sections.push_back({".text", Bytes(0x200, 0xcc)});
+    layout.sections.push_back({".rsrc", BuildResourceDirectory(resources, SectionVa(1))});
+    layout.resourceSection = 1;
     if (!resourcesLast)
-        spec.sections.push_back({".reloc", Bytes(0x40, 0x11)});
-    return spec;
+        layout.sections.push_back({".reloc", Bytes(0x40, 0x11)});
+    return layout;
 }
 
 } // namespace pack_test
