@@ -156,6 +156,16 @@ class WineMachine:
         reg_file.unlink()
         assert result.returncode == 0, result
 
+    def reg_delete(self, keys, view64=True):
+        """Deletes keys below HKEY_LOCAL_MACHINE with their subkeys from one registry view, in one
+        Wine start. (A "[-key]" line of an imported .reg file is no substitute: this Wine applies
+        it to the other view.)"""
+        view = "/reg:64" if view64 else "/reg:32"
+        args = ["wine", "cmd", "/c"]
+        for key in keys:
+            args += ["reg", "delete", "HKLM\\" + key, "/f", view, "&"]
+        run([*args, "exit", "0"], env=self.env())
+
     def wait_idle(self):
         run(["wineserver", "-w"], env=self.env(), timeout=120)
 

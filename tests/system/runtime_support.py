@@ -82,4 +82,6 @@ REGISTRY_ROOTS = (r"SOFTWARE\Corvane Ltd.", r"SOFTWARE\Tamberlin Ltd.", r"Softwa
 
 def set_wine_registry(wine, entries, view64=True):
     """Replaces the runtime keys of one registry view of the Wine machine by entries."""
-    wine.regedit(registry_text(entries, deletions=REGISTRY_ROOTS), view64=view64)
+    wine.reg_delete(REGISTRY_ROOTS, view64=view64)
+    if entries:
+        wine.regedit(registry_text(entries), view64=view64)
