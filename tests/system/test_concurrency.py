@@ -69,3 +69,29 @@ def test_new_version_starts_at_once_beside_another_users_held_files(tmp_path):
             holder.wait()
     assert not any(p.name.endswith(".tmp")
                    for p in app.folder.iterdir()), sorted(p.name for p in app.folder.iterdir())
+
+
+def test_eight_single_instance_launches_at_once_under_wine(request, tmp_path):
+    """Launchers of one single-instance application started together under Wine: exactly one
+    runs main; every other one is a second instance, ends with 1 and destroys its VM."""
+    from conftest import WIN64_LAUNCHER
+    from instance_support import wine_finish, wine_start, wine_stub_app
+    from stubjvm_support import events, read_stub_log, stub_jvm_dll
+
+    if not stub_jvm_dll("win64").exists():
+        pytest.skip("the win64 stand-in Java VM is not built")
+    wine = request.getfixturevalue("wine")
+    # The first instance stays up long enough for all the others to find it.
+    exe = wine_stub_app(wine, tmp_path, "win64", WIN64_LAUNCHER, "com.example.Together",
+                        "single-instance\nprint-args\nsleep 6000")
+    logs = [tmp_path / f"together-{i}.log" for i in range(8)]
+    procs = [wine_start(wine, exe, f"launch{i}",
+                        env=wine.env(WENDMOOR_STUBJVM_LOG=wine.windows_path(log)))
+             for i, log in enumerate(logs)]
+    codes = [wine_finish(proc)[0] for proc in procs]
+    ran_main = [i for i, log in enumerate(logs) if events(read_stub_log(log), "main-args")]
+    assert len(ran_main) == 1, (codes, ran_main)
+    first = ran_main[0]
+    assert codes[first] == 0, codes
+    assert all(code == 1 for i, code in enumerate(codes) if i != first), codes
+    assert all(events(read_stub_log(log), "destroy") for i, log in enumerate(logs) if i != first)
