@@ -3,6 +3,7 @@
 #include "args/option_list.h"
 #include "args/path_conventions.h"
 #include "launcher/launcher_state.h"
+#include "tests/unit/fresh_launcher_state.h"
 
 #include <gtest/gtest.h>
 
@@ -15,30 +16,8 @@ namespace {
 
 constexpr char kPlatformPathList = kPlatformPaths.pathListSeparator;
 
-// A fresh launcher state per test: empty option list, the 260-byte class path, no switches.
-class ParseArgumentsTest : public ::testing::Test {
+class ParseArgumentsTest : public FreshLauncherState {
   protected:
-    void SetUp() override {
-        launcherState.options = nullptr;
-        launcherState.optionCount = 0;
-        launcherState.optionCapacity = 0;
-        launcherState.classPath = static_cast<char*>(std::calloc(kInitialClassPathCapacity, 1));
-        launcherState.classPathCapacity = kInitialClassPathCapacity;
-        launcherState.publicJreAllowed = false;
-        launcherState.agentMode = false;
-        launcherState.dpiAware = false;
-        launcherState.requiredJreVersion = nullptr;
-        launcherState.traceEnabled = 0;
-        launcherState.debugEnabled = 0;
-    }
-
-    void TearDown() override {
-        std::free(launcherState.options);
-        launcherState.options = nullptr;
-        std::free(launcherState.classPath);
-        launcherState.classPath = nullptr;
-    }
-
     // Runs the parser over a copy of the words; keeps the texts alive for the test.
     bool Parse(const std::vector<std::string>& input) {
         texts = input;

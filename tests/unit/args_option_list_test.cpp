@@ -3,6 +3,7 @@
 #include "args/path_conventions.h"
 #include "args/text_formats.h"
 #include "launcher/launcher_state.h"
+#include "tests/unit/fresh_launcher_state.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +17,7 @@ namespace {
 
 constexpr char kSeparator = kPlatformPaths.pathListSeparator;
 
-class OptionListTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        launcherState.options = nullptr;
-        launcherState.optionCount = 0;
-        launcherState.optionCapacity = 0;
-        launcherState.classPath = static_cast<char*>(std::calloc(kInitialClassPathCapacity, 1));
-        launcherState.classPathCapacity = kInitialClassPathCapacity;
-        launcherState.traceEnabled = 0;
-    }
-    void TearDown() override {
-        std::free(launcherState.options);
-        launcherState.options = nullptr;
-        std::free(launcherState.classPath);
-        launcherState.classPath = nullptr;
-    }
-};
+class OptionListTest : public FreshLauncherState {};
 
 TEST_F(OptionListTest, ArrayGrowsAtFifthAndNinthAdditionKeepingOrderAndPointers) {
     static const char* const texts[] = {"o0", "o1", "o2", "o3", "o4", "o5", "o6", "o7", "o8"};
