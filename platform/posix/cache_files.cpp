@@ -1,5 +1,7 @@
 #include "platform/cache_files.h"
 
+#include "platform/posix/write_fully.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -66,18 +68,7 @@ FileHandle CreateNewFile(const char* path) {
 }
 
 bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
-    const char* next = static_cast<const char*>(bytes);
-    std::size_t left = size;
-    while (left > 0) {
-        ssize_t count = write(static_cast<int>(file), next, left);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        next += count;
-        left -= static_cast<std::size_t>(count);
-    }
-    return true;
+    return posix::WriteFully(static_cast<int>(file), bytes, size);
 }
 
 void CloseFileHandle(FileHandle file) {

@@ -1,5 +1,7 @@
 #include "platform/whole_file.h"
 
+#include "platform/posix/write_fully.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,18 +28,7 @@ std::string ReplaceFileWhole(const char* path, const void* bytes, std::size_t si
     int fd = mkstemp(temporary.data());
     if (fd < 0)
         return std::string("cannot write beside it: ") + std::strerror(errno);
-    const char* next = static_cast<const char*>(bytes);
-    std::size_t written = 0;
-    while (written < size) {
-        ssize_t n = write(fd, next + written, size - written);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR)
-                continue;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    const bool ok = written == size && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    const bool ok = posix::WriteFully(fd, bytes, size) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     const int saved = errno;
     close(fd);
     if (!ok || std::rename(temporary.c_str(), path) != 0) {
