@@ -67,8 +67,7 @@ def test_arguments_reach_main_intact(tmp_path, programs, jdk, args):
     result = launch(tmp_path, jdk, programs, "t.PrintArgs", args)
     assert result.returncode == 0, result
     expected = f"count={len(args)}\n" + "".join(
-        f"arg[{i}]={code_points(a)}\n".replace("= \n", "=\n") if a else f"arg[{i}]=\n"
-        for i, a in enumerate(args))
+        f"arg[{i}]={code_points(a)}\n" for i, a in enumerate(args))
     assert expected in result.stdout, result
 
 
