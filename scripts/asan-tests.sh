@@ -13,6 +13,7 @@ export ASAN_OPTIONS="handle_segv=0:handle_sigbus=0:handle_sigfpe=0:allow_user_se
 export UBSAN_OPTIONS="print_stacktrace=1"
 workers=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 WENDMOOR_LINUX_BUILD=build/asan /usr/bin/python3 -m pytest -q -n "$workers" \
+  ${WENDMOOR_PYTEST_BASETEMP:+--basetemp "$WENDMOOR_PYTEST_BASETEMP/asan"} \
   tests/system/test_launch.py tests/system/test_vm_options.py tests/system/test_runtime_linux.py \
   tests/system/test_class_cache.py tests/system/test_single_instance.py \
   tests/system/test_update_client.py tests/system/test_limits.py tests/system/test_concurrency.py \
