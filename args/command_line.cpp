@@ -1,8 +1,10 @@
 #include "args/command_line.h"
 
 #include "args/option_list.h"
-#include "launcher/diagnostics.h"
-#include "launcher/launcher_state.h"
+#include "core/checked_alloc.h"
+#include "core/diagnostics.h"
+#include "core/text_copy.h"
+#include "core/launcher_state.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -67,13 +69,6 @@ const char* TranslatedOption(const char* word) {
         if (Is(word, entry.word))
             return entry.option;
     return nullptr;
-}
-
-char* CopyText(const char* text) {
-    const std::size_t size = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(CheckedMalloc(size));
-    std::memcpy(copy, text, size);
-    return copy;
 }
 
 } // namespace

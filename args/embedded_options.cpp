@@ -1,10 +1,11 @@
 #include "args/embedded_options.h"
 
-#include "args/option_list.h"
-#include "args/path_conventions.h"
 #include "args/text_formats.h"
-#include "launcher/diagnostics.h"
-#include "launcher/executable_path.h"
+#include "core/checked_alloc.h"
+#include "core/diagnostics.h"
+#include "core/executable_path.h"
+#include "core/path_conventions.h"
+#include "core/text_copy.h"
 #include "payload/resource_catalogue.h"
 
 #include <cstdint>
@@ -12,30 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-namespace {
-
-char executableDirectory[kExecutablePathBufferSize];
-
-char* NewText(const std::string& text) {
-    char* copy = static_cast<char*>(CheckedMalloc(text.size() + 1));
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
-}
-
-} // namespace
-
-const char* GetExecutableDirectory() {
-    const std::string path = ReadExecutablePath();
-    if (path.empty()) {
-        executableDirectory[0] = '\0';
-        return nullptr;
-    }
-    // The folder is a prefix of the path, so it fits the path's buffer.
-    const std::string directory = ExecutableDirectoryOf(path, kPlatformPaths);
-    std::snprintf(executableDirectory, sizeof executableDirectory, "%s", directory.c_str());
-    return executableDirectory;
-}
 
 char* GetVmOptionsText() {
     std::uint32_t size = 0;
@@ -77,7 +54,7 @@ char* GetClassPathFromResource(const char* home) {
     for (const std::string& entry : expansion.droppedEntries)
         PrintError("Class-Path entry %s left out: the executable's folder is unknown\n",
                    entry.c_str());
-    char* result = expansion.text.empty() ? nullptr : NewText(expansion.text);
+    char* result = expansion.text.empty() ? nullptr : CopyText(expansion.text);
     Trace("GetClassPathFromResource(): %s\n", result ? result : "(null)");
     return result;
 }

@@ -1,9 +1,10 @@
 #include "args/option_list.h"
 
-#include "args/path_conventions.h"
 #include "args/text_formats.h"
-#include "launcher/diagnostics.h"
-#include "launcher/launcher_state.h"
+#include "core/checked_alloc.h"
+#include "core/diagnostics.h"
+#include "core/path_conventions.h"
+#include "core/launcher_state.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -18,13 +19,6 @@ constexpr std::int32_t kInitialOptionCapacity = 4;
 constexpr std::int32_t kClassPathGrowthStep = kInitialClassPathCapacity;
 constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
-// A size that the 32-bit fields cannot hold is reported like memory that cannot be had.
-[[noreturn]] void EndOutOfMemory() {
-    errno = ENOMEM;
-    std::perror("malloc");
-    std::exit(1);
-}
-
 void CreateClassPathBuffer() {
     launcherState.classPath = static_cast<char*>(CheckedMalloc(kInitialClassPathCapacity));
     std::memset(launcherState.classPath, 0, kInitialClassPathCapacity);
@@ -32,16 +26,6 @@ void CreateClassPathBuffer() {
 }
 
 } // namespace
-
-void* CheckedMalloc(std::size_t size) {
-    // malloc(0) may answer null, which is no shortage: ask for one byte instead.
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) {
-        std::perror("malloc");
-        std::exit(1);
-    }
-    return block;
-}
 
 void AddOption(const char* text, void* extraInfo) {
     Trace("Add Option  %s\n", text);

@@ -1,4 +1,4 @@
-// The option list handed to the VM, the class path, and the allocator that never returns null.
+// The option list handed to the VM and the class path.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,3 @@ void AddOption(const char* text, void* extraInfo);
 void AddOptions(int count, char** texts);
 void AddClassPath(const char* entry);
 void AddClassPathOption();
-
-// Ends the process with status 1 ("malloc: <reason>" on standard error) when memory runs out.
-void* CheckedMalloc(std::size_t size);

@@ -1,18 +1,13 @@
 #include "args/text_formats.h"
 
-#include "args/option_list.h"
-#include "launcher/diagnostics.h"
+#include "core/checked_alloc.h"
+#include "core/diagnostics.h"
+#include "core/text_copy.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-char* NewText(const std::string& text) {
-    char* copy = static_cast<char*>(CheckedMalloc(text.size() + 1));
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
-}
 
 // Only ASCII digits and letters count; a byte above 127 is never a digit.
 bool IsHexDigit(char c) {
@@ -23,10 +18,6 @@ int HexValue(char c) {
     if (c >= 'a' && c <= 'z')
         c = static_cast<char>(c - 'a' + 'A');
     return c >= 'A' ? c - 55 : c - 48;
-}
-
-bool IsDirectorySeparator(char c, const PathConventions& conventions) {
-    return c == conventions.directorySeparator || (conventions.HasDrives() && c == '/');
 }
 
 // The folder goes into a text whose tokens are %XX-decoded afterwards: a "%" of the folder is
@@ -67,7 +58,7 @@ char* ReplaceAll(const char* text, const char* pattern, const char* replacement)
         return nullptr;
     if (pattern == nullptr || *pattern == '\0' || replacement == nullptr ||
         std::strcmp(pattern, replacement) == 0)
-        return NewText(text);
+        return CopyText(text);
     const std::size_t patternLength = std::strlen(pattern);
     std::string result;
     const char* rest = text;
@@ -77,18 +68,7 @@ char* ReplaceAll(const char* text, const char* pattern, const char* replacement)
         rest = found + patternLength;
     }
     result += rest;
-    return NewText(result);
-}
-
-std::string ExecutableDirectoryOf(const std::string& executablePath,
-                                  const PathConventions& conventions) {
-    std::size_t end = 0;
-    if (conventions.HasDrives() && executablePath.size() >= 2 && executablePath[1] == ':')
-        end = 2;
-    for (std::size_t i = end; i < executablePath.size(); ++i)
-        if (IsDirectorySeparator(executablePath[i], conventions))
-            end = i + 1;
-    return executablePath.substr(0, end);
+    return CopyText(result);
 }
 
 char* PrepareVmOptionsText(const void* data, std::size_t size, const char* executableDirectory) {

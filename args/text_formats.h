@@ -3,8 +3,7 @@
 // state: the folder, the runtime home and the separators come in as parameters.
 #pragma once
 
-#include "args/embedded_options.h" // UnescapeToken, ReplaceAll
-#include "args/path_conventions.h"
+#include "core/path_conventions.h"
 
 #include <cstddef>
 #include <string>
@@ -13,10 +12,11 @@
 inline constexpr char kOptionDelimiter = '\x01';
 inline constexpr std::size_t kVmOptionsSizeLimit = 1024; // texts of at most 1023 bytes
 
-// The drive and folder of an executable path, with its trailing separator ("" when the path has
-// no folder).
-std::string ExecutableDirectoryOf(const std::string& executablePath,
-                                  const PathConventions& conventions);
+// New string with every %XX decoded; a "%" without two hex digits stays as it is.
+char* UnescapeToken(const char* token);
+// New string with every non-overlapping occurrence of pattern replaced, scanning only the input
+// text; null when text is null. A null or empty pattern or a null replacement gives a copy.
+char* ReplaceAll(const char* text, const char* pattern, const char* replacement);
 
 // The VM-OPTIONS bytes prepared for splitting: spaces become the 0x01 delimiter, then every "#"
 // becomes the executable's folder (its "%" written as "%25", since the tokens are decoded later).

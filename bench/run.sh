@@ -69,7 +69,8 @@ packer=$build/wendmoor-pack
 g++ -O2 -std=c++20 -I"$jdk/include" -I"$jdk/include/linux" bench/floor/floor.cpp -ldl \
   -o "$work/tools/wendmoor-floor"
 g++ -O2 -std=c++20 -I"$source_dir" -I"$jdk/include" -I"$jdk/include/linux" \
-  bench/digest/md5_driver.cpp "$build/libwendmoor_core.a" -ldl -lpthread \
+  bench/digest/md5_driver.cpp "$build"/layers/libwendmoor_{payload,core,platform,formats}.a \
+  -ldl -lpthread \
   -o "$work/tools/wendmoor-md5"
 floor=$work/tools/wendmoor-floor
 md5tool=$work/tools/wendmoor-md5

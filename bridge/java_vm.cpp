@@ -1,7 +1,7 @@
 #include "bridge/java_vm.h"
 
-#include "args/option_list.h"
-#include "launcher/diagnostics.h"
+#include "core/checked_alloc.h"
+#include "core/diagnostics.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -72,12 +72,12 @@ bool StartJavaVM(JavaVM** vm, JNIEnv** env, const JvmEntryPoints& entryPoints) {
 jclass FindJavaClass(JNIEnv* env, const char* name) {
     const std::size_t length = std::strlen(name);
     char* slashed = static_cast<char*>(CheckedMalloc(length + 1));
-    const std::int64_t start = launcherState.debugEnabled ? ReadPerformanceCounter() : 0;
+    const std::int64_t start = IsDebugTraceEnabled() ? ReadPerformanceCounter() : 0;
     for (std::size_t i = 0; i <= length; ++i)
         slashed[i] = name[i] == '.' ? '/' : name[i];
     jclass found = env->FindClass(slashed);
     std::free(slashed);
-    if (launcherState.debugEnabled) {
+    if (IsDebugTraceEnabled()) {
         const std::int64_t elapsed = CounterToMicroseconds(ReadPerformanceCounter() - start);
         Trace("%ld micro seconds to load main class\n",
               static_cast<long>(static_cast<std::int32_t>(elapsed)));

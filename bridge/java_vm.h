@@ -1,7 +1,7 @@
 // Creating the Java VM in this process and calling into it through the JNI function tables.
 #pragma once
 
-#include "launcher/launcher_state.h"
+#include "core/launcher_state.h"
 
 #include <jni.h>
 

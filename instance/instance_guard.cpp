@@ -2,8 +2,9 @@
 
 #include "bridge/java_vm.h"
 #include "instance/instance_args_block.h"
-#include "launcher/diagnostics.h"
-#include "launcher/executable_path.h"
+#include "core/diagnostics.h"
+#include "core/executable_path.h"
+#include "core/path_names.h"
 #include "platform/instance_channel.h"
 #include "platform/paths.h"
 
@@ -144,8 +145,7 @@ int NotifyFirstInstance(const char* name, int argc, char** argv) {
 }
 
 platform::InstanceWindow FindAppWindow(const char* exePath) {
-    const char* separator = std::strrchr(exePath, platform::kDirSeparator);
-    const char* fileName = separator ? separator + 1 : exePath;
-    Trace("Finding app window of %s\n", fileName);
-    return platform::FindWindowOfExecutable(fileName);
+    const std::string fileName = BaseName(exePath);
+    Trace("Finding app window of %s\n", fileName.c_str());
+    return platform::FindWindowOfExecutable(fileName.c_str());
 }

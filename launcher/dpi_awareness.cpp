@@ -1,6 +1,6 @@
 #include "launcher/dpi_awareness.h"
 
-#include "launcher/diagnostics.h"
+#include "core/diagnostics.h"
 #include "platform/library.h"
 
 #include <cstdint>

@@ -3,11 +3,12 @@
 #include "args/command_line.h"
 #include "args/embedded_options.h"
 #include "args/option_list.h"
+#include "core/checked_alloc.h"
 #include "bridge/java_vm.h"
 #include "instance/instance_guard.h"
-#include "launcher/diagnostics.h"
+#include "core/diagnostics.h"
 #include "launcher/dpi_awareness.h"
-#include "launcher/launcher_state.h"
+#include "core/launcher_state.h"
 #include "payload/class_cache.h"
 #include "payload/resource_catalogue.h"
 #include "platform/environment.h"
@@ -41,7 +42,7 @@ void DeleteCacheFileFromHook() {
 // Steps 27 to 37: the Java phase after the VM exists. Returns the launch result.
 int RunJavaPhase(JavaVM* vm, JNIEnv* env, int argc, char** argv) {
     const char* mainClassName = launcherState.mainClassName;
-    if (launcherState.debugEnabled) {
+    if (IsDebugTraceEnabled()) {
         PrintStatus("Main-Class is '%s'\n", mainClassName ? mainClassName : "");
         PrintStatus("App's (%d)\n", argc);
         for (int i = 0; i < argc; ++i)
@@ -124,10 +125,10 @@ int java_main(int argc, char** argv) {
     JNIEnv* env = nullptr;
 
     if (platform::IsEnvironmentVariableDefined("TRACE"))
-        launcherState.traceEnabled = 1;
+        EnableTrace(true);
     WriteBanner();
     if (platform::IsEnvironmentVariableDefined("_JAVA_LAUNCHER_DEBUG")) {
-        launcherState.debugEnabled = 1;
+        EnableDebugTrace(true);
         Trace("----_JAVA_LAUNCHER_DEBUG----\n");
     }
 

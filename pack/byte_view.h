@@ -2,6 +2,7 @@
 // a PackError naming what was being read instead of an overrun.
 #pragma once
 
+#include "formats/little_endian.h"
 #include "pack/launcher_format.h"
 
 #include <cstddef>
@@ -24,28 +25,23 @@ inline void RequireRange(const Bytes& bytes, std::uint64_t offset, std::uint64_t
 
 inline std::uint16_t ReadU16(const Bytes& bytes, std::uint64_t offset, const char* what) {
     RequireRange(bytes, offset, 2, what);
-    return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+    return static_cast<std::uint16_t>(ReadLittleEndian(&bytes[offset], 2));
 }
 
 inline std::uint32_t ReadU32(const Bytes& bytes, std::uint64_t offset, const char* what) {
     RequireRange(bytes, offset, 4, what);
-    return static_cast<std::uint32_t>(bytes[offset]) |
-           (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) |
-           (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
+    return static_cast<std::uint32_t>(ReadLittleEndian(&bytes[offset], 4));
 }
 
 // Writes into space that the caller has already sized.
 inline void WriteU16(Bytes& bytes, std::size_t offset, std::uint16_t value) {
     bytes.at(offset + 1);
-    bytes[offset] = static_cast<unsigned char>(value);
-    bytes[offset + 1] = static_cast<unsigned char>(value >> 8);
+    StoreLittleEndian(&bytes[offset], value, 2);
 }
 
 inline void WriteU32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
     bytes.at(offset + 3);
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + i] = static_cast<unsigned char>(value >> (8 * i));
+    StoreLittleEndian(&bytes[offset], value, 4);
 }
 
 inline std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {

@@ -1,7 +1,8 @@
 // The Linux launcher: an ELF image followed by an appended resource catalogue.
 #include "pack/launcher_format.h"
 
-#include "platform/posix/appended_catalogue.h"
+#include "formats/appended_catalogue.h"
+#include "formats/little_endian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,10 +31,7 @@ std::string CatalogueTypeBytes(const ResourceName& type) {
 }
 
 std::uint64_t LittleEndian(const std::vector<unsigned char>& bytes, std::size_t at, int size) {
-    std::uint64_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = (value << 8) | bytes[at + i];
-    return value;
+    return ReadLittleEndian(bytes.data() + at, static_cast<std::size_t>(size));
 }
 
 // Where the ELF header, the program header table and the section header table end (the
@@ -50,7 +48,7 @@ std::uint64_t ElfHeadersEnd(const std::vector<unsigned char>& bytes) {
 class ElfLauncher : public LauncherImage {
   public:
     explicit ElfLauncher(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {
-        auto view = platform::catalogue::ParseCatalogue(bytes_.data(), bytes_.size());
+        auto view = catalogue::ParseCatalogue(bytes_.data(), bytes_.size());
         if (!view)
             throw PackError("the resource catalogue at the end of the launcher is damaged");
         // A catalogue that claims to start inside the ELF file's own headers would have repacking
@@ -79,7 +77,7 @@ class ElfLauncher : public LauncherImage {
         // Reserved up front: the entries refer to these names, so they must never move.
         std::vector<std::string> typeNames;
         typeNames.reserve(resources.size());
-        std::vector<platform::catalogue::EntryBytes> entries;
+        std::vector<catalogue::EntryBytes> entries;
         for (const Resource& resource : resources) {
             if (resource.type.numeric || !resource.name.numeric)
                 throw PackError(
@@ -92,9 +90,9 @@ class ElfLauncher : public LauncherImage {
         }
         // One output buffer of the final size: each resource is copied once, straight into it.
         std::vector<unsigned char> out;
-        out.reserve(imageEnd_ + platform::catalogue::CatalogueSize(entries));
+        out.reserve(imageEnd_ + catalogue::CatalogueSize(entries));
         out.assign(bytes_.begin(), bytes_.begin() + imageEnd_);
-        platform::catalogue::AppendCatalogue(out, imageEnd_, entries);
+        catalogue::AppendCatalogue(out, imageEnd_, entries);
         return out;
     }
 
@@ -120,8 +118,8 @@ std::unique_ptr<LauncherImage> OpenElfLauncher(std::vector<unsigned char> bytes)
         throw PackError("not an ELF file: too short or no ELF signature");
     if (bytes[4] != 2 || bytes[5] != 1)
         throw PackError("not a 64-bit little-endian ELF file");
-    const unsigned type = bytes[16] | (bytes[17] << 8);
-    const unsigned machine = bytes[18] | (bytes[19] << 8);
+    const unsigned type = static_cast<unsigned>(ReadLittleEndian(&bytes[16], 2));
+    const unsigned machine = static_cast<unsigned>(ReadLittleEndian(&bytes[18], 2));
     if ((type != 2 && type != 3) || machine != 62)
         throw PackError("not an x86-64 ELF executable");
     return std::make_unique<ElfLauncher>(std::move(bytes));

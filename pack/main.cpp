@@ -1,4 +1,5 @@
 // wendmoor-pack: turns a copy of a launcher into one application's launcher.
+#include "formats/catalogue_types.h"
 #include "pack/file_io.h"
 #include "pack/icon_resources.h"
 #include "pack/launcher_format.h"
@@ -56,15 +57,15 @@ std::vector<unsigned char> TextBytes(const std::string& text) {
 const CatalogueType& RequireType(const std::string& type) {
     const CatalogueType* found = FindCatalogueType(type);
     if (!found)
-        throw PackError("unknown resource type '" + type +
-                        "' (CLASSES, MAIN-CLASS, CLASS-PATH, VM-OPTIONS, MD5-SUM, UPDATE-PATH)");
+        throw PackError("unknown resource type '" + type + "' (" + CatalogueTypeList() + ")");
     return *found;
 }
 
 void CheckLauncherLimit(const std::string& type, std::size_t size) {
-    if (RequireType(type).launcherLimitsLength && size >= 1024)
+    if (RequireType(type).limitsLength && size >= kResourceTextLimit)
         throw PackError(type + " text of " + std::to_string(size) +
-                        " bytes: the launcher refuses texts of 1024 bytes or more");
+                        " bytes: the launcher refuses texts of " +
+                        std::to_string(kResourceTextLimit) + " bytes or more");
 }
 
 Request ParseRequest(int argc, char** argv) {
@@ -129,7 +130,7 @@ Request ParseRequest(int argc, char** argv) {
 ResourceList ApplyChanges(ResourceList resources, std::vector<Change>& changes) {
     for (Change& change : changes) {
         const CatalogueType& type = RequireType(change.type);
-        const ResourceName typeName = ResourceName::Text(type.type);
+        const ResourceName typeName = ResourceName::Text(std::string(type.type));
         std::erase_if(resources, [&](const Resource& r) { return r.type == typeName; });
         if (!change.remove)
             resources.push_back(

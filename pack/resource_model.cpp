@@ -8,10 +8,3 @@ std::string ResourceName::Display() const {
         ascii.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     return ascii;
 }
-
-const CatalogueType* FindCatalogueType(const std::string& type) {
-    for (const CatalogueType& entry : kCatalogueTypes)
-        if (type == entry.type)
-            return &entry;
-    return nullptr;
-}

@@ -28,17 +28,3 @@ struct Resource {
 };
 
 using ResourceList = std::vector<Resource>;
-
-// The catalogue of application resources that the launcher reads.
-struct CatalogueType {
-    const char* type;
-    std::uint32_t id;
-    bool launcherLimitsLength; // the launcher refuses a text of 1024 bytes or more
-};
-
-inline constexpr CatalogueType kCatalogueTypes[] = {
-    {"CLASSES", 1000, false},   {"MAIN-CLASS", 3000, true}, {"CLASS-PATH", 4000, false},
-    {"VM-OPTIONS", 5000, true}, {"MD5-SUM", 6000, false},   {"UPDATE-PATH", 8000, true},
-};
-
-const CatalogueType* FindCatalogueType(const std::string& type);

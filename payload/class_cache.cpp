@@ -1,6 +1,7 @@
 #include "payload/class_cache.h"
 
-#include "launcher/diagnostics.h"
+#include "core/diagnostics.h"
+#include "core/executable_path.h"
 #include "payload/class_cache_names.h"
 #include "payload/class_cache_store.h"
 #include "payload/resource_catalogue.h"
@@ -130,12 +131,11 @@ char* GetCacheFilePath(const char* digest) {
     const char* folder = GetAppCacheDir();
     if (folder == nullptr)
         return nullptr;
-    char* baseName = GetExecutableBaseName();
+    const std::string baseName = GetExecutableBaseName();
     const bool composed = ComposeCacheFilePath(cacheFilePathBuffer, sizeof cacheFilePathBuffer,
-                                               folder, baseName, digest);
+                                               folder, baseName.c_str(), digest);
     if (!composed)
-        PrintError("Cache file path too long: %s, %s, %s\n", folder, baseName, digest);
-    delete[] baseName;
+        PrintError("Cache file path too long: %s, %s, %s\n", folder, baseName.c_str(), digest);
     return composed ? cacheFilePathBuffer : nullptr;
 }
 
@@ -143,13 +143,13 @@ void RemoveStaleCacheFiles(const char* keepPath) {
     const char* folder = GetAppCacheDir();
     if (folder == nullptr || keepPath == nullptr)
         return;
-    char* baseName = GetExecutableBaseName();
+    const std::string baseName = GetExecutableBaseName();
     char pattern[kCachePathBufferSize];
-    if (ComposeSearchPattern(pattern, sizeof pattern, folder, baseName)) {
+    if (ComposeSearchPattern(pattern, sizeof pattern, folder, baseName.c_str())) {
         Trace("Searching Cache %s\n", pattern);
         for (const std::string& name : platform::FindFiles(pattern)) {
             char fullPath[kCachePathBufferSize];
-            if (!IsOwnCacheFileName(name.c_str(), baseName) ||
+            if (!IsOwnCacheFileName(name.c_str(), baseName.c_str()) ||
                 !ComposeEntryPath(fullPath, sizeof fullPath, folder, name.c_str()) ||
                 SamePathIgnoringCase(fullPath, keepPath))
                 continue;
@@ -159,7 +159,6 @@ void RemoveStaleCacheFiles(const char* keepPath) {
             platform::DeleteFileAt(fullPath);
         }
     }
-    delete[] baseName;
 }
 
 int SafeDelete(const char* path) {

@@ -1,6 +1,6 @@
 #include "payload/class_cache.h"
 
-#include "launcher/diagnostics.h"
+#include "core/diagnostics.h"
 #include "payload/class_cache_names.h"
 #include "platform/md5.h"
 

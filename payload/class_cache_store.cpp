@@ -1,6 +1,7 @@
 #include "payload/class_cache_store.h"
 
-#include "launcher/diagnostics.h"
+#include "core/diagnostics.h"
+#include "core/path_names.h"
 #include "payload/class_cache.h"
 #include "payload/class_cache_names.h"
 #include "platform/cache_files.h"
@@ -51,11 +52,6 @@ CacheFileContent CompareOpenFile(platform::FileHandle file, const void* bytes, s
                                                               : CacheFileContent::other;
 }
 
-std::string FolderOf(const char* path) {
-    const char* separator = std::strrchr(path, platform::kDirSeparator);
-    return separator ? std::string(path, separator) : std::string(".");
-}
-
 void ReportSystemError(std::uint32_t code) {
     const std::string text = platform::SystemErrorText(code);
     if (text.empty())
@@ -66,7 +62,7 @@ void ReportSystemError(std::uint32_t code) {
 
 bool WriteIntoPlace(const char* path, const void* bytes, std::uint32_t size) {
     char temporary[kCachePathBufferSize];
-    if (!ComposeTemporaryPath(temporary, sizeof temporary, FolderOf(path).c_str(),
+    if (!ComposeTemporaryPath(temporary, sizeof temporary, ParentFolder(path).c_str(),
                               platform::UniqueFileTag().c_str())) {
         PrintError("Cache file path too long: %s\n", path);
         PrintError("Unable to write cache buffer\n");

@@ -1,18 +1,21 @@
 #include "payload/resource_catalogue.h"
 
-#include "launcher/diagnostics.h"
+#include "core/diagnostics.h"
+#include "formats/catalogue_types.h"
 #include "platform/resources.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
-char mainClassBuffer[kResourceTextBufferSize];
-char updatePathBuffer[kResourceTextBufferSize];
+char mainClassBuffer[kResourceTextLimit];
+char updatePathBuffer[kResourceTextLimit];
 
-const void* LoadResource(const char* type, const char* name, std::uint32_t* size,
+const void* LoadResource(const CatalogueType& type, const char* name, std::uint32_t* size,
                          platform::OwnResource* found = nullptr) {
-    platform::OwnResource resource = platform::FindOwnResource(type, name);
+    const std::string typeName(type.type);
+    platform::OwnResource resource = platform::FindOwnResource(typeName.c_str(), name);
     if (found)
         *found = resource;
     *size = 0;
@@ -32,24 +35,36 @@ char* CopyText(char* buffer, const void* data, std::uint32_t size) {
     return buffer;
 }
 
+const void* LoadResource(const CatalogueType& type, std::uint32_t* size,
+                         platform::OwnResource* found = nullptr) {
+    return LoadResource(type, ResourceIdName(type).c_str(), size, found);
+}
+
+constexpr const CatalogueType& kClasses = CatalogueTypeNamed("CLASSES");
+constexpr const CatalogueType& kMainClass = CatalogueTypeNamed("MAIN-CLASS");
+constexpr const CatalogueType& kClassPath = CatalogueTypeNamed("CLASS-PATH");
+constexpr const CatalogueType& kVmOptions = CatalogueTypeNamed("VM-OPTIONS");
+constexpr const CatalogueType& kMd5Sum = CatalogueTypeNamed("MD5-SUM");
+constexpr const CatalogueType& kUpdatePath = CatalogueTypeNamed("UPDATE-PATH");
+
 } // namespace
 
 const void* LoadClassesResource(const char* id, std::uint32_t* size) {
-    const void* data = LoadResource("CLASSES", id, size);
+    const void* data = LoadResource(kClasses, id, size);
     if (!data)
         PrintError("Unable to load CLASSES Resource %s (Resource not found)\n", id);
     return data;
 }
 
 const void* LoadMainClassResource(std::uint32_t* size) {
-    const void* data = LoadResource("MAIN-CLASS", "#3000", size);
+    const void* data = LoadResource(kMainClass, size);
     if (!data)
         PrintError("Unable to load MAIN-CLASS Resource (Resource not found)\n");
     return data;
 }
 
 const void* LoadClassPathResource(std::uint32_t* size) {
-    const void* data = LoadResource("CLASS-PATH", "#4000", size);
+    const void* data = LoadResource(kClassPath, size);
     if (!data)
         PrintError("Unable to load CLASS-PATH Resource (Resource not found)\n");
     return data;
@@ -57,27 +72,27 @@ const void* LoadClassPathResource(std::uint32_t* size) {
 
 const void* LoadVmOptionsResource(std::uint32_t* size) {
     platform::OwnResource found;
-    const void* data = LoadResource("VM-OPTIONS", "#5000", size, &found);
+    const void* data = LoadResource(kVmOptions, size, &found);
     Trace("Found VM-OPTIONS resource 0x%04X\n", static_cast<unsigned>(found.handle & 0xFFFFFFFFu));
     return data;
 }
 
 const void* LoadMd5SumResource(std::uint32_t* size) {
-    const void* data = LoadResource("MD5-SUM", "#6000", size);
+    const void* data = LoadResource(kMd5Sum, size);
     if (!data)
         PrintError("Unable to load MD5-SUM Resource (Resource not found)\n");
     return data;
 }
 
 const void* LoadUpdatePathResource(std::uint32_t* size) {
-    return LoadResource("UPDATE-PATH", "#8000", size);
+    return LoadResource(kUpdatePath, size);
 }
 
 char* GetMainClassFromResource() {
     std::uint32_t size = 0;
     const void* data = LoadMainClassResource(&size);
     DebugTrace("MainClass size is %ld\n", static_cast<long>(size));
-    if (size >= kResourceTextBufferSize) {
+    if (size >= kResourceTextLimit) {
         PrintError("MainClass name too long (%d)\n", static_cast<int>(size));
         return nullptr;
     }
@@ -89,7 +104,7 @@ char* GetMainClassFromResource() {
 char* GetUpdatePath() {
     std::uint32_t size = 0;
     const void* data = LoadUpdatePathResource(&size);
-    if (size >= kResourceTextBufferSize) {
+    if (size >= kResourceTextLimit) {
         Trace("UpdatePath name too long (%d)\n", static_cast<int>(size));
         return nullptr;
     }

@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-inline constexpr int kResourceTextBufferSize = 1024; // texts of at most 1023 bytes
-
 // Each reader returns the resource's bytes (read-only, valid until the process ends) or null,
 // and sets size to the resource's size in bytes (0 when it is missing).
 const void* LoadClassesResource(const char* id, std::uint32_t* size);

@@ -1,8 +1,8 @@
 #include "runtime/jre_home.h"
 
-#include "args/option_list.h"
-#include "launcher/diagnostics.h"
-#include "launcher/launcher_state.h"
+#include "core/diagnostics.h"
+#include "core/text_copy.h"
+#include "core/launcher_state.h"
 #include "platform/file_status.h"
 #include "platform/jre_layout.h"
 #include "platform/module.h"
@@ -50,15 +50,6 @@ bool FindPrivateJre(char* buffer, int size) {
             return true;
     }
     return false;
-}
-
-// requiredJreVersion is also set (and freed) by the command-line parser, which allocates with
-// CheckedMalloc: the field's texts come from one allocator, so that either side may free them.
-char* HeapCopy(const char* text) {
-    std::size_t length = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(CheckedMalloc(length));
-    std::memcpy(copy, text, length);
-    return copy;
 }
 
 } // namespace
@@ -111,7 +102,7 @@ bool GetJREHome(char* buffer, int size, const char* keyName) {
     Trace("Current Version : %s\n", version);
 
     if (launcherState.requiredJreVersion == nullptr)
-        launcherState.requiredJreVersion = HeapCopy(version);
+        launcherState.requiredJreVersion = CopyText(version);
     else if (std::strcmp(launcherState.requiredJreVersion, version) != 0)
         PrintError("Registry key '%s\\CurrentVersion' has value '%s', but '%s' is required.\n",
                    keyName, version, launcherState.requiredJreVersion);
@@ -132,7 +123,7 @@ bool GetJREHome(char* buffer, int size, const char* keyName) {
     }
     Trace("Found java home %s\n", buffer);
 
-    if (launcherState.debugEnabled) {
+    if (IsDebugTraceEnabled()) {
         char microVersion[kRegistryValueBufferSize];
         if (!ReadRegistryString(versionKey, "MicroVersion", microVersion, sizeof microVersion))
             Trace("Warning: Can't read MicroVersion\n");

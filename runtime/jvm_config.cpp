@@ -1,7 +1,8 @@
 #include "runtime/jvm_config.h"
 
-#include "launcher/diagnostics.h"
-#include "launcher/launcher_state.h"
+#include "core/diagnostics.h"
+#include "core/text_copy.h"
+#include "core/launcher_state.h"
 #include "platform/file_status.h"
 #include "platform/jre_layout.h"
 #include "platform/paths.h"
@@ -18,12 +19,6 @@ constexpr int kConfigPathBufferSize = 1024;
 
 std::FILE* OpenIfComposed(bool composed, const char* path) {
     return composed ? std::fopen(path, "r") : nullptr;
-}
-
-char* HeapCopy(const std::string& text) {
-    char* copy = new char[text.size() + 1];
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
 }
 
 } // namespace
@@ -63,7 +58,7 @@ std::FILE* OpenJvmConfig(const char* jrePath) {
 }
 
 int ReadJvmConfig(const char* jrePath) {
-    std::int64_t start = launcherState.debugEnabled ? ReadPerformanceCounter() : 0;
+    std::int64_t start = IsDebugTraceEnabled() ? ReadPerformanceCounter() : 0;
     std::FILE* stream = OpenJvmConfig(jrePath);
     if (stream == nullptr) {
         ReportError("Error: could not open Config File on (%s)\n", jrePath);
@@ -81,11 +76,11 @@ int ReadJvmConfig(const char* jrePath) {
         if (line.traced)
             DebugTrace("jvm.cfg[%d] = ->%s<-\n", stored, line.tracedName.c_str());
         if (line.action == JvmConfigLine::Action::Store)
-            launcherState.knownVms[stored++] = HeapCopy(line.entry);
+            launcherState.knownVms[stored++] = CopyText(line.entry);
     }
     std::fclose(stream);
     launcherState.knownVmCount = stored;
-    if (launcherState.debugEnabled)
+    if (IsDebugTraceEnabled())
         Trace("%ld micro seconds to parse jvm.cfg\n",
               static_cast<long>(CounterToMicroseconds(ReadPerformanceCounter() - start)));
     return stored;
@@ -121,7 +116,7 @@ bool SelectKnownVm(const char* jrePath, char* jvmPath, int size) {
 
 void ReleaseKnownVmTable() {
     for (char*& entry : launcherState.knownVms) {
-        delete[] entry;
+        std::free(entry);
         entry = nullptr;
     }
     launcherState.knownVmCount = 0;

@@ -1,6 +1,6 @@
 #include "runtime/jvm_config_lines.h"
 
-#include "launcher/launcher_state.h"
+#include "core/launcher_state.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "runtime/jvm_library.h"
 
-#include "launcher/diagnostics.h"
+#include "core/diagnostics.h"
 #include "platform/library.h"
 #include "platform/paths.h"
 

@@ -1,6 +1,6 @@
 // Loading the chosen VM library and binding its three invocation entry points.
 #pragma once
 
-#include "launcher/launcher_state.h"
+#include "core/launcher_state.h"
 
 bool BindJvmLibrary(const char* jvmPath, JvmEntryPoints* entryPoints);

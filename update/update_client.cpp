@@ -1,7 +1,7 @@
 #include "update/update_client.h"
 
-#include "args/embedded_options.h"
-#include "launcher/diagnostics.h"
+#include "core/diagnostics.h"
+#include "core/executable_path.h"
 #include "payload/resource_catalogue.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -20,7 +20,7 @@ constexpr std::uint32_t kUpdateNeededExitCode = 3;
 } // namespace
 
 int RunUpdateClient(int mode, int count, char** arguments) {
-    const std::unique_ptr<char[]> baseName(GetExecutableBaseName());
+    const std::string baseName = GetExecutableBaseName();
     const char* directory = GetExecutableDirectory();
     const char* updatePath = GetUpdatePath();
     if (updatePath == nullptr)
@@ -28,7 +28,7 @@ int RunUpdateClient(int mode, int count, char** arguments) {
 
     Trace("Building Command line\n");
     const std::string clientPath = platform::UpdateClientPath();
-    const UpdateLineFields fields{clientPath.c_str(), baseName.get(), updatePath,
+    const UpdateLineFields fields{clientPath.c_str(), baseName.c_str(), updatePath,
                                   directory ? directory : "", platform::kDirSeparator};
     const std::string commandLine = mode == kUpdateCheckMode
                                         ? BuildUpdateCheckLine(fields)

@@ -1,5 +1,7 @@
 #include "platform/posix/registry_file.h"
 
+#include "formats/little_endian.h"
+
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -53,8 +55,8 @@ void AppendUtf8(std::string& out, std::uint32_t codePoint) {
 std::string Utf16LeToUtf8(std::string_view bytes) {
     std::string out;
     auto unit = [&](size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) |
-               (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8);
+        return static_cast<std::uint32_t>(
+            ReadLittleEndian(reinterpret_cast<const unsigned char*>(bytes.data() + i), 2));
     };
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         std::uint32_t first = unit(i);

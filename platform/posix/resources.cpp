@@ -1,6 +1,6 @@
 #include "platform/resources.h"
 
-#include "platform/posix/appended_catalogue.h"
+#include "formats/appended_catalogue.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The resource catalogue appended to the Linux launcher: read by the launcher itself from its own
 // file and by the packer, which rebuilds it.
 #include "pack/launcher_format.h"
-#include "platform/posix/appended_catalogue.h"
+#include "formats/appended_catalogue.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     unsigned char* file = static_cast<unsigned char*>(std::malloc(size ? size : 1));
     std::memcpy(file, data, size);
-    if (auto view = platform::catalogue::ParseCatalogue(file, size)) {
+    if (auto view = catalogue::ParseCatalogue(file, size)) {
         if (view->imageEnd > size)
             std::abort();
         for (const auto& entry : view->entries) {

@@ -1,6 +1,7 @@
 // The registry file that stands in for HKEY_LOCAL_MACHINE: parsed directly, then read by the
 // runtime lookup through the platform's registry calls into its fixed buffers.
 #include "fuzz_support.h"
+#include "core/diagnostics.h"
 #include "platform/posix/registry_file.h"
 #include "runtime/jre_home.h"
 
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const std::filesystem::path root = fuzz::ScratchFolder() / (turn++ % 2 ? "a" : "b");
     fuzz::WriteFile(root / "etc" / "wendmoor" / "registry.reg", data, size);
     setenv("WENDMOOR_SYSROOT", root.c_str(), 1);
-    launcherState.debugEnabled = 1;
+    EnableDebugTrace(true);
     for (const char* key : kKeys) {
         char home[kJrePathBufferSize];
         std::memset(home, 0x55, sizeof home);

@@ -1,7 +1,7 @@
 // Small helpers shared by the fuzz targets.
 #pragma once
 
-#include "launcher/launcher_state.h"
+#include "core/launcher_state.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,0 +1,165 @@
+#include "core/diagnostics.h"
+
+#include "core/build_variant.h"
+#include "core/executable_path.h"
+#include "platform/counter.h"
+#include "platform/debug_output.h"
+#include "platform/system_error.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// The prefix of every trace line; the executable does not change while it runs.
+const std::string& TracePrefixName() {
+    static const std::string name = GetExecutableBaseName();
+    return name;
+}
+
+std::mutex& TraceWriteLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void WriteReport(const char* text) {
+    std::fputs(text, stderr);
+    std::fprintf(stderr, "Build %s\n", kBuildDate);
+    std::fflush(stderr);
+}
+
+struct CounterState {
+    bool initialised = false;
+    bool available = false;
+    std::int64_t frequency = 0;
+};
+CounterState counterState;
+
+struct TraceSwitches {
+    bool trace = false;
+    bool debug = false;
+};
+TraceSwitches traceSwitches;
+
+} // namespace
+
+void EnableTrace(bool enabled) {
+    traceSwitches.trace = enabled;
+}
+
+void EnableDebugTrace(bool enabled) {
+    traceSwitches.debug = enabled;
+}
+
+bool IsTraceEnabled() {
+    return traceSwitches.trace;
+}
+
+bool IsDebugTraceEnabled() {
+    return traceSwitches.debug;
+}
+
+void Trace(const char* format, ...) {
+    if constexpr (kWindowedBuild) {
+        return;
+    }
+    if (!traceSwitches.trace)
+        return;
+    // Each call formats into its own buffer; the lock keeps the two writes of one line together.
+    char text[kTraceBufferSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    const std::string& name = TracePrefixName();
+    std::lock_guard<std::mutex> guard(TraceWriteLock());
+    std::fprintf(stderr, "[%s]: %s", name.c_str(), text);
+    std::fflush(stderr);
+    platform::WriteDebugOutput(text);
+}
+
+void ReportError(const char* format, ...) {
+    char text[kReportBufferSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if constexpr (kWindowedBuild)
+        platform::ShowWarningBox(text, "Fatal Error");
+    else
+        WriteReport(text);
+}
+
+void ReportInstanceError(const char* format, ...) {
+    char text[kReportBufferSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if constexpr (kWindowedBuild) {
+        platform::WriteDebugOutput(text);
+        platform::WriteDebugOutput("\n");
+    } else {
+        WriteReport(text);
+    }
+}
+
+void ReportLastError() {
+    const std::uint32_t code = platform::LastSystemErrorCode();
+    const std::string text = platform::SystemErrorText(code);
+    if (text.empty())
+        std::fprintf(stderr, "Error: system error %lu\n", static_cast<unsigned long>(code));
+    else
+        std::fprintf(stderr, "Error: %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+std::int64_t ReadPerformanceCounter() {
+    if (!counterState.initialised) {
+        counterState.available =
+            platform::QueryCounterFrequency(&counterState.frequency) && counterState.frequency > 0;
+        counterState.initialised = true;
+    }
+    if (!counterState.available)
+        return 0;
+    return platform::QueryCounterValue();
+}
+
+std::int64_t CounterToMicroseconds(std::int64_t ticks) {
+    if (!counterState.initialised || !counterState.available)
+        return 0;
+    // ticks * 10^6 / frequency, cut toward zero, without the product overflowing: a 1 GHz
+    // counter would overflow after 2.5 hours of ticks. Splitting off the whole seconds first
+    // gives the same quotient for every tick count whose product would fit.
+    constexpr std::int64_t kMicrosecondsPerSecond = 1000 * 1000;
+    const std::int64_t seconds = ticks / counterState.frequency;
+    const std::int64_t rest = ticks % counterState.frequency;
+    return seconds * kMicrosecondsPerSecond +
+           rest * kMicrosecondsPerSecond / counterState.frequency;
+}
+
+void WriteBanner() {
+    PrintStatus("Corvnae JavaVM Wendmoor Launcher Version %s %s\n"
+                "Copyright (C) 2017-2026 Corvane Ltd. All rights reserved.\n"
+                "\n",
+                kLauncherVersion, kBuildDate);
+}
+
+void PrintStatus(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+void PrintError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fflush(stderr);
+}

@@ -1,0 +1,47 @@
+// The launcher's output channels: trace, error reports, system errors, timing and the banner.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__GNUC__)
+#define WENDMOOR_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define WENDMOOR_PRINTF(fmt, args)
+#endif
+
+inline constexpr int kTraceBufferSize = 20240;
+inline constexpr int kReportBufferSize = 1024;
+
+// Tracing is off until the launch sequence switches it on (TRACE in the environment); detail
+// traces need _JAVA_LAUNCHER_DEBUG as well.
+void EnableTrace(bool enabled);
+void EnableDebugTrace(bool enabled);
+bool IsTraceEnabled();
+bool IsDebugTraceEnabled();
+
+// One trace text, "[<base name>]: <text>" on standard error plus the text on the debugger
+// output, only when tracing is on; never in the windowed build.
+void Trace(const char* format, ...) WENDMOOR_PRINTF(1, 2);
+
+// Like Trace, only when _JAVA_LAUNCHER_DEBUG is set as well.
+#define DebugTrace(...)                                                                            \
+    do {                                                                                           \
+        if (IsDebugTraceEnabled())                                                                 \
+            Trace(__VA_ARGS__);                                                                    \
+    } while (0)
+
+void ReportError(const char* format, ...) WENDMOOR_PRINTF(1, 2);
+void ReportInstanceError(const char* format, ...) WENDMOOR_PRINTF(1, 2);
+void ReportLastError();
+
+std::int64_t ReadPerformanceCounter();
+std::int64_t CounterToMicroseconds(std::int64_t ticks);
+
+void WriteBanner();
+
+// A status line on standard output, flushed at once so that it keeps its place among what the
+// Java VM writes to the same stream.
+void PrintStatus(const char* format, ...) WENDMOOR_PRINTF(1, 2);
+
+// A warning or error line straight to standard error (both builds).
+void PrintError(const char* format, ...) WENDMOOR_PRINTF(1, 2);

@@ -1,0 +1,50 @@
+#include "core/executable_path.h"
+
+#include "core/path_names.h"
+#include "platform/module.h"
+
+#include <cstdio>
+
+namespace {
+
+char executableDirectory[kExecutablePathBufferSize];
+
+} // namespace
+
+PathParts SplitPath(const std::string& path) {
+    PathParts parts;
+    parts.drive = DriveOf(path);
+    parts.directory = DirName(path).substr(parts.drive.size());
+    const std::string name = BaseName(path);
+    const std::size_t dot = name.rfind('.');
+    parts.fileName = name.substr(0, dot);
+    if (dot != std::string::npos)
+        parts.extension = name.substr(dot);
+    return parts;
+}
+
+std::string ReadExecutablePath() {
+    char buffer[kExecutablePathBufferSize];
+    if (!platform::GetExecutablePath(buffer, sizeof buffer))
+        return std::string();
+    return buffer;
+}
+
+std::string GetExecutableBaseName() {
+    constexpr std::size_t kBaseNameLimit = 255;
+    std::string name = SplitPath(ReadExecutablePath()).fileName;
+    if (name.size() > kBaseNameLimit)
+        name.resize(kBaseNameLimit);
+    return name;
+}
+
+const char* GetExecutableDirectory() {
+    const std::string path = ReadExecutablePath();
+    if (path.empty()) {
+        executableDirectory[0] = '\0';
+        return nullptr;
+    }
+    // The folder is a prefix of the path, so it fits the path's buffer.
+    std::snprintf(executableDirectory, sizeof executableDirectory, "%s", DirName(path).c_str());
+    return executableDirectory;
+}

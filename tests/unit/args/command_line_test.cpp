@@ -1,0 +1,163 @@
+// Sorting words into launcher switches, VM options, class path entries and leftover words.
+#include "args/command_line.h"
+#include "args/option_list.h"
+#include "core/path_conventions.h"
+#include "core/launcher_state.h"
+#include "tests/unit/args/fresh_launcher_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kPlatformPathList = kPlatformPaths.pathListSeparator;
+
+class ParseArgumentsTest : public FreshLauncherState {
+  protected:
+    // Runs the parser over a copy of the words; keeps the texts alive for the test.
+    bool Parse(const std::vector<std::string>& input) {
+        texts = input;
+        pointers.clear();
+        for (std::string& text : texts)
+            pointers.push_back(text.data());
+        count = static_cast<int>(pointers.size());
+        words = pointers.data();
+        return ParseArguments(&count, &words, &status);
+    }
+
+    std::vector<std::string> Options() const {
+        std::vector<std::string> result;
+        for (int i = 0; i < launcherState.optionCount; ++i)
+            result.emplace_back(launcherState.options[i].optionString);
+        return result;
+    }
+
+    std::vector<std::string> Leftovers() const { return {words, words + count}; }
+
+    std::string ClassPath() const { return launcherState.classPath; }
+
+    std::vector<std::string> texts;
+    std::vector<char*> pointers;
+    int count = 0;
+    char** words = nullptr;
+    int status = 0;
+};
+
+TEST_F(ParseArgumentsTest, ExampleCommandLineKeepsApplicationWordsAndOrderOfOptions) {
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Parse({"app.exe", "-Xmx1g", "-Dx=1", "in.txt", "-verbose"}));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Option not recognized, is it an argument?(app.exe)\n"
+              "Option not recognized, is it an argument?(in.txt)\n");
+    EXPECT_EQ(Options(), (std::vector<std::string>{"-Xmx1g", "-Dx=1", "-verbose"}));
+    EXPECT_EQ(Leftovers(), (std::vector<std::string>{"app.exe", "in.txt"}));
+    // The leftovers are the caller's texts, not copies.
+    EXPECT_EQ(words[1], pointers[3]);
+}
+
+struct WordCase {
+    const char* word;
+    const char* option; // null: a leftover word
+};
+
+class SingleWordTest : public ParseArgumentsTest, public ::testing::WithParamInterface<WordCase> {};
+
+TEST_P(SingleWordTest, BecomesItsOptionOrStaysLeftOver) {
+    const WordCase& c = GetParam();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Parse({c.word}));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    if (c.option) {
+        EXPECT_EQ(Options(), std::vector<std::string>{c.option});
+        EXPECT_TRUE(Leftovers().empty());
+        EXPECT_EQ(printed, "");
+    } else {
+        EXPECT_TRUE(Options().empty());
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{c.word});
+        EXPECT_EQ(printed,
+                  "Option not recognized, is it an argument?(" + std::string(c.word) + ")\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, SingleWordTest,
+    ::testing::Values(
+        // Translated switches give the launcher's spelling.
+        WordCase{"-verbosegc", "-verbose:gc"}, WordCase{"-verbose:gc", "-verbose:gc"},
+        WordCase{"-t", "-Xt"}, WordCase{"-tm", "-Xtm"}, WordCase{"-debug", "-Xdebug"},
+        WordCase{"-noclassgc", "-Xnoclassgc"}, WordCase{"-verify", "-Xverify:all"},
+        WordCase{"-verifyremote", "-Xverify:remote"}, WordCase{"-noverify", "-Xverify:none"},
+        WordCase{"-Xverify:none", "-Xverify:none"},
+        // "-D" words and known prefixes pass unchanged, "-D" alone too.
+        WordCase{"-D", "-D"}, WordCase{"-Dapp.home=C:\\x", "-Dapp.home=C:\\x"},
+        WordCase{"-Xdebugger", "-Xdebugger"}, WordCase{"-Xss2m", "-Xss2m"},
+        WordCase{"-Xrunjdwp:transport=dt_socket", "-Xrunjdwp:transport=dt_socket"},
+        WordCase{"-Xbootclasspath/a:x.jar", "-Xbootclasspath/a:x.jar"},
+        WordCase{"-Xcheck:jni", "-Xcheck:jni"},
+        // Matching is case-sensitive; -XX and unknown -X words are no VM options here.
+        WordCase{"-CP", nullptr}, WordCase{"-Verbose", nullptr}, WordCase{"-d", nullptr},
+        WordCase{"-XX:+UseG1GC", nullptr}, WordCase{"-Xbootclasspath", nullptr},
+        WordCase{"-Xcheck:jn", nullptr}, WordCase{"", nullptr}));
+
+TEST_F(ParseArgumentsTest, ValueAfterClassPathSwitchIsTakenWhateverItLooksLike) {
+    ASSERT_TRUE(Parse({"-cp", "-dpi", "-classpath", "b.jar"}));
+    EXPECT_FALSE(launcherState.dpiAware);
+    EXPECT_EQ(ClassPath(),
+              std::string(1, kPlatformPathList) + "-dpi" + kPlatformPathList + "b.jar");
+    EXPECT_TRUE(Leftovers().empty());
+    EXPECT_TRUE(Options().empty());
+}
+
+TEST_F(ParseArgumentsTest, LauncherSwitchesSetTheirFieldsAndLaterJreWins) {
+    ASSERT_TRUE(Parse({"-jre", "1.8", "-publicJRE", "-crypt", "-dpi", "-jreversion", "9"}));
+    ASSERT_NE(launcherState.requiredJreVersion, nullptr);
+    EXPECT_STREQ(launcherState.requiredJreVersion, "9");
+    EXPECT_NE(launcherState.requiredJreVersion, pointers[6]); // a copy
+    EXPECT_TRUE(launcherState.publicJreAllowed);
+    EXPECT_TRUE(launcherState.agentMode);
+    EXPECT_TRUE(launcherState.dpiAware);
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+struct MissingValueCase {
+    const char* last;
+    const char* message;
+};
+
+class MissingValueTest : public ParseArgumentsTest,
+                         public ::testing::WithParamInterface<MissingValueCase> {};
+
+TEST_P(MissingValueTest, FailsAndLeavesTheListButKeepsWhatWasAdded) {
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const bool parsed = Parse({"a.exe", "-Xmx1g", "-cp", "x.jar", GetParam().last});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), GetParam().message);
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(words, pointers.data());
+    EXPECT_EQ(Options(), std::vector<std::string>{"-Xmx1g"});
+    EXPECT_EQ(ClassPath(), std::string(1, kPlatformPathList) + "x.jar");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LastWord, MissingValueTest,
+    ::testing::Values(
+        MissingValueCase{"-jre", "-jre requires a version specification\n"},
+        MissingValueCase{"-jreversion", "-jreversion requires a version specification\n"},
+        MissingValueCase{"-cp", "-cp requires class path specification\n"},
+        MissingValueCase{"-classpath", "-classpath requires class path specification\n"}));
+
+TEST_F(ParseArgumentsTest, EmptyListGivesEmptyResult) {
+    ASSERT_TRUE(Parse({}));
+    EXPECT_EQ(count, 0);
+    EXPECT_NE(words, nullptr);
+    EXPECT_TRUE(Options().empty());
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "core/build_variant.h"
+#include "core/diagnostics.h"
+#include "core/executable_path.h"
+#include "core/launcher_state.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// "0123456789" repeated: a cut shows exactly where it happened.
+std::string CountingText(std::size_t length) {
+    std::string text(length, ' ');
+    for (std::size_t i = 0; i < length; ++i)
+        text[i] = static_cast<char>('0' + i % 10);
+    return text;
+}
+
+class TraceOn : public ::testing::Test {
+  protected:
+    void SetUp() override { EnableTrace(true); }
+    void TearDown() override { EnableTrace(false); }
+};
+
+std::string TracePrefix() {
+    return "[" + GetExecutableBaseName() + "]: ";
+}
+
+std::string BuildLine() {
+    return std::string("Build ") + kBuildDate + "\n";
+}
+
+} // namespace
+
+TEST_F(TraceOn, TextsAreCutAt20239CharactersWithoutALineEnd) {
+    for (std::size_t length : {0u, 20238u, 20239u, 20240u, 30000u}) {
+        const std::string text = CountingText(length);
+        testing::internal::CaptureStderr();
+        Trace("%s", text.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  TracePrefix() + text.substr(0, std::min<std::size_t>(length, 20239)))
+            << "length " << length;
+    }
+}
+
+TEST(Trace, WritesNothingWhenTracingIsOffEvenForDebugLines) {
+    EnableTrace(false);
+    EnableDebugTrace(true);
+    testing::internal::CaptureStderr();
+    Trace("plain %d\n", 1);
+    DebugTrace("debug %d\n", 2);
+    EnableDebugTrace(false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(TraceOn, DebugLinesNeedTheDebugSwitchToo) {
+    testing::internal::CaptureStderr();
+    DebugTrace("hidden\n");
+    EnableDebugTrace(true);
+    DebugTrace("shown\n");
+    EnableDebugTrace(false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), TracePrefix() + "shown\n");
+}
+
+TEST_F(TraceOn, ConcurrentLinesNeverMix) {
+    constexpr int kThreads = 8;
+    constexpr int kLinesEach = 50;
+    testing::internal::CaptureStderr();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            // Long enough that one line needs several writes to the stream.
+            const std::string line(5000, static_cast<char>('a' + t));
+            for (int i = 0; i < kLinesEach; ++i)
+                Trace("%s\n", line.c_str());
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::istringstream lines(testing::internal::GetCapturedStderr());
+    const std::string prefix = TracePrefix();
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line.substr(0, 80);
+        const std::string body = line.substr(prefix.size());
+        ASSERT_EQ(body.size(), 5000u);
+        ASSERT_EQ(std::set<char>(body.begin(), body.end()).size(), 1u) << body.substr(0, 80);
+    }
+    EXPECT_EQ(count, kThreads * kLinesEach);
+}
+
+TEST(ReportError, WritesTheTextUnchangedCutAt1023ThenTheBuildLine) {
+    struct Case {
+        std::string text;
+        std::string written;
+    };
+    const std::string longText = CountingText(2000);
+    const Case cases[] = {
+        {"Error: could not find java.dll\n", "Error: could not find java.dll\n"},
+        {"C:\\100%\\%s%d%n\n", "C:\\100%\\%s%d%n\n"},     // not used as a format again
+        {"Cannot attach thread", "Cannot attach thread"}, // runs on into the build line
+        {CountingText(1023), CountingText(1023)},
+        {longText, longText.substr(0, 1023)},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        ReportError("%s", c.text.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.written + BuildLine());
+        testing::internal::CaptureStderr();
+        ReportInstanceError("%s", c.text.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.written + BuildLine());
+    }
+}
+
+TEST(ReportError, FormatsItsArguments) {
+    testing::internal::CaptureStderr();
+    ReportError("Error: could not find Java 2 Runtime Environment (%s).\n", "1.8");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error: could not find Java 2 Runtime Environment (1.8).\n" + BuildLine());
+}
+
+TEST(CounterToMicroseconds, ConvertsTicksCutTowardZeroWithoutOverflow) {
+    // The Linux counter ticks in nanoseconds.
+    ASSERT_NE(ReadPerformanceCounter(), 0);
+    struct Case {
+        std::int64_t ticks;
+        std::int64_t microseconds;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {999, 0},
+        {1999, 1},
+        {-1999, -1},
+        {1'000'000'000, 1'000'000},
+        {12'345'678'901, 12'345'678},
+        // Ten hours: ticks * 10^6 would not fit into 64 bits.
+        {36'000'000'000'123, 36'000'000'000},
+        {-36'000'000'000'123, -36'000'000'000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CounterToMicroseconds(c.ticks), c.microseconds) << c.ticks;
+}
+
+TEST(ReadPerformanceCounter, MovesForward) {
+    const std::int64_t first = ReadPerformanceCounter();
+    const std::int64_t second = ReadPerformanceCounter();
+    EXPECT_GT(first, 0);
+    EXPECT_GE(second, first);
+}

@@ -1,0 +1,221 @@
+// The registry part of the runtime search, against registry files in a machine root of its own.
+#include "core/launcher_state.h"
+#include "runtime/bounded_path.h"
+#include "runtime/jre_home.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kKey1 = "SOFTWARE\\Corvane Ltd.\\Java Runtime Environment";
+constexpr const char* kKey2 = "SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment";
+
+class MachineRoot : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("wendmoor-jrehome-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(root);
+        fs::create_directories(root / "etc" / "wendmoor");
+        setenv("WENDMOOR_SYSROOT", root.c_str(), 1);
+        launcherState.requiredJreVersion = nullptr;
+        launcherState.publicJreAllowed = false;
+    }
+    void TearDown() override {
+        unsetenv("WENDMOOR_SYSROOT");
+        launcherState.requiredJreVersion = nullptr;
+        launcherState.publicJreAllowed = false;
+        fs::remove_all(root);
+    }
+    void Registry(const std::string& body) {
+        std::ofstream(root / "etc" / "wendmoor" / "registry.reg", std::ios::binary)
+            << "REGEDIT4\n\n" + body;
+    }
+    static inline int counter = 0;
+    fs::path root;
+};
+
+std::string Required() {
+    return launcherState.requiredJreVersion ? launcherState.requiredJreVersion : "(unset)";
+}
+
+using GetJreHomeFromRegistry = MachineRoot;
+
+TEST_F(GetJreHomeFromRegistry, SettlesTheVersionAcrossKeys) {
+    // Key 1 recommends 1.8 but has no such subkey; key 2 recommends 11 and has 1.8 as well.
+    Registry("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Ltd.\\Java Runtime Environment]\n"
+             "\"CurrentVersion\"=\"1.8\"\n\n"
+             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment]\n"
+             "\"CurrentVersion\"=\"11\"\n"
+             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment\\11]\n"
+             "\"JavaHome\"=\"/opt/jre11\"\n"
+             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment\\1.8]\n"
+             "\"JavaHome\"=\"/opt/jre8\"\n");
+    char home[1024] = "untouched";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(GetJREHome(home, sizeof home, kKey1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("GetJREHome(): Error opening registry key '") + kKey1 + "\\1.8'\n");
+    EXPECT_EQ(Required(), "1.8");
+    EXPECT_STREQ(home, "untouched");
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey2));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("Registry key '") + kKey2 +
+                  "\\CurrentVersion' has value '11', but '1.8' is required.\n");
+    EXPECT_STREQ(home, "/opt/jre8");
+}
+
+TEST_F(GetJreHomeFromRegistry, RefusesWhatIsNotAShortEnoughString) {
+    const std::string keySection =
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Ltd.\\Java Runtime Environment]\n";
+    const std::string versionSection =
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Ltd.\\Java Runtime Environment\\17]\n";
+    const std::string currentVersionFailure =
+        std::string("Failed reading value of registry key:\n\t") + kKey1 + "\\CurrentVersion\n";
+    const std::string javaHomeFailure =
+        std::string("Failed reading value of registry key:\n\t") + kKey1 + "\\17\\JavaHome\n";
+    // "/x" as REG_EXPAND_SZ in the registry editor's hex form.
+    const std::string expandHome = "\"JavaHome\"=hex(2):2f,78,00\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        bool found;
+        std::string errors;
+    } cases[] = {
+        {"no key", "", false,
+         std::string("GetJREHome(): Error opening registry key '") + kKey1 + "'\n"},
+        {"no CurrentVersion", keySection, false, currentVersionFailure},
+        {"CurrentVersion as REG_EXPAND_SZ", keySection + "\"CurrentVersion\"=hex(2):31,37,00\n",
+         false, currentVersionFailure},
+        {"CurrentVersion as dword", keySection + "\"CurrentVersion\"=dword:00000011\n", false,
+         currentVersionFailure},
+        {"JavaHome as REG_EXPAND_SZ",
+         keySection + "\"CurrentVersion\"=\"17\"\n" + versionSection + expandHome, false,
+         javaHomeFailure},
+        {"JavaHome of 1023 bytes",
+         keySection + "\"CurrentVersion\"=\"17\"\n" + versionSection + "\"JavaHome\"=\"/" +
+             std::string(1021, 'j') + "\"\n",
+         true, ""},
+        {"JavaHome of 1024 bytes",
+         keySection + "\"CurrentVersion\"=\"17\"\n" + versionSection + "\"JavaHome\"=\"/" +
+             std::string(1022, 'j') + "\"\n",
+         false, javaHomeFailure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Registry(c.body);
+        char home[1024] = "";
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(GetJREHome(home, sizeof home, kKey1), c.found);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
+        if (c.found)
+            EXPECT_EQ(std::strlen(home), 1022u);
+    }
+}
+
+TEST_F(GetJreHomeFromRegistry, RequiredVersionFromTheCommandLineWins) {
+    Registry("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Ltd.\\Java Runtime Environment]\n"
+             "\"CurrentVersion\"=\"1.8\"\n"
+             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Ltd.\\Java Runtime Environment\\1.7]\n"
+             "\"JavaHome\"=\"/opt/jre7\"\n");
+    char required[] = "1.7";
+    launcherState.requiredJreVersion = required;
+    char home[1024] = "";
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("Registry key '") + kKey1 +
+                  "\\CurrentVersion' has value '1.8', but '1.7' is required.\n");
+    EXPECT_STREQ(home, "/opt/jre7");
+}
+
+using PublicJre = MachineRoot;
+
+// The system's default runtime stands in for key 3 only when -publicJRE allows that key.
+TEST_F(PublicJre, DefaultRuntimeIsTakenOnlyWhenAllowed) {
+    const fs::path jdk = root / "usr" / "lib" / "jvm" / "java-21-demo";
+    fs::create_directories(jdk);
+    std::ofstream(jdk / "release") << "IMPLEMENTOR=\"Demo\"\nJAVA_VERSION=\"21.0.2\"\n";
+    fs::create_directory_symlink("java-21-demo", root / "usr" / "lib" / "jvm" / "default-java");
+
+    char home[1024];
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(FindJREPath(home, sizeof home));
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Using public JRE"), std::string::npos);
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("JavaSoft"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Error: could not find java.dll\n"), std::string::npos);
+
+    launcherState.publicJreAllowed = true;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(FindJREPath(home, sizeof home));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Using public JRE from " + fs::canonical(jdk).string() + "\n");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Required(), "21.0.2");
+}
+
+TEST_F(PublicJre, AlternativesJavaCommandNamesTheRuntime) {
+    const fs::path jdk = root / "opt" / "jdk";
+    fs::create_directories(jdk / "bin");
+    std::ofstream(jdk / "bin" / "java") << "";
+    std::ofstream(jdk / "release") << "JAVA_VERSION=\"17.0.9\"\r\n";
+    fs::create_directories(root / "etc" / "alternatives");
+    fs::create_symlink(jdk / "bin" / "java", root / "etc" / "alternatives" / "java");
+    launcherState.publicJreAllowed = true;
+    char home[1024];
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(FindJREPath(home, sizeof home));
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(home, fs::canonical(jdk).string());
+    EXPECT_EQ(Required(), "17.0.9");
+}
+
+TEST_F(PublicJre, RegisteredPublicKeyHidesTheDefaultRuntime) {
+    const fs::path jdk = root / "usr" / "lib" / "jvm" / "default-java";
+    fs::create_directories(jdk);
+    std::ofstream(jdk / "release") << "JAVA_VERSION=\"21\"\n";
+    Registry("[HKEY_LOCAL_MACHINE\\Software\\JavaSoft\\Java Runtime Environment]\n"
+             "\"CurrentVersion\"=\"1.8\"\n"
+             "[HKEY_LOCAL_MACHINE\\Software\\JavaSoft\\Java Runtime Environment\\1.8]\n"
+             "\"JavaHome\"=\"/opt/registered\"\n");
+    launcherState.publicJreAllowed = true;
+    char home[1024];
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(FindJREPath(home, sizeof home));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Using public JRE from /opt/registered\n");
+    testing::internal::GetCapturedStderr();
+}
+
+TEST(ComposePath, LeavesAPathThatDoesNotFitEmpty) {
+    char buffer[8];
+    std::memset(buffer, 'z', sizeof buffer);
+    EXPECT_TRUE(ComposePath(buffer, 8, {"abc", "/", "def"}));
+    EXPECT_STREQ(buffer, "abc/def");
+    EXPECT_FALSE(ComposePath(buffer, 8, {"abc", "/", "defg"}));
+    EXPECT_STREQ(buffer, "");
+    std::strcpy(buffer, "ab");
+    EXPECT_TRUE(ComposePath(buffer, 8, {buffer, "/jre"})); // appending to its own text
+    EXPECT_STREQ(buffer, "ab/jre");
+}
+
+} // namespace

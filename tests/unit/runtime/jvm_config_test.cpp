@@ -1,0 +1,269 @@
+// jvm.cfg: the line grammar, reading pieces of a real file, the table it fills and the VM choice.
+#include "core/launcher_state.h"
+#include "runtime/jvm_config.h"
+#include "runtime/jvm_config_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Action = JvmConfigLine::Action;
+
+struct LineCase {
+    const char* line;
+    Action action;
+    const char* entry;
+    std::vector<std::string> warnings;
+};
+
+const std::string kNoDash = "Warning: no leading - on line 7 of Config File\n";
+const std::string kNoType = "Warning: missing VM type on line 7 of Config File\n";
+
+TEST(JvmConfigLine, HandlesEachKindOfLine) {
+    const LineCase cases[] = {
+        {"-server KNOWN", Action::Store, "-server", {}},
+        {"-client IGNORE", Action::Store, "-client", {}},
+        {"-hotspot ALIASED_TO -client", Action::Store, "-client", {}},
+        {"-server", Action::Store, "-server", {kNoType}},
+        {"-server ", Action::Drop, "", {kNoType}},
+        {"-server BOGUS",
+         Action::Store,
+         "-server",
+         {"Warning: unknown VM type on line 7 (BOGUS) of Config File\n"}},
+        {"server KNOWN", Action::Store, "server", {kNoDash}},
+        {"# comment", Action::Skip, "", {}},
+        // Beyond the examples: prefix keywords, tabs, trailing text, alias without target.
+        {"-server KNOWNX", Action::Store, "-server", {}},
+        {"-server\t \tWARN extra words", Action::Store, "-server", {}},
+        {"-server ERROR", Action::Store, "-server", {}},
+        {"-hotspot ALIASED_TOO\t-server trailing", Action::Store, "-server", {}},
+        {"-hotspot ALIASED_TO",
+         Action::Drop,
+         "",
+         {"Warning: missing VM alias on line 7 of Config File\n"}},
+        {"-hotspot ALIASED_TO  ",
+         Action::Drop,
+         "",
+         {"Warning: missing VM alias on line 7 of Config File\n"}},
+        {"-server known",
+         Action::Store,
+         "-server",
+         {"Warning: unknown VM type on line 7 (known) of Config File\n"}},
+        {"", Action::Store, "", {kNoDash, kNoType}},
+        {" KNOWN", Action::Store, "", {kNoDash}},
+        {"#-server KNOWN", Action::Skip, "", {}},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(std::string("line: '") + c.line + "'");
+        JvmConfigLine line = HandleJvmConfigLine(c.line, 7, 3);
+        EXPECT_EQ(line.action, c.action);
+        if (c.action == Action::Store)
+            EXPECT_EQ(line.entry, c.entry);
+        EXPECT_EQ(line.warnings, c.warnings);
+    }
+}
+
+TEST(JvmConfigLine, FullTableStopsAfterTheLeadingDashTestButNotForComments) {
+    EXPECT_EQ(HandleJvmConfigLine("# late comment", 12, 10).action, Action::Skip);
+    JvmConfigLine line = HandleJvmConfigLine("server KNOWN", 12, 10);
+    EXPECT_EQ(line.action, Action::Stop);
+    EXPECT_FALSE(line.traced);
+    EXPECT_EQ(line.warnings, (std::vector<std::string>{
+                                 "Warning: no leading - on line 12 of Config File\n",
+                                 "Warning: can't read more than 10 entries from config file\n"}));
+}
+
+TEST(JvmConfigLine, TracesTheNameWordAlsoForDroppedLines) {
+    JvmConfigLine alias = HandleJvmConfigLine("-hotspot ALIASED_TO", 1, 0);
+    EXPECT_TRUE(alias.traced);
+    EXPECT_EQ(alias.tracedName, "-hotspot");
+    EXPECT_EQ(HandleJvmConfigLine("-server", 1, 0).tracedName, "-server");
+    EXPECT_FALSE(HandleJvmConfigLine("# x", 1, 0).traced);
+}
+
+class TempFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("wendmoor-jvmcfg-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+        ReleaseKnownVmTable();
+    }
+    void TearDown() override {
+        ReleaseKnownVmTable();
+        fs::remove_all(root);
+    }
+    void Write(const fs::path& relative, const std::string& bytes) {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative, std::ios::binary) << bytes;
+    }
+    std::vector<std::string> Pieces(const std::string& bytes) {
+        Write("pieces.cfg", bytes);
+        std::FILE* stream = std::fopen((root / "pieces.cfg").c_str(), "r");
+        JvmConfigPieceReader reader(stream);
+        std::vector<std::string> pieces;
+        std::string piece;
+        while (reader.Next(piece))
+            pieces.push_back(piece);
+        std::fclose(stream);
+        return pieces;
+    }
+    std::vector<std::string> Table() {
+        return {launcherState.knownVms, launcherState.knownVms + launcherState.knownVmCount};
+    }
+    fs::path root;
+};
+
+using JvmConfigPieces = TempFolder;
+
+TEST_F(JvmConfigPieces, SplitsLinesAndLongLines) {
+    const std::string full(1043, 'a');
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"-a KNOWN\n-b KNOWN", {"-a KNOWN", "-b KNOWN"}}, // last line without line end
+        {"-a KNOWN\r\n\r\n", {"-a KNOWN", ""}},           // CR before LF is line end
+        {"-a\rKNOWN\n", {"-a\rKNOWN"}},                   // a lone CR is text
+        {full + "\n-b", {full, "-b"}},                    // exactly one piece
+        {full + "\r\n-b", {full, "-b"}},
+        {full + "xy\n", {full, "xy"}},
+        {full + "\rz\n", {full, "\rz"}},
+        {full + full + "\n", {full, full}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 40));
+        EXPECT_EQ(Pieces(c.bytes), c.pieces);
+    }
+}
+
+using ReadJvmConfigFile = TempFolder;
+
+TEST_F(ReadJvmConfigFile, LongLineGivesPiecesWithLineNumbersOfTheirOwn) {
+    // Line 1 is a piece of 1043 characters, line 2 its rest, line 3 the next real line.
+    Write("lib/jvm.cfg", "-" + std::string(1042, 'x') + "rest KNOWN\nnodash KNOWN\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadJvmConfig(root.c_str()), 3);
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Warning: missing VM type on line 1 of Config File\n"),
+              std::string::npos);
+    EXPECT_NE(errors.find("Warning: no leading - on line 2 of Config File\n"), std::string::npos);
+    EXPECT_NE(errors.find("Warning: no leading - on line 3 of Config File\n"), std::string::npos);
+    EXPECT_EQ(Table()[1], "rest");
+}
+
+TEST_F(ReadJvmConfigFile, FallsBackToTheArchitectureFolder) {
+    Write(fs::path("lib") / GetArchitectureName() / "jvm.cfg", "-server KNOWN\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadJvmConfig(root.c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Table(), std::vector<std::string>{"-server"});
+}
+
+TEST_F(ReadJvmConfigFile, KeepsTenEntriesAndNeverReadsTheTwelfth) {
+    std::string text = "# header\n";
+    for (int i = 1; i <= 11; ++i)
+        text += "-vm" + std::to_string(i) + " KNOWN\n";
+    text += "twelfth"; // would draw a leading-dash warning if it were read
+    Write("lib/jvm.cfg", text);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadJvmConfig(root.c_str()), 10);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: can't read more than 10 entries from config file\n");
+    EXPECT_EQ(launcherState.knownVmCount, 10);
+    EXPECT_EQ(Table().back(), "-vm10");
+}
+
+TEST_F(ReadJvmConfigFile, CommentsOnlyGiveNoEntryAndNoMessage) {
+    Write("lib/jvm.cfg", "# one\n#two\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadJvmConfig(root.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(ReadJvmConfigFile, MissingFileIsReportedWithTheRuntimeHome) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadJvmConfig(root.c_str()), 0);
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.rfind("Error: could not open Config File on (" + root.string() + ")\n", 0), 0u)
+        << errors;
+}
+
+TEST_F(ReadJvmConfigFile, RuntimeHomeTooLongForThePathIsNotFound) {
+    const std::string home = root.string() + "/" + std::string(1010, 'h');
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadJvmConfig(home.c_str()), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("could not open Config File"),
+              std::string::npos);
+}
+
+using SelectVm = TempFolder;
+
+TEST_F(SelectVm, ChoosesTheFirstEntryWhoseLibraryExists) {
+    Write("lib/client/libjvm.so", "");
+    Write("lib/server/libjvm.so", "");
+    Write("lib/libjvm.so", ""); // what an empty VM name would wrongly find
+    struct Case {
+        std::string config;
+        const char* chosenFolder; // null: nothing chosen
+    } cases[] = {
+        {"-server KNOWN\n-client IGNORE\n", "server"},
+        {"-client IGNORE\n-server KNOWN\n", "client"},
+        {"-zero KNOWN\n-client KNOWN\n", "client"},
+        {"-hotspot ALIASED_TO -server\n", "server"},
+        // An empty entry names no folder; it must neither match lib/ itself nor read past its end.
+        {"\n-zero KNOWN\n", nullptr},
+        {"\n-client KNOWN\n", "client"},
+        {"-" + std::string(1015, 'v') + " KNOWN\n-server KNOWN\n", "server"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config.substr(0, 40));
+        Write("lib/jvm.cfg", c.config);
+        testing::internal::CaptureStderr();
+        ReadJvmConfig(root.c_str());
+        testing::internal::GetCapturedStderr();
+        char jvmPath[1024];
+        bool chosen = SelectKnownVm(root.c_str(), jvmPath, sizeof jvmPath);
+        EXPECT_EQ(chosen, c.chosenFolder != nullptr);
+        if (c.chosenFolder)
+            EXPECT_EQ(jvmPath, (root / "lib" / c.chosenFolder / "libjvm.so").string());
+        ReleaseKnownVmTable();
+        EXPECT_EQ(launcherState.knownVmCount, 0);
+        EXPECT_EQ(launcherState.knownVms[0], nullptr);
+    }
+}
+
+TEST_F(SelectVm, FindsTheOldLayoutBelowTheArchitectureFolder) {
+    Write(fs::path("lib") / GetArchitectureName() / "server" / "libjvm.so", "");
+    char jvmPath[1024];
+    ASSERT_TRUE(JvmLibraryExists(root.c_str(), "server", jvmPath, sizeof jvmPath));
+    EXPECT_EQ(jvmPath, (root / "lib" / GetArchitectureName() / "server" / "libjvm.so").string());
+}
+
+TEST_F(SelectVm, PathThatDoesNotFitIsNotFound) {
+    Write("lib/server/libjvm.so", "");
+    char jvmPath[1024];
+    std::fill(std::begin(jvmPath), std::end(jvmPath), 'z');
+    const std::string home = root.string();
+    const std::string needed = home + "/lib/server/libjvm.so";
+    // The buffer one byte too small for the path and its terminator: not found, nothing overrun.
+    int size = static_cast<int>(needed.size());
+    ASSERT_LT(size, static_cast<int>(sizeof jvmPath));
+    EXPECT_FALSE(JvmLibraryExists(home.c_str(), "server", jvmPath, size));
+    EXPECT_EQ(jvmPath[size], 'z');
+    EXPECT_TRUE(JvmLibraryExists(home.c_str(), "server", jvmPath, size + 1));
+}
+
+} // namespace
