@@ -24,58 +24,46 @@ int HandleValue(platform::InstanceWindow window) {
     return static_cast<int>(window);
 }
 
-void OnFetchError(std::uint32_t code) {
-    Trace("GetMessage error %d\n", static_cast<int>(code));
+void OnReceiverReady(platform::InstanceWindow receiver) {
+    if (receiver == 0)
+        ReportInstanceError("Unable to create window %s\n", instanceClassName);
+    else
+        Trace("Notify (HIDDEN) Window is %d\n", HandleValue(receiver));
 }
 
-void OnInstanceMessage(const platform::InstanceMessage* message) {
+void OnHandOff(const platform::InstanceMessage* message) {
     Trace("Got a COPYDATA msg\n");
     OnInstanceArguments(message);
 }
 
+void OnFetchError(std::uint32_t code) {
+    Trace("GetMessage error %d\n", static_cast<int>(code));
+}
+
+void OnReceiverStopped() {
+    Trace("Left windows proc\n");
+}
+
+constexpr platform::HandOffReceiver kReceiver{OnReceiverReady, OnHandOff, OnFetchError,
+                                              OnReceiverStopped};
+
 } // namespace
 
-int IsFirstInstance(const char* name) {
-    if (platform::OpenInstanceMutex(name) != platform::MutexOpenResult::kAbsent) {
-        Trace("IsFirstInstance FALSE\n");
-        return 0;
-    }
-    // Another launcher may have made the name since it was looked for: then that one is first.
-    if (platform::CreateInstanceMutex(name) == platform::MutexCreateResult::kAlreadyExists) {
-        Trace("IsFirstInstance FALSE\n");
-        return 0;
-    }
-    Trace("IsFirstInstance TRUE\n");
-    return 1;
+bool IsFirstInstance(const char* name) {
+    // A name that cannot be made at all leaves this launcher first: nobody else runs under it.
+    const bool first = platform::ClaimInstanceName(name) != platform::InstanceClaim::kHeldByOther;
+    Trace(first ? "IsFirstInstance TRUE\n" : "IsFirstInstance FALSE\n");
+    return first;
 }
 
-int InitializeFirstInstance(const char* name) {
+bool InitializeFirstInstance(const char* name) {
     Trace("InitializeFirstInstance\n");
     instanceClassName = name;
-    RegisterInstanceWindowClass();
-    if (!platform::StartInstanceThread(InstanceWindowThread)) {
-        platform::AbandonInstanceReceiver();
+    if (!platform::ServeHandOffs(name, kReceiver)) {
         ReportInstanceError("Fail creating thread");
-        return 0;
+        return false;
     }
-    return 1;
-}
-
-void RegisterInstanceWindowClass() {
-    platform::RegisterInstanceWindowClass(instanceClassName, OnInstanceMessage);
-}
-
-unsigned InstanceWindowThread(void*) {
-    const platform::InstanceWindow window = platform::CreateInstanceWindow(instanceClassName);
-    if (window == 0) {
-        ReportInstanceError("Unable to create window %s\n", instanceClassName);
-        return 0;
-    }
-    Trace("Notify (HIDDEN) Window is %d\n", HandleValue(window));
-    platform::HideInstanceWindow(window);
-    const unsigned quitValue = platform::RunInstanceMessageLoop(OnFetchError);
-    Trace("Left windows proc\n");
-    return quitValue;
+    return true;
 }
 
 bool ParseArgs(const void* block, std::size_t size, std::vector<const char*>* args) {
@@ -123,25 +111,25 @@ void OnInstanceArguments(const platform::InstanceMessage* copyData) {
     vm->DetachCurrentThread();
 }
 
-int NotifyFirstInstance(const char* name, int argc, char** argv) {
+bool NotifyFirstInstance(const char* name, int argc, char** argv) {
     Trace("Notify...\n");
-    const platform::InstanceWindow window = platform::FindInstanceWindow(name);
-    Trace("HWND %d\n", HandleValue(window));
-    if (window == 0 || !platform::IsInstanceWindow(window))
-        return 0;
+    const platform::InstanceWindow receiver = platform::FindInstanceReceiver(name);
+    Trace("HWND %d\n", HandleValue(receiver));
+    if (receiver == 0 || !platform::IsInstanceReceiverAlive(receiver))
+        return false;
 
     const std::vector<unsigned char> block = BuildInstanceArgsBlock(argc, argv);
     const platform::InstanceMessage message{kInstanceArgsTag,
                                             static_cast<std::uint32_t>(block.size()), block.data()};
     Trace("NotifyFirstInstance SendMessage\n");
-    platform::SendInstanceMessage(window, message);
+    platform::HandOff(receiver, message);
 
     const std::string exePath = ReadExecutablePath();
     if (const platform::InstanceWindow app = FindAppWindow(exePath.c_str()); app != 0) {
         Trace("Activating this window %d\n", HandleValue(app));
         platform::ActivateWindow(app);
     }
-    return 1;
+    return true;
 }
 
 platform::InstanceWindow FindAppWindow(const char* exePath) {

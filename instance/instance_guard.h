@@ -6,13 +6,16 @@
 #include <cstddef>
 #include <vector>
 
-int IsFirstInstance(const char* name);
-int InitializeFirstInstance(const char* name);
-int NotifyFirstInstance(const char* name, int argc, char** argv);
+// Claims the application's name: true for the first instance.
+bool IsFirstInstance(const char* name);
+// The first instance serves later launchers' hand-offs on a thread of its own; false (reported)
+// when that thread cannot start.
+bool InitializeFirstInstance(const char* name);
+// A later instance hands its arguments to the first one and brings the application forward;
+// false when no first instance answers.
+bool NotifyFirstInstance(const char* name, int argc, char** argv);
 
-// The first instance's receiver: its window class, its thread and one hand-off.
-void RegisterInstanceWindowClass();
-unsigned InstanceWindowThread(void* parameter);
+// One hand-off received by the first instance: the arguments go to initSingleApplication.
 void OnInstanceArguments(const platform::InstanceMessage* copyData);
 
 // The texts of a received block of size bytes (pointers into it); false for a block that does

@@ -1,15 +1,17 @@
-// How launchers of one application find each other: a name that marks the running first
-// instance, a receiver owned by a thread of the first instance, and one message per hand-off.
-// Windows: a named mutex, a hidden window of a class named after the application and
-// WM_COPYDATA. POSIX: a per-user Unix socket named after the application in a folder only that
-// user can open, carrying the same record.
+// How launchers of one application find each other. The first launcher claims the
+// application's name and serves hand-offs on a thread of its own; a later launcher finds the
+// first one's receiver, hands its arguments off and brings the application's window forward.
+// Windows: a named mutex, a hidden window of a class named after the application, WM_COPYDATA.
+// POSIX: a per-user Unix socket named after the application in a folder only that user can
+// open, carrying the same record; there are no application windows to activate.
 #pragma once
 
 #include <cstdint>
 
 namespace platform {
 
-// A window (or, on POSIX, a connection) as a plain value; 0 is none.
+// A first instance's receiver (or, for activation, an application window) as a plain value;
+// 0 is none.
 using InstanceWindow = std::intptr_t;
 
 // One received hand-off record: the tag, the size of the data in bytes and the data (valid
@@ -20,55 +22,50 @@ struct InstanceMessage {
     const void* data;
 };
 
-enum class MutexOpenResult {
-    kOpened,       // another launcher holds the name
-    kAccessDenied, // the name exists but this process may not open it
-    kAbsent,
+// --- Claim -----------------------------------------------------------------------------------
+
+enum class InstanceClaim {
+    kClaimed,      // this process holds the name now; on POSIX the receiver already listens
+    kHeldByOther,  // a running launcher holds the name (also: one that this user may not open)
+    kNotClaimable, // the name could not be made for another reason
 };
 
-enum class MutexCreateResult {
-    kCreated,
-    kAlreadyExists, // made by another launcher in the meantime (or not ours to open)
-    kFailed,        // could not be made for another reason
+// Looks whether another launcher holds the name and, when none does, takes it. The decision is
+// atomic: of two launchers started together exactly one gets kClaimed. The name stays held
+// until the process ends.
+InstanceClaim ClaimInstanceName(const char* name);
+
+// --- Serve -----------------------------------------------------------------------------------
+
+// What the receiver thread reports to its owner. Each is called on the receiver thread.
+struct HandOffReceiver {
+    // The receiver was made (and hidden), or could not be made (receiver 0: the thread ends).
+    void (*onReady)(InstanceWindow receiver);
+    // One hand-off arrived; message is null when it came without a readable record. The sender
+    // waits until this returns.
+    void (*onHandOff)(const InstanceMessage* message);
+    // Fetching the next hand-off failed with this system error code; serving goes on.
+    void (*onFetchError)(std::uint32_t code);
+    // Serving ended (the receiver is gone).
+    void (*onStopped)();
 };
 
-// Opens an existing name; the handle is kept until the process ends.
-MutexOpenResult OpenInstanceMutex(const char* name);
+// Starts a detached thread that makes the hidden receiver for the claimed name and serves
+// hand-offs until the process ends. False when the thread cannot start; what the claim
+// prepared is then let go, so that no later launcher waits for an answer that never comes.
+bool ServeHandOffs(const char* name, const HandOffReceiver& receiver);
 
-// Creates the name after OpenInstanceMutex found none; the handle is kept until the process
-// ends. On POSIX the receiver's socket is bound and listening once this returns kCreated, so a
-// launcher that finds the name also finds the receiver.
-MutexCreateResult CreateInstanceMutex(const char* name);
+// --- Hand off --------------------------------------------------------------------------------
 
-// Called on the receiver thread for each message that arrives (message is null when it came
-// without a readable record).
-using InstanceMessageHandler = void (*)(const InstanceMessage* message);
-// Called by the message loop when fetching a message failed, with the system error code.
-using InstanceFetchErrorHandler = void (*)(std::uint32_t code);
+// The first instance's receiver, or 0.
+InstanceWindow FindInstanceReceiver(const char* name);
+bool IsInstanceReceiverAlive(InstanceWindow receiver);
 
-// Registers the receiver's window class under the name, routing messages to the handler.
-void RegisterInstanceWindowClass(const char* name, InstanceMessageHandler handler);
+// Sends one hand-off and returns once the receiver's handler has returned (or the receiver has
+// gone).
+void HandOff(InstanceWindow receiver, const InstanceMessage& message);
 
-// Starts a detached thread running body through the runtime library's thread start.
-bool StartInstanceThread(unsigned (*body)(void*));
-
-// The receiver thread could not be started: let go of what CreateInstanceMutex prepared for it
-// so that no later launcher waits for an answer that never comes.
-void AbandonInstanceReceiver();
-
-// On the receiver thread: creates the hidden receiver of the registered class; 0 on failure.
-InstanceWindow CreateInstanceWindow(const char* name);
-void HideInstanceWindow(InstanceWindow window);
-
-// Runs the receiver thread's message loop; returns the quit message's value.
-unsigned RunInstanceMessageLoop(InstanceFetchErrorHandler onFetchError);
-
-// The second instance's side: the first instance's receiver, or 0.
-InstanceWindow FindInstanceWindow(const char* name);
-bool IsInstanceWindow(InstanceWindow window);
-
-// Sends one message and returns once the receiver's handler has returned.
-void SendInstanceMessage(InstanceWindow window, const InstanceMessage& message);
+// --- Activate --------------------------------------------------------------------------------
 
 // The first top-level window of any process whose executable has this file name (compared
 // ignoring ASCII case), or 0; POSIX has no such windows.

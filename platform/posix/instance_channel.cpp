@@ -8,6 +8,8 @@
 // that many bytes; the receiver answers one byte once its handler has returned.
 #include "platform/instance_channel.h"
 
+#include "formats/little_endian.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +31,9 @@ constexpr std::size_t kHeaderSize = 12;
 constexpr std::uint32_t kLargestMessage = 16u << 20; // far beyond any command line
 constexpr int kReceiveTimeoutSeconds = 10;           // a peer that stalls must not block the rest
 
-int decisionLockFd = -1; // held from OpenInstanceMutex (name absent) to CreateInstanceMutex
-int listeningFd = -1;    // the first instance's socket, kept until the process ends
-InstanceMessageHandler messageHandler = nullptr;
-unsigned (*threadBody)(void*) = nullptr;
+int decisionLockFd = -1;   // held while a claim decides who is first
+int listeningFd = -1;      // the first instance's socket, kept until the process ends
+HandOffReceiver serving{}; // set before the receiver thread starts, never changed after
 
 std::string InstanceFolder() {
     std::string root = std::getenv("WENDMOOR_SYSROOT") ? std::getenv("WENDMOOR_SYSROOT") : "";
@@ -142,17 +143,11 @@ void ServeConnection(int fd) {
     const std::size_t headerBytes = ReceiveUpTo(fd, header, sizeof header);
     if (headerBytes == 0)
         return; // a launcher that only looked whether this instance runs
-    if (messageHandler == nullptr)
-        return;
     if (headerBytes < sizeof header) {
-        messageHandler(nullptr);
+        serving.onHandOff(nullptr);
     } else {
-        std::uint64_t tag = 0;
-        std::uint32_t size = 0;
-        for (int i = 0; i < 8; ++i)
-            tag |= static_cast<std::uint64_t>(header[i]) << (8 * i);
-        for (int i = 0; i < 4; ++i)
-            size |= static_cast<std::uint32_t>(header[8 + i]) << (8 * i);
+        const std::uint64_t tag = ReadLittleEndian(header, 8);
+        const auto size = static_cast<std::uint32_t>(ReadLittleEndian(header + 8, 4));
         std::vector<unsigned char> data;
         bool complete = size <= kLargestMessage;
         if (complete) {
@@ -161,107 +156,22 @@ void ServeConnection(int fd) {
         }
         const InstanceMessage message{static_cast<std::uintptr_t>(tag), complete ? size : 0,
                                       complete ? data.data() : nullptr};
-        messageHandler(&message);
+        serving.onHandOff(&message);
     }
     const unsigned char done = 1;
     SendAll(fd, &done, 1);
 }
 
-void* InstanceThreadStart(void* parameter) {
-    threadBody(parameter);
-    return nullptr;
-}
-
-} // namespace
-
-MutexOpenResult OpenInstanceMutex(const char* name) {
-    const std::string folder = PrivateInstanceFolder();
-    sockaddr_un address;
-    if (folder.empty() || !SocketAddress(folder, name, &address))
-        return MutexOpenResult::kAbsent;
-    const std::string lockPath = std::string(address.sun_path) + ".lock";
-    decisionLockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (decisionLockFd >= 0 && flock(decisionLockFd, LOCK_EX) != 0)
-        ReleaseDecisionLock();
-    const int probe = ConnectTo(address);
-    if (probe >= 0) {
-        close(probe);
-        ReleaseDecisionLock();
-        return MutexOpenResult::kOpened;
-    }
-    if (errno == EACCES || errno == EPERM) {
-        ReleaseDecisionLock();
-        return MutexOpenResult::kAccessDenied;
-    }
-    return MutexOpenResult::kAbsent; // the lock stays held until the socket listens
-}
-
-MutexCreateResult CreateInstanceMutex(const char* name) {
-    const std::string folder = PrivateInstanceFolder();
-    sockaddr_un address;
-    if (folder.empty() || !SocketAddress(folder, name, &address)) {
-        ReleaseDecisionLock();
-        return MutexCreateResult::kFailed;
-    }
-    // Nobody answered on the name under the lock, so a socket file there is left over.
-    if (decisionLockFd >= 0)
-        unlink(address.sun_path);
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    MutexCreateResult result = MutexCreateResult::kFailed;
-    if (fd >= 0) {
-        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-            result = errno == EADDRINUSE ? MutexCreateResult::kAlreadyExists
-                                         : MutexCreateResult::kFailed;
-        else if (listen(fd, SOMAXCONN) == 0)
-            result = MutexCreateResult::kCreated;
-    }
-    if (result == MutexCreateResult::kCreated) {
-        listeningFd = AwayFromZero(fd);
-    } else if (fd >= 0) {
-        close(fd);
-    }
-    ReleaseDecisionLock();
-    return result;
-}
-
-void RegisterInstanceWindowClass(const char*, InstanceMessageHandler handler) {
-    messageHandler = handler;
-}
-
-bool StartInstanceThread(unsigned (*body)(void*)) {
-    threadBody = body;
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0)
-        return false;
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    pthread_t thread;
-    const int started = pthread_create(&thread, &attributes, InstanceThreadStart, nullptr);
-    pthread_attr_destroy(&attributes);
-    return started == 0;
-}
-
-void AbandonInstanceReceiver() {
-    // Connections would wait in the backlog for an accept that never comes.
-    if (listeningFd > 0)
-        close(listeningFd);
-    listeningFd = -1;
-}
-
-InstanceWindow CreateInstanceWindow(const char*) {
-    return listeningFd > 0 ? listeningFd : 0;
-}
-
-void HideInstanceWindow(InstanceWindow) {}
-
-unsigned RunInstanceMessageLoop(InstanceFetchErrorHandler onFetchError) {
+// Serves one connection after the other until the socket is gone.
+void RunAcceptLoop() {
     for (;;) {
         const int connection = accept4(listeningFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) {
             if (errno == EINTR)
                 continue;
             if (errno == EBADF || errno == EINVAL)
-                return 0; // the socket is gone: nothing more can arrive
-            onFetchError(static_cast<std::uint32_t>(errno));
+                return; // the socket is gone: nothing more can arrive
+            serving.onFetchError(static_cast<std::uint32_t>(errno));
             usleep(50 * 1000); // e.g. out of descriptors: give the process time to recover
             continue;
         }
@@ -270,7 +180,94 @@ unsigned RunInstanceMessageLoop(InstanceFetchErrorHandler onFetchError) {
     }
 }
 
-InstanceWindow FindInstanceWindow(const char* name) {
+void* ReceiverThread(void*) {
+    const InstanceWindow receiver = listeningFd > 0 ? listeningFd : 0;
+    serving.onReady(receiver);
+    if (receiver == 0)
+        return nullptr;
+    RunAcceptLoop();
+    serving.onStopped();
+    return nullptr;
+}
+
+enum class NameLookup { kFree, kHeld };
+
+// Looks for a running instance under the decision lock; a free name keeps the lock held, so
+// that binding the socket (BindReceiver) completes the decision.
+NameLookup LookUpName(const char* name) {
+    const std::string folder = PrivateInstanceFolder();
+    sockaddr_un address;
+    if (folder.empty() || !SocketAddress(folder, name, &address))
+        return NameLookup::kFree;
+    const std::string lockPath = std::string(address.sun_path) + ".lock";
+    decisionLockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (decisionLockFd >= 0 && flock(decisionLockFd, LOCK_EX) != 0)
+        ReleaseDecisionLock();
+    const int probe = ConnectTo(address);
+    if (probe >= 0)
+        close(probe);
+    if (probe >= 0 || errno == EACCES || errno == EPERM) {
+        ReleaseDecisionLock();
+        return NameLookup::kHeld; // a running instance, or a socket this user may not reach
+    }
+    return NameLookup::kFree; // the lock stays held until the socket listens
+}
+
+InstanceClaim BindReceiver(const char* name) {
+    const std::string folder = PrivateInstanceFolder();
+    sockaddr_un address;
+    if (folder.empty() || !SocketAddress(folder, name, &address)) {
+        ReleaseDecisionLock();
+        return InstanceClaim::kNotClaimable;
+    }
+    // Nobody answered on the name under the lock, so a socket file there is left over.
+    if (decisionLockFd >= 0)
+        unlink(address.sun_path);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    InstanceClaim result = InstanceClaim::kNotClaimable;
+    if (fd >= 0) {
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            result =
+                errno == EADDRINUSE ? InstanceClaim::kHeldByOther : InstanceClaim::kNotClaimable;
+        else if (listen(fd, SOMAXCONN) == 0)
+            result = InstanceClaim::kClaimed;
+    }
+    if (result == InstanceClaim::kClaimed) {
+        listeningFd = AwayFromZero(fd);
+    } else if (fd >= 0) {
+        close(fd);
+    }
+    ReleaseDecisionLock();
+    return result;
+}
+
+} // namespace
+
+InstanceClaim ClaimInstanceName(const char* name) {
+    if (LookUpName(name) == NameLookup::kHeld)
+        return InstanceClaim::kHeldByOther;
+    return BindReceiver(name);
+}
+
+bool ServeHandOffs(const char*, const HandOffReceiver& receiver) {
+    serving = receiver;
+    pthread_attr_t attributes;
+    bool started = pthread_attr_init(&attributes) == 0;
+    if (started) {
+        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+        pthread_t thread;
+        started = pthread_create(&thread, &attributes, ReceiverThread, nullptr) == 0;
+        pthread_attr_destroy(&attributes);
+    }
+    // Connections would wait in the backlog for an accept that never comes.
+    if (!started && listeningFd > 0) {
+        close(listeningFd);
+        listeningFd = -1;
+    }
+    return started;
+}
+
+InstanceWindow FindInstanceReceiver(const char* name) {
     const std::string folder = PrivateInstanceFolder();
     sockaddr_un address;
     if (folder.empty() || !SocketAddress(folder, name, &address))
@@ -279,18 +276,15 @@ InstanceWindow FindInstanceWindow(const char* name) {
     return fd > 0 ? fd : 0;
 }
 
-bool IsInstanceWindow(InstanceWindow window) {
+bool IsInstanceReceiverAlive(InstanceWindow window) {
     return window > 0;
 }
 
-void SendInstanceMessage(InstanceWindow window, const InstanceMessage& message) {
+void HandOff(InstanceWindow window, const InstanceMessage& message) {
     const int fd = static_cast<int>(window);
     unsigned char header[kHeaderSize];
-    const std::uint64_t tag = message.tag;
-    for (int i = 0; i < 8; ++i)
-        header[i] = static_cast<unsigned char>(tag >> (8 * i));
-    for (int i = 0; i < 4; ++i)
-        header[8 + i] = static_cast<unsigned char>(message.size >> (8 * i));
+    StoreLittleEndian(header, message.tag, 8);
+    StoreLittleEndian(header + 8, message.size, 4);
     if (SendAll(fd, header, sizeof header) && SendAll(fd, message.data, message.size)) {
         shutdown(fd, SHUT_WR);
         unsigned char done = 0;

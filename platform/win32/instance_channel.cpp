@@ -8,8 +8,8 @@ namespace platform {
 namespace {
 
 HANDLE instanceMutex = nullptr; // kept until the process ends: its existence marks the instance
-InstanceMessageHandler messageHandler = nullptr;
-unsigned (*threadBody)(void*) = nullptr;
+HandOffReceiver serving{};      // set before the receiver thread starts, never changed after
+const char* receiverClassName = nullptr;
 HWND foundAppWindow = nullptr;
 
 constexpr DWORD kQueryAndReadAccess = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ; // 0x0410
@@ -19,19 +19,55 @@ LRESULT CALLBACK InstanceWindowProc(HWND window, UINT message, WPARAM wParam, LP
     if (message != WM_COPYDATA)
         return DefWindowProcA(window, message, wParam, lParam);
     const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    if (messageHandler != nullptr) {
-        if (copy == nullptr) {
-            messageHandler(nullptr);
-        } else {
-            const InstanceMessage received{copy->dwData, copy->cbData, copy->lpData};
-            messageHandler(&received);
-        }
+    if (copy == nullptr) {
+        serving.onHandOff(nullptr);
+    } else {
+        const InstanceMessage received{copy->dwData, copy->cbData, copy->lpData};
+        serving.onHandOff(&received);
     }
     return 0;
 }
 
-unsigned __stdcall InstanceThreadStart(void* parameter) {
-    return threadBody(parameter);
+void RegisterReceiverClass(const char* name) {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = InstanceWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = name;
+    RegisterClassExA(&windowClass);
+}
+
+// Runs the receiver's message loop; returns the quit message's value.
+unsigned RunMessageLoop() {
+    MSG message{};
+    for (;;) {
+        const BOOL fetched = GetMessageA(&message, nullptr, 0, 0);
+        if (fetched == 0)
+            break;
+        if (fetched == -1) {
+            serving.onFetchError(GetLastError());
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<unsigned>(message.wParam);
+}
+
+// The receiver thread: the hidden window of the registered class and its message loop.
+unsigned __stdcall ReceiverThread(void*) {
+    HWND window = CreateWindowExA(0, receiverClassName, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    serving.onReady(reinterpret_cast<InstanceWindow>(window));
+    if (window == nullptr)
+        return 0;
+    ShowWindow(window, SW_HIDE);
+    const unsigned quitValue = RunMessageLoop();
+    serving.onStopped();
+    return quitValue;
 }
 
 char LowerAscii(char c) {
@@ -88,87 +124,42 @@ BOOL CALLBACK EnumAppWindowProc(HWND window, LPARAM fileName) {
 
 } // namespace
 
-MutexOpenResult OpenInstanceMutex(const char* name) {
+InstanceClaim ClaimInstanceName(const char* name) {
     instanceMutex = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name);
-    if (instanceMutex != nullptr)
-        return MutexOpenResult::kOpened;
-    return GetLastError() == ERROR_ACCESS_DENIED ? MutexOpenResult::kAccessDenied
-                                                 : MutexOpenResult::kAbsent;
-}
-
-MutexCreateResult CreateInstanceMutex(const char* name) {
+    if (instanceMutex != nullptr || GetLastError() == ERROR_ACCESS_DENIED)
+        return InstanceClaim::kHeldByOther;
+    // Another launcher may have made the name since it was looked for: then that one is first.
     instanceMutex = CreateMutexA(nullptr, FALSE, name);
     const DWORD error = GetLastError();
     if (instanceMutex != nullptr)
-        return error == ERROR_ALREADY_EXISTS ? MutexCreateResult::kAlreadyExists
-                                             : MutexCreateResult::kCreated;
+        return error == ERROR_ALREADY_EXISTS ? InstanceClaim::kHeldByOther
+                                             : InstanceClaim::kClaimed;
     // A mutex of that name that this user may not open belongs to a running instance too.
-    return error == ERROR_ACCESS_DENIED ? MutexCreateResult::kAlreadyExists
-                                        : MutexCreateResult::kFailed;
+    return error == ERROR_ACCESS_DENIED ? InstanceClaim::kHeldByOther
+                                        : InstanceClaim::kNotClaimable;
 }
 
-void RegisterInstanceWindowClass(const char* name, InstanceMessageHandler handler) {
-    messageHandler = handler;
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = InstanceWindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = name;
-    RegisterClassExA(&windowClass);
-}
-
-bool StartInstanceThread(unsigned (*body)(void*)) {
-    threadBody = body;
-    const std::uintptr_t thread =
-        _beginthreadex(nullptr, 0, InstanceThreadStart, nullptr, 0, nullptr);
+bool ServeHandOffs(const char* name, const HandOffReceiver& receiver) {
+    serving = receiver;
+    receiverClassName = name;
+    RegisterReceiverClass(name);
+    const std::uintptr_t thread = _beginthreadex(nullptr, 0, ReceiverThread, nullptr, 0, nullptr);
+    // Without the thread no window exists, so no launcher finds one: nothing to let go.
     if (thread == 0)
         return false;
     CloseHandle(reinterpret_cast<HANDLE>(thread));
     return true;
 }
 
-void AbandonInstanceReceiver() {
-    // Nothing to release: without the thread no window exists, so no launcher finds one.
-}
-
-InstanceWindow CreateInstanceWindow(const char* name) {
-    HWND window = CreateWindowExA(0, name, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
-    return reinterpret_cast<InstanceWindow>(window);
-}
-
-void HideInstanceWindow(InstanceWindow window) {
-    ShowWindow(reinterpret_cast<HWND>(window), SW_HIDE);
-}
-
-unsigned RunInstanceMessageLoop(InstanceFetchErrorHandler onFetchError) {
-    MSG message{};
-    for (;;) {
-        const BOOL fetched = GetMessageA(&message, nullptr, 0, 0);
-        if (fetched == 0)
-            break;
-        if (fetched == -1) {
-            onFetchError(GetLastError());
-            continue;
-        }
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-    return static_cast<unsigned>(message.wParam);
-}
-
-InstanceWindow FindInstanceWindow(const char* name) {
+InstanceWindow FindInstanceReceiver(const char* name) {
     return reinterpret_cast<InstanceWindow>(FindWindowA(name, nullptr));
 }
 
-bool IsInstanceWindow(InstanceWindow window) {
+bool IsInstanceReceiverAlive(InstanceWindow window) {
     return IsWindow(reinterpret_cast<HWND>(window)) != FALSE;
 }
 
-void SendInstanceMessage(InstanceWindow window, const InstanceMessage& message) {
+void HandOff(InstanceWindow window, const InstanceMessage& message) {
     COPYDATASTRUCT copy{};
     copy.dwData = message.tag;
     copy.cbData = message.size;
