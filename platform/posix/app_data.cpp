@@ -1,5 +1,7 @@
 #include "platform/app_data.h"
 
+#include "platform/posix/machine_root.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,15 +33,8 @@ bool GetCommonAppDataFolder(char* buffer, std::size_t size) {
     if (size == 0)
         return false;
     buffer[0] = '\0';
-    const char* root = std::getenv("WENDMOOR_SYSROOT");
-    if (root == nullptr || root[0] == '\0')
-        root = "/";
-    std::size_t rootLength = std::strlen(root);
-    while (rootLength > 1 && root[rootLength - 1] == '/')
-        --rootLength;
-    if (rootLength == 1 && root[0] == '/')
-        rootLength = 0;
-    int length = std::snprintf(buffer, size, "%.*s/var/tmp", static_cast<int>(rootLength), root);
+    const std::string root = posix::MachineRoot();
+    int length = std::snprintf(buffer, size, "%s/var/tmp", root.c_str());
     if (length < 0 || static_cast<std::size_t>(length) >= size) {
         buffer[0] = '\0';
         return false;

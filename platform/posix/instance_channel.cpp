@@ -9,6 +9,7 @@
 #include "platform/instance_channel.h"
 
 #include "formats/little_endian.h"
+#include "platform/posix/machine_root.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -36,10 +37,7 @@ int listeningFd = -1;      // the first instance's socket, kept until the proces
 HandOffReceiver serving{}; // set before the receiver thread starts, never changed after
 
 std::string InstanceFolder() {
-    std::string root = std::getenv("WENDMOOR_SYSROOT") ? std::getenv("WENDMOOR_SYSROOT") : "";
-    while (!root.empty() && root.back() == '/')
-        root.pop_back();
-    const std::string parent = root + "/tmp";
+    const std::string parent = posix::MachineRoot() + "/tmp";
     mkdir(parent.c_str(), 01777); // only for a fresh root; /tmp itself exists
     return parent + "/wendmoor-" + std::to_string(geteuid());
 }

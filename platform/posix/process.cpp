@@ -1,5 +1,7 @@
 #include "platform/process.h"
+
 #include "platform/command_words.h"
+#include "platform/posix/machine_root.h"
 #include "platform/update_client_path.h"
 
 #include <cerrno>
@@ -51,10 +53,7 @@ void ReleaseProcess(ChildProcess* child) {
 }
 
 std::string UpdateClientPath() {
-    std::string root = std::getenv("WENDMOOR_SYSROOT") ? std::getenv("WENDMOOR_SYSROOT") : "";
-    while (!root.empty() && root.back() == '/')
-        root.pop_back();
-    return root + "/opt/Larkspire/Larkrun_d";
+    return posix::MachineRoot() + "/opt/Larkspire/Larkrun_d";
 }
 
 } // namespace platform
