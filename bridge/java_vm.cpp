@@ -95,14 +95,6 @@ jclass GetMainClass(JNIEnv* env, const char* name) {
     return found;
 }
 
-jstring NewStringFromBytes(JNIEnv* env, const char* text) {
-    jstring encoding = NativeEncodingName(env);
-    jstring result = NewStringInEncoding(env, text, encoding);
-    if (encoding)
-        env->DeleteLocalRef(encoding);
-    return result;
-}
-
 jobjectArray NewPlatformStringArray(JNIEnv* env, char** strings, int count) {
     jclass stringClass = env->FindClass("java/lang/String");
     if (stringClass == nullptr)

@@ -8,6 +8,5 @@
 bool StartJavaVM(JavaVM** vm, JNIEnv** env, const JvmEntryPoints& entryPoints);
 jclass FindJavaClass(JNIEnv* env, const char* name);
 jclass GetMainClass(JNIEnv* env, const char* name);
-jstring NewStringFromBytes(JNIEnv* env, const char* text);
 jobjectArray NewPlatformStringArray(JNIEnv* env, char** strings, int count);
 JavaVM* GetRunningJavaVM();

@@ -70,18 +70,23 @@ bool WriteIntoPlace(const char* path, const void* bytes, std::uint32_t size) {
     }
     DebugTrace("SaveCache %s init()\n", path);
     DebugTrace("SaveCache writing\n");
-    platform::FileHandle file = platform::CreateNewFile(temporary);
-    DebugTrace("SaveCache handle %d\n", static_cast<int>(file));
-    if (file == platform::kNoFile || !platform::WriteAllBytes(file, bytes, size)) {
-        ReportLastError();
-        PrintError("Unable to write cache buffer\n");
-        if (file != platform::kNoFile) {
-            platform::CloseFileHandle(file);
-            platform::DeleteFileAt(temporary);
+    bool created = false;
+    bool written = false;
+    {
+        const platform::OwnedFile file(platform::CreateNewFile(temporary));
+        DebugTrace("SaveCache handle %d\n", static_cast<int>(file.Get()));
+        created = static_cast<bool>(file);
+        written = created && platform::WriteAllBytes(file.Get(), bytes, size);
+        if (!written) {
+            ReportLastError();
+            PrintError("Unable to write cache buffer\n");
         }
+    } // closed before the temporary file is removed or moved into place
+    if (!written) {
+        if (created)
+            platform::DeleteFileAt(temporary);
         return false;
     }
-    platform::CloseFileHandle(file);
     if (platform::ReplaceFileWith(temporary, path)) {
         DebugTrace("SaveCache OK\n");
         return true;
@@ -107,13 +112,13 @@ bool WriteIntoPlace(const char* path, const void* bytes, std::uint32_t size) {
 } // namespace
 
 CacheFileContent CheckCacheFile(const char* path, const void* bytes, std::uint32_t size) {
-    platform::FileHandle file = OpenWaitingForSharers(path);
-    if (file == platform::kNoFile)
+    platform::OwnedFile file(OpenWaitingForSharers(path));
+    if (!file)
         return CacheFileContent::unreadable;
-    const CacheFileContent content = CompareOpenFile(file, bytes, size);
+    const CacheFileContent content = CompareOpenFile(file.Get(), bytes, size);
     // The checked file stays open (and so unchanged) until the process ends.
-    if (content != CacheFileContent::payload)
-        platform::CloseFileHandle(file);
+    if (content == CacheFileContent::payload)
+        file.Release();
     return content;
 }
 

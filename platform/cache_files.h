@@ -1,6 +1,8 @@
 // Files of the machine-wide cache folder, which every user and every launcher shares.
 #pragma once
 
+#include "platform/unique_handle.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@ FileHandle CreateNewFile(const char* path);
 // Writes all bytes; false unless every byte was written.
 bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size);
 void CloseFileHandle(FileHandle file);
+using OwnedFile = UniqueHandle<FileHandle, kNoFile, CloseFileHandle>;
 
 // Moves a file over another one in the same folder in one step, replacing it. Anyone who opens
 // the target path sees either the old file or the new one whole.

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "platform/unique_handle.h"
+
 #include <string>
 
 namespace platform {
 
 using LibraryHandle = void*;
-
-// Loads a library by its full path; null on failure (the reason stays in the last system error).
-LibraryHandle OpenLibrary(const char* path);
 
 // Loads a library of the operating system by name from the system folder only, never from the
 // executable's folder or the current directory; null on failure.
@@ -23,6 +22,7 @@ std::string LastLibraryErrorText();
 
 void* FindLibrarySymbol(LibraryHandle library, const char* name);
 void CloseLibrary(LibraryHandle library);
+using OwnedLibrary = UniqueHandle<LibraryHandle, nullptr, CloseLibrary>;
 
 } // namespace platform
 

@@ -2,6 +2,8 @@
 // file in the registry editor's text format stands in for it.
 #pragma once
 
+#include "platform/unique_handle.h"
+
 #include <cstdint>
 
 namespace platform {
@@ -20,6 +22,7 @@ RegistryKey OpenMachineRegistryKey(const char* keyPath);
 RegistryKey OpenRegistrySubKey(RegistryKey parent, const char* name);
 
 void CloseRegistryKey(RegistryKey key);
+using OwnedRegistryKey = UniqueHandle<RegistryKey, nullptr, CloseRegistryKey>;
 
 // The type and stored size in bytes (terminator included when the value holds one) of a value,
 // without its data. False when the value is missing.

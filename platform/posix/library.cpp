@@ -4,10 +4,6 @@
 
 namespace platform {
 
-LibraryHandle OpenLibrary(const char* path) {
-    return dlopen(path, RTLD_NOW | RTLD_GLOBAL);
-}
-
 LibraryHandle OpenSystemLibrary(const char* name) {
     // A bare name makes the dynamic loader search only its configured system folders (and
     // LD_LIBRARY_PATH, which the user controls), never the executable's folder. Lazy binding:

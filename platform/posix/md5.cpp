@@ -28,21 +28,20 @@ LibraryHandle OpenCrypto() {
 } // namespace
 
 Md5Outcome ComputeMd5(const void* bytes, std::uint32_t size, unsigned char (&digest)[16]) {
-    LibraryHandle library = OpenCrypto();
+    const OwnedLibrary library(OpenCrypto());
     if (!library)
         return Md5Outcome::libraryMissing;
-    auto init = reinterpret_cast<Md5InitFunction>(FindLibrarySymbol(library, "MD5_Init"));
-    auto update = reinterpret_cast<Md5UpdateFunction>(FindLibrarySymbol(library, "MD5_Update"));
-    auto final = reinterpret_cast<Md5FinalFunction>(FindLibrarySymbol(library, "MD5_Final"));
+    auto init = reinterpret_cast<Md5InitFunction>(FindLibrarySymbol(library.Get(), "MD5_Init"));
+    auto update =
+        reinterpret_cast<Md5UpdateFunction>(FindLibrarySymbol(library.Get(), "MD5_Update"));
+    auto final = reinterpret_cast<Md5FinalFunction>(FindLibrarySymbol(library.Get(), "MD5_Final"));
     if (!init || !update || !final) {
-        CloseLibrary(library);
         return Md5Outcome::entryPointMissing;
     }
     Md5Context context{};
     init(&context);
     update(&context, bytes, size);
     final(digest, &context);
-    CloseLibrary(library);
     return Md5Outcome::computed;
 }
 

@@ -4,10 +4,6 @@
 
 namespace platform {
 
-LibraryHandle OpenLibrary(const char* path) {
-    return LoadLibraryA(path);
-}
-
 LibraryHandle OpenSystemLibrary(const char* name) {
     // Only the system folder: a DLL of the same name beside the executable is never taken.
     HMODULE library = LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);

@@ -22,14 +22,14 @@ using Md5FinalFunction = void(WENDMOOR_SYSTEM_CALL*)(Md5Context*);
 } // namespace
 
 Md5Outcome ComputeMd5(const void* bytes, std::uint32_t size, unsigned char (&digest)[16]) {
-    LibraryHandle library = OpenSystemLibrary("cryptdll.Dll");
+    const OwnedLibrary library(OpenSystemLibrary("cryptdll.Dll"));
     if (!library)
         return Md5Outcome::libraryMissing;
-    auto init = reinterpret_cast<Md5InitFunction>(FindLibrarySymbol(library, "MD5Init"));
-    auto update = reinterpret_cast<Md5UpdateFunction>(FindLibrarySymbol(library, "MD5Update"));
-    auto final = reinterpret_cast<Md5FinalFunction>(FindLibrarySymbol(library, "MD5Final"));
+    auto init = reinterpret_cast<Md5InitFunction>(FindLibrarySymbol(library.Get(), "MD5Init"));
+    auto update =
+        reinterpret_cast<Md5UpdateFunction>(FindLibrarySymbol(library.Get(), "MD5Update"));
+    auto final = reinterpret_cast<Md5FinalFunction>(FindLibrarySymbol(library.Get(), "MD5Final"));
     if (!init || !update || !final) {
-        CloseLibrary(library);
         return Md5Outcome::entryPointMissing;
     }
     Md5Context context{};
@@ -38,7 +38,6 @@ Md5Outcome ComputeMd5(const void* bytes, std::uint32_t size, unsigned char (&dig
     final(&context);
     for (int i = 0; i < 16; ++i)
         digest[i] = context.digest[i];
-    CloseLibrary(library);
     return Md5Outcome::computed;
 }
 
