@@ -8,9 +8,11 @@
 #include "platform/module.h"
 #include "platform/paths.h"
 #include "runtime/bounded_path.h"
+#include "runtime/runtime_keys.h"
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -21,7 +23,6 @@ constexpr const char* kMakerKeys[] = {
     "SOFTWARE\\Corvane Ltd.\\Java Runtime Environment",
     "SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment",
 };
-constexpr const char* kPublicJreKey = "Software\\JavaSoft\\Java Runtime Environment";
 
 bool CutAtLastSeparator(char* text) {
     char* separator = std::strrchr(text, platform::kDirSeparator);
@@ -88,15 +89,14 @@ bool ReadRegistryString(platform::RegistryKey key, const char* valueName, char* 
 }
 
 bool GetJREHome(char* buffer, int size, const char* keyName) {
-    platform::RegistryKey key = platform::OpenMachineRegistryKey(keyName);
+    const std::unique_ptr<RuntimeKey> key = OpenRuntimeKey(keyName);
     if (key == nullptr) {
         PrintError("GetJREHome(): Error opening registry key '%s'\n", keyName);
         return false;
     }
     char version[kRegistryValueBufferSize];
-    if (!ReadRegistryString(key, "CurrentVersion", version, sizeof version)) {
+    if (!key->ReadValue("CurrentVersion", version, sizeof version)) {
         PrintError("Failed reading value of registry key:\n\t%s\\CurrentVersion\n", keyName);
-        platform::CloseRegistryKey(key);
         return false;
     }
     Trace("Current Version : %s\n", version);
@@ -108,28 +108,22 @@ bool GetJREHome(char* buffer, int size, const char* keyName) {
                    keyName, version, launcherState.requiredJreVersion);
     const char* required = launcherState.requiredJreVersion;
 
-    platform::RegistryKey versionKey = platform::OpenRegistrySubKey(key, required);
-    if (versionKey == nullptr) {
+    if (!key->OpenVersion(required)) {
         PrintError("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required);
-        platform::CloseRegistryKey(key);
         return false;
     }
-    if (!ReadRegistryString(versionKey, "JavaHome", buffer, size)) {
+    if (!key->ReadVersionValue("JavaHome", buffer, size)) {
         PrintError("Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", keyName,
                    required);
-        platform::CloseRegistryKey(versionKey);
-        platform::CloseRegistryKey(key);
         return false;
     }
     Trace("Found java home %s\n", buffer);
 
     if (IsDebugTraceEnabled()) {
         char microVersion[kRegistryValueBufferSize];
-        if (!ReadRegistryString(versionKey, "MicroVersion", microVersion, sizeof microVersion))
+        if (!key->ReadVersionValue("MicroVersion", microVersion, sizeof microVersion))
             Trace("Warning: Can't read MicroVersion\n");
     }
-    platform::CloseRegistryKey(versionKey);
-    platform::CloseRegistryKey(key);
     return true;
 }
 

@@ -1,4 +1,6 @@
-#include "platform/posix/public_jre_fallback.h"
+#include "platform/default_java_runtime.h"
+
+#include "platform/posix/machine_root.h"
 
 #include <climits>
 #include <cstdlib>
@@ -6,8 +8,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
-namespace platform::posix {
-
+namespace platform {
 namespace {
 
 std::optional<std::string> ResolvedPath(const std::string& path) {
@@ -34,8 +35,7 @@ std::optional<std::string> DefaultRuntimeHome(const std::string& root) {
     return command;
 }
 
-} // namespace
-
+// The JAVA_VERSION value of a release file's text, without its quotes; empty when missing.
 std::string ReleaseJavaVersion(const std::string& releaseText) {
     std::istringstream lines(releaseText);
     std::string line;
@@ -53,8 +53,10 @@ std::string ReleaseJavaVersion(const std::string& releaseText) {
     return {};
 }
 
-std::optional<DefaultJavaRuntime> FindDefaultJavaRuntime(const std::string& root) {
-    auto home = DefaultRuntimeHome(root);
+} // namespace
+
+std::optional<DefaultJavaRuntime> FindDefaultJavaRuntime() {
+    auto home = DefaultRuntimeHome(posix::MachineRoot());
     if (!home || home->empty())
         return std::nullopt;
     std::ifstream release(*home + "/release", std::ios::binary);
@@ -68,4 +70,4 @@ std::optional<DefaultJavaRuntime> FindDefaultJavaRuntime(const std::string& root
     return DefaultJavaRuntime{version, *home};
 }
 
-} // namespace platform::posix
+} // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/registry.h"
 
-#include "platform/posix/public_jre_fallback.h"
+#include "platform/posix/machine_root.h"
 #include "platform/posix/registry_file.h"
 
 #include <cstdlib>
@@ -12,14 +12,6 @@
 namespace platform {
 
 namespace {
-
-// The key under which Java's own installers register public runtimes.
-constexpr const char* kPublicJreKey = "Software\\JavaSoft\\Java Runtime Environment";
-
-std::string SystemRoot() {
-    const char* root = std::getenv("WENDMOOR_SYSROOT");
-    return root && root[0] ? root : "";
-}
 
 posix::RegistryFile LoadRegistry(const std::string& root) {
     std::ifstream file(root + "/etc/wendmoor/registry.reg", std::ios::binary);
@@ -33,13 +25,12 @@ posix::RegistryFile LoadRegistry(const std::string& root) {
 struct LoadedRegistry {
     std::string root;
     posix::RegistryFile registry;
-    bool defaultRuntimeLooked = false;
 };
 
 // Read once per machine root (the root only changes between the cases of a test program).
 LoadedRegistry& Loaded() {
     static std::optional<LoadedRegistry> loaded;
-    const std::string root = SystemRoot();
+    const std::string root = posix::MachineRoot();
     if (!loaded || loaded->root != root)
         loaded = LoadedRegistry{root, LoadRegistry(root)};
     return *loaded;
@@ -49,38 +40,11 @@ posix::RegistryFile& Registry() {
     return Loaded().registry;
 }
 
-// Without a registered public runtime the system's default Java runtime takes its place. Looked
-// for only when that key is opened, so a launch that never asks for it never looks.
-void AddDefaultJavaRuntimeOnce() {
-    LoadedRegistry& loaded = Loaded();
-    if (loaded.defaultRuntimeLooked)
-        return;
-    loaded.defaultRuntimeLooked = true;
-    posix::RegistryFile& registry = loaded.registry;
-    if (registry.KeyExists(kPublicJreKey))
-        return;
-    if (auto runtime = posix::FindDefaultJavaRuntime(SystemRoot())) {
-        registry.SetValue(kPublicJreKey, "CurrentVersion",
-                          {kRegistryTypeString, runtime->version + '\0'});
-        registry.SetValue(std::string(kPublicJreKey) + "\\" + runtime->version, "JavaHome",
-                          {kRegistryTypeString, runtime->home + '\0'});
-    }
-}
-
 struct OpenKey {
     std::string path;
 };
 
-// The public-runtime fallback is only looked for when that key is opened.
-bool IsPublicJreKey(const std::string& path) {
-    const std::string publicKey = posix::NormalizeRegistryPath(kPublicJreKey);
-    const std::string normalized = posix::NormalizeRegistryPath(path);
-    return normalized == publicKey || normalized.starts_with(publicKey + "\\");
-}
-
 RegistryKey Open(const std::string& path) {
-    if (IsPublicJreKey(path))
-        AddDefaultJavaRuntimeOnce();
     if (!Registry().KeyExists(path))
         return nullptr;
     return new OpenKey{path};

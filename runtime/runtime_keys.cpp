@@ -1,0 +1,91 @@
+#include "runtime/runtime_keys.h"
+
+#include "platform/default_java_runtime.h"
+#include "platform/registry.h"
+#include "runtime/jre_home.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+class RegisteredKey : public RuntimeKey {
+  public:
+    explicit RegisteredKey(platform::OwnedRegistryKey key) : key_(std::move(key)) {}
+
+    bool ReadValue(const char* valueName, char* buffer, int size) override {
+        return ReadRegistryString(key_.Get(), valueName, buffer, size);
+    }
+    bool OpenVersion(const char* version) override {
+        versionKey_ = platform::OwnedRegistryKey(platform::OpenRegistrySubKey(key_.Get(), version));
+        return static_cast<bool>(versionKey_);
+    }
+    bool ReadVersionValue(const char* valueName, char* buffer, int size) override {
+        return ReadRegistryString(versionKey_.Get(), valueName, buffer, size);
+    }
+
+  private:
+    platform::OwnedRegistryKey key_;
+    platform::OwnedRegistryKey versionKey_;
+};
+
+bool EqualIgnoringAsciiCase(const std::string& a, const char* b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return i == a.size() && b[i] == '\0';
+}
+
+// The text as a stored REG_SZ value (terminator included) reads through ReadRegistryString.
+bool ReadStoredText(const std::string& text, char* buffer, int size) {
+    if (size <= 0 || text.size() + 1 >= static_cast<std::size_t>(size))
+        return false;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return true;
+}
+
+// The system's default runtime as the public key would hold it: CurrentVersion names its
+// version, whose subkey's JavaHome names its home. Registry key names ignore case.
+class DefaultRuntimeKey : public RuntimeKey {
+  public:
+    explicit DefaultRuntimeKey(platform::DefaultJavaRuntime runtime)
+        : runtime_(std::move(runtime)) {}
+
+    bool ReadValue(const char* valueName, char* buffer, int size) override {
+        return EqualIgnoringAsciiCase("CurrentVersion", valueName) &&
+               ReadStoredText(runtime_.version, buffer, size);
+    }
+    bool OpenVersion(const char* version) override {
+        // An empty name opens the key itself again, as a registry does.
+        opened_ = version[0] == '\0'                                  ? Opened::kKeyItself
+                  : EqualIgnoringAsciiCase(runtime_.version, version) ? Opened::kVersion
+                                                                      : Opened::kNothing;
+        return opened_ != Opened::kNothing;
+    }
+    bool ReadVersionValue(const char* valueName, char* buffer, int size) override {
+        if (opened_ == Opened::kKeyItself)
+            return ReadValue(valueName, buffer, size);
+        return opened_ == Opened::kVersion && EqualIgnoringAsciiCase("JavaHome", valueName) &&
+               ReadStoredText(runtime_.home, buffer, size);
+    }
+
+  private:
+    enum class Opened { kNothing, kKeyItself, kVersion };
+    platform::DefaultJavaRuntime runtime_;
+    Opened opened_ = Opened::kNothing;
+};
+
+} // namespace
+
+std::unique_ptr<RuntimeKey> OpenRuntimeKey(const char* keyName) {
+    platform::OwnedRegistryKey key(platform::OpenMachineRegistryKey(keyName));
+    if (key)
+        return std::make_unique<RegisteredKey>(std::move(key));
+    // Looked for only when the public key is asked for and missing.
+    if (std::strcmp(keyName, kPublicJreKey) == 0)
+        if (auto runtime = platform::FindDefaultJavaRuntime())
+            return std::make_unique<DefaultRuntimeKey>(std::move(*runtime));
+    return nullptr;
+}
