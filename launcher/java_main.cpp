@@ -7,6 +7,7 @@
 #include "bridge/java_vm.h"
 #include "instance/instance_guard.h"
 #include "core/diagnostics.h"
+#include "core/exit_codes.h"
 #include "launcher/dpi_awareness.h"
 #include "core/launcher_state.h"
 #include "payload/class_cache.h"
@@ -39,7 +40,8 @@ void DeleteCacheFileFromHook() {
         Trace("SafeDelete returned %d\n", SafeDelete(launcherState.cacheFilePath));
 }
 
-// Steps 27 to 37: the Java phase after the VM exists. Returns the launch result.
+// The Java phase after the VM exists: the main class, the single-instance check, main itself.
+// Returns the launch result.
 int RunJavaPhase(JavaVM* vm, JNIEnv* env, int argc, char** argv) {
     const char* mainClassName = launcherState.mainClassName;
     if (IsDebugTraceEnabled()) {
@@ -51,10 +53,10 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, int argc, char** argv) {
 
     // Without a name there is no class to look up: end as for a main class that is not found.
     if (mainClassName == nullptr)
-        return 1;
+        return StatusOf(ExitCode::kLaunchFailed);
     jclass mainClass = GetMainClass(env, mainClassName);
     if (mainClass == nullptr)
-        return 1;
+        return StatusOf(ExitCode::kLaunchFailed);
 
     Trace("Checking for InitSingleApplication Method\n");
     jmethodID singleInstance =
@@ -64,7 +66,7 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, int argc, char** argv) {
         if (!IsFirstInstance(mainClassName)) {
             Trace("This is not the first instance of the program, it will exit\n");
             NotifyFirstInstance(mainClassName, argc, argv);
-            return 1;
+            return StatusOf(ExitCode::kLaunchFailed);
         }
         Trace("This is the instance\n");
         InitializeFirstInstance(mainClassName);
@@ -79,26 +81,26 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, int argc, char** argv) {
             env->ExceptionDescribe();
         else
             ReportError("No main method found in specified class.\n");
-        return 1;
+        return StatusOf(ExitCode::kLaunchFailed);
     }
 
     jobjectArray arguments = NewPlatformStringArray(env, argv, argc);
     if (arguments == nullptr) {
         env->ExceptionDescribe();
-        return 1;
+        return StatusOf(ExitCode::kLaunchFailed);
     }
 
     Trace("Calling main()\n");
     env->CallStaticVoidMethod(mainClass, mainMethod, arguments);
     if (env->ExceptionOccurred()) {
         env->ExceptionDescribe();
-        return 1;
+        return StatusOf(ExitCode::kLaunchFailed);
     }
 
     DebugTrace("Detaching\n");
     if (vm->DetachCurrentThread() != 0) {
         PrintError("Could not detach main thread.\n");
-        return 1;
+        return StatusOf(ExitCode::kLaunchFailed);
     }
     return launcherState.exitStatus.load();
 }
@@ -116,6 +118,8 @@ extern "C" void JNICALL java_ExitHook(jint code) {
     DeleteCacheFileFromHook();
 }
 
+// Fixed output: the error reports and status lines of the launch sequence (and its traces, which
+// the tests read) keep their texts; the README documents them with the exit codes.
 int java_main(int argc, char** argv) {
     char jrePath[kJrePathBufferSize] = "";
     char jvmPath[kJrePathBufferSize] = "";
@@ -155,18 +159,18 @@ int java_main(int argc, char** argv) {
     if (!FindJREPath(jrePath, sizeof jrePath)) {
         ReportError("Error: could not find Java 2 Runtime Environment (%s).\n",
                     OrNull(launcherState.requiredJreVersion));
-        return 2;
+        return StatusOf(ExitCode::kNoJavaRuntime);
     }
     if (ReadJvmConfig(jrePath) < 1)
-        return 3;
+        return StatusOf(ExitCode::kNoVmConfig);
     if (!SelectKnownVm(jrePath, jvmPath, sizeof jvmPath)) {
         ReportError("Error: could not find a Java Virtual Machine.\n");
-        return 5;
+        return StatusOf(ExitCode::kNoVmLibrary);
     }
     ReleaseKnownVmTable();
     launcherState.jvmEntryPoints = JvmEntryPoints{};
     if (!BindJvmLibrary(jvmPath, &launcherState.jvmEntryPoints))
-        return 6;
+        return StatusOf(ExitCode::kVmLibraryUnusable);
 
     // From here on the argument list holds the application's arguments only.
     ++argv;
@@ -179,7 +183,7 @@ int java_main(int argc, char** argv) {
     launcherState.cacheFilePath = SaveCache();
     if (launcherState.cacheFilePath == nullptr) {
         ReportError("Could not save cache.\n");
-        return 1;
+        return StatusOf(ExitCode::kLaunchFailed);
     }
     Trace("Using cache\n");
     AddClassPath(launcherState.cacheFilePath);
@@ -195,7 +199,7 @@ int java_main(int argc, char** argv) {
         PrintStatus("Needs update\n");
         if (RunUpdateClient(kUpdateApplyMode, argc, argv)) {
             PrintStatus("Did Update, exiting this process. Update Client will launch again!\n");
-            return 0;
+            return StatusOf(ExitCode::kSuccess);
         }
     } else {
         PrintStatus("No Update Needed\n");
@@ -213,7 +217,7 @@ int java_main(int argc, char** argv) {
     Trace("Starting VM\n");
     if (!StartJavaVM(&vm, &env, launcherState.jvmEntryPoints)) {
         ReportError("Could not create the Java virtual machine.\n");
-        return 1;
+        return StatusOf(ExitCode::kLaunchFailed);
     }
 
     const int launchResult = RunJavaPhase(vm, env, argc, argv);
