@@ -1,4 +1,5 @@
 #pragma once
 
-// Declares the process DPI aware with the newest call the system offers. Always returns 1.
-int EnableDpiAwareness();
+// Declares the process DPI aware with the newest call the system offers; what it managed is
+// traced.
+void EnableDpiAwareness();

@@ -28,7 +28,7 @@ const char* TextOrNull(const char* text) {
 bool IsUsableCacheFile(const char* path) {
     const platform::OwnResource payload = platform::FindOwnResource("CLASSES", "#1000");
     return payload.data == nullptr ||
-           CheckCacheFile(path, payload.data, payload.size) == CacheFileContent::payload;
+           CheckCacheFile(path, payload.data, payload.size) == CacheFileContent::kPayload;
 }
 
 char* CopyResourceText(const void* data, std::uint32_t size) {

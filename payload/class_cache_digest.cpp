@@ -18,12 +18,12 @@ char* HashClassBuffer(const void* bytes, std::uint32_t size) {
 char* ComputeMd5Hex(const void* bytes, std::uint32_t size) {
     unsigned char digest[16];
     switch (platform::ComputeMd5(bytes, size, digest)) {
-    case platform::Md5Outcome::libraryMissing:
+    case platform::Md5Outcome::kLibraryMissing:
         PrintError("Unable to find crypto lib\n");
         return nullptr;
-    case platform::Md5Outcome::entryPointMissing:
+    case platform::Md5Outcome::kEntryPointMissing:
         return nullptr;
-    case platform::Md5Outcome::computed:
+    case platform::Md5Outcome::kComputed:
         break;
     }
     char text[kDigestTextLength + 1];

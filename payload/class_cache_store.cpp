@@ -32,9 +32,9 @@ platform::FileHandle OpenWaitingForSharers(const char* path) {
 CacheFileContent CompareOpenFile(platform::FileHandle file, const void* bytes, std::uint32_t size) {
     const std::int64_t fileSize = platform::FileSizeOf(file);
     if (fileSize < 0)
-        return CacheFileContent::unreadable;
+        return CacheFileContent::kUnreadable;
     if (fileSize != size)
-        return CacheFileContent::other;
+        return CacheFileContent::kOther;
     std::unique_ptr<char[]> chunk(new char[kCompareChunkSize]);
     const char* expected = static_cast<const char*>(bytes);
     std::uint32_t offset = 0;
@@ -42,14 +42,14 @@ CacheFileContent CompareOpenFile(platform::FileHandle file, const void* bytes, s
         const std::uint32_t wanted = std::min(kCompareChunkSize, size - offset);
         const std::int64_t count = platform::ReadFileBytes(file, chunk.get(), wanted);
         if (count < 0)
-            return CacheFileContent::unreadable;
+            return CacheFileContent::kUnreadable;
         if (count == 0 || std::memcmp(chunk.get(), expected + offset, count) != 0)
-            return CacheFileContent::other;
+            return CacheFileContent::kOther;
         offset += static_cast<std::uint32_t>(count);
     }
     // A file that grew while it was read is not the payload either.
-    return platform::ReadFileBytes(file, chunk.get(), 1) == 0 ? CacheFileContent::payload
-                                                              : CacheFileContent::other;
+    return platform::ReadFileBytes(file, chunk.get(), 1) == 0 ? CacheFileContent::kPayload
+                                                              : CacheFileContent::kOther;
 }
 
 void ReportSystemError(std::uint32_t code) {
@@ -95,12 +95,12 @@ bool WriteIntoPlace(const char* path, const void* bytes, std::uint32_t size) {
     platform::DeleteFileAt(temporary);
     // Another launch of the same version may have moved its copy into place first.
     const CacheFileContent found = CheckCacheFile(path, bytes, size);
-    if (found == CacheFileContent::payload) {
+    if (found == CacheFileContent::kPayload) {
         DebugTrace("SaveCache: File exists\n");
         return true;
     }
     ReportSystemError(moveError);
-    if (found == CacheFileContent::other)
+    if (found == CacheFileContent::kOther)
         PrintError("Cache file %s holds other content and cannot be replaced\n", path);
     else if (platform::ProbeExistingFile(path).exists)
         PrintError("Cache file %s cannot be read to check it and cannot be replaced\n", path);
@@ -114,16 +114,16 @@ bool WriteIntoPlace(const char* path, const void* bytes, std::uint32_t size) {
 CacheFileContent CheckCacheFile(const char* path, const void* bytes, std::uint32_t size) {
     platform::OwnedFile file(OpenWaitingForSharers(path));
     if (!file)
-        return CacheFileContent::unreadable;
+        return CacheFileContent::kUnreadable;
     const CacheFileContent content = CompareOpenFile(file.Get(), bytes, size);
     // The checked file stays open (and so unchanged) until the process ends.
-    if (content == CacheFileContent::payload)
+    if (content == CacheFileContent::kPayload)
         file.Release();
     return content;
 }
 
 bool PlaceCacheFile(const char* path, const void* bytes, std::uint32_t size, bool probedPresent) {
-    if (probedPresent && CheckCacheFile(path, bytes, size) == CacheFileContent::payload) {
+    if (probedPresent && CheckCacheFile(path, bytes, size) == CacheFileContent::kPayload) {
         DebugTrace("SaveCache: File exists\n");
         return true;
     }

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 enum class CacheFileContent {
-    payload,    // same size, same bytes
-    other,      // anything else: planted, truncated, another version under the same name
-    unreadable, // there is something, but it cannot be read (no file, held exclusively, no right)
+    kPayload,    // same size, same bytes
+    kOther,      // anything else: planted, truncated, another version under the same name
+    kUnreadable, // there is something, but it cannot be read (no file, held exclusively, no right)
 };
 
 // Compares the file at path with the payload. A file that another process holds exclusively for

@@ -5,9 +5,9 @@
 namespace platform {
 
 enum class Md5Outcome {
-    computed,
-    libraryMissing,    // the system's MD5 library could not be loaded
-    entryPointMissing, // it lacks one of the MD5 routines
+    kComputed,
+    kLibraryMissing,    // the system's MD5 library could not be loaded
+    kEntryPointMissing, // it lacks one of the MD5 routines
 };
 
 // The MD5 digest (RFC 1321) of the bytes, through the operating system's own MD5 routines,

@@ -12,9 +12,9 @@ inline constexpr int kProcessorArchitectureUnknown = 0xFFFF;
 int NativeProcessorArchitecture();
 
 enum class Wow64Query {
-    Unsupported, // the system has no such query (no IsWow64Process)
-    Failed,      // the query exists but failed
-    Answered,
+    kUnsupported, // the system has no such query (no IsWow64Process)
+    kFailed,      // the query exists but failed
+    kAnswered,
 };
 
 // Asks whether this is a 32-bit process on 64-bit Windows; answer is 1 or 0 when answered.

@@ -30,18 +30,18 @@ const char* GetArchitectureName() {
     case platform::kProcessorArchitectureItanium:
         return "itanium64";
     case platform::kProcessorArchitectureX64:
-        return IsRunningUnderWow64() == 1 ? "i386" : "amd64";
+        return IsRunningUnderWow64() ? "i386" : "amd64";
     default:
         return "unknown";
     }
 }
 
-int IsRunningUnderWow64() {
+bool IsRunningUnderWow64() {
     int answer = 0;
-    if (platform::QueryRunningUnderWow64(&answer) == platform::Wow64Query::Failed)
+    if (platform::QueryRunningUnderWow64(&answer) == platform::Wow64Query::kFailed)
         Trace("Unable to determine IsWow64Process\b");
     Trace("ISWOW64 %d\n", answer);
-    return answer;
+    return answer == 1;
 }
 
 std::FILE* OpenJvmConfig(const char* jrePath) {
@@ -71,11 +71,11 @@ int ReadJvmConfig(const char* jrePath) {
         JvmConfigLine line = HandleJvmConfigLine(piece, lineNumber, stored);
         for (const std::string& warning : line.warnings)
             PrintError("%s", warning.c_str());
-        if (line.action == JvmConfigLine::Action::Stop)
+        if (line.action == JvmConfigLine::Action::kStop)
             break;
         if (line.traced)
             DebugTrace("jvm.cfg[%d] = ->%s<-\n", stored, line.tracedName.c_str());
-        if (line.action == JvmConfigLine::Action::Store)
+        if (line.action == JvmConfigLine::Action::kStore)
             launcherState.knownVms[stored++] = CopyText(line.entry);
     }
     std::fclose(stream);

@@ -8,7 +8,7 @@
 std::FILE* OpenJvmConfig(const char* jrePath);
 int ReadJvmConfig(const char* jrePath);
 const char* GetArchitectureName();
-int IsRunningUnderWow64();
+bool IsRunningUnderWow64();
 bool JvmLibraryExists(const char* jrePath, const char* vmName, char* jvmPath, int size);
 
 // The first entry of the known-VM table whose library exists; its path is left in jvmPath.

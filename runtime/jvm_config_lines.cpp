@@ -42,7 +42,7 @@ JvmConfigLine HandleJvmConfigLine(std::string_view piece, int lineNumber, int st
     if (storedCount >= kKnownVmSlots) {
         line.warnings.push_back(
             Format("Warning: can't read more than %d entries from config file\n", kKnownVmSlots));
-        line.action = JvmConfigLine::Action::Stop;
+        line.action = JvmConfigLine::Action::kStop;
         return line;
     }
 
@@ -51,19 +51,19 @@ JvmConfigLine HandleJvmConfigLine(std::string_view piece, int lineNumber, int st
     line.tracedName = std::string(piece.substr(0, nameEnd));
     if (nameEnd == piece.size()) {
         line.warnings.push_back(Format(kMissingTypeWarning, lineNumber));
-        line.action = JvmConfigLine::Action::Store;
+        line.action = JvmConfigLine::Action::kStore;
         line.entry = line.tracedName;
         return line;
     }
     const std::size_t kindStart = SkipBlanks(piece, nameEnd);
     if (kindStart == piece.size()) {
         line.warnings.push_back(Format(kMissingTypeWarning, lineNumber));
-        line.action = JvmConfigLine::Action::Drop;
+        line.action = JvmConfigLine::Action::kDrop;
         return line;
     }
 
     const std::string_view kind = piece.substr(kindStart);
-    line.action = JvmConfigLine::Action::Store;
+    line.action = JvmConfigLine::Action::kStore;
     line.entry = line.tracedName;
     if (kind.starts_with("KNOWN") || kind.starts_with("WARN") || kind.starts_with("ERROR") ||
         kind.starts_with("IGNORE"))
@@ -73,7 +73,7 @@ JvmConfigLine HandleJvmConfigLine(std::string_view piece, int lineNumber, int st
         if (targetStart == piece.size()) {
             line.warnings.push_back(
                 Format("Warning: missing VM alias on line %d of Config File\n", lineNumber));
-            line.action = JvmConfigLine::Action::Drop;
+            line.action = JvmConfigLine::Action::kDrop;
             line.entry.clear();
             return line;
         }

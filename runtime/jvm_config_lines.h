@@ -12,12 +12,12 @@ inline constexpr int kJvmConfigPieceLength = 1043;
 
 struct JvmConfigLine {
     enum class Action {
-        Skip,  // a comment: nothing written, nothing stored
-        Store, // entry holds the text to store
-        Drop,  // a malformed line: its warning is written, nothing stored
-        Stop,  // the table is full: reading ends here
+        kSkip,  // a comment: nothing written, nothing stored
+        kStore, // entry holds the text to store
+        kDrop,  // a malformed line: its warning is written, nothing stored
+        kStop,  // the table is full: reading ends here
     };
-    Action action = Action::Skip;
+    Action action = Action::kSkip;
     std::string entry;
     std::vector<std::string> warnings; // complete warning lines, in the order they are written
     bool traced = false;               // whether the debug trace line names this line

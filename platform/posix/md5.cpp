@@ -30,19 +30,19 @@ LibraryHandle OpenCrypto() {
 Md5Outcome ComputeMd5(const void* bytes, std::uint32_t size, unsigned char (&digest)[16]) {
     const OwnedLibrary library(OpenCrypto());
     if (!library)
-        return Md5Outcome::libraryMissing;
+        return Md5Outcome::kLibraryMissing;
     auto init = reinterpret_cast<Md5InitFunction>(FindLibrarySymbol(library.Get(), "MD5_Init"));
     auto update =
         reinterpret_cast<Md5UpdateFunction>(FindLibrarySymbol(library.Get(), "MD5_Update"));
     auto final = reinterpret_cast<Md5FinalFunction>(FindLibrarySymbol(library.Get(), "MD5_Final"));
     if (!init || !update || !final) {
-        return Md5Outcome::entryPointMissing;
+        return Md5Outcome::kEntryPointMissing;
     }
     Md5Context context{};
     init(&context);
     update(&context, bytes, size);
     final(digest, &context);
-    return Md5Outcome::computed;
+    return Md5Outcome::kComputed;
 }
 
 } // namespace platform

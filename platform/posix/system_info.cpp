@@ -14,7 +14,7 @@ int NativeProcessorArchitecture() {
 
 Wow64Query QueryRunningUnderWow64(int* answer) {
     *answer = 0;
-    return Wow64Query::Unsupported;
+    return Wow64Query::kUnsupported;
 }
 
 } // namespace platform

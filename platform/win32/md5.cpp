@@ -24,13 +24,13 @@ using Md5FinalFunction = void(WENDMOOR_SYSTEM_CALL*)(Md5Context*);
 Md5Outcome ComputeMd5(const void* bytes, std::uint32_t size, unsigned char (&digest)[16]) {
     const OwnedLibrary library(OpenSystemLibrary("cryptdll.Dll"));
     if (!library)
-        return Md5Outcome::libraryMissing;
+        return Md5Outcome::kLibraryMissing;
     auto init = reinterpret_cast<Md5InitFunction>(FindLibrarySymbol(library.Get(), "MD5Init"));
     auto update =
         reinterpret_cast<Md5UpdateFunction>(FindLibrarySymbol(library.Get(), "MD5Update"));
     auto final = reinterpret_cast<Md5FinalFunction>(FindLibrarySymbol(library.Get(), "MD5Final"));
     if (!init || !update || !final) {
-        return Md5Outcome::entryPointMissing;
+        return Md5Outcome::kEntryPointMissing;
     }
     Md5Context context{};
     init(&context);
@@ -38,7 +38,7 @@ Md5Outcome ComputeMd5(const void* bytes, std::uint32_t size, unsigned char (&dig
     final(&context);
     for (int i = 0; i < 16; ++i)
         digest[i] = context.digest[i];
-    return Md5Outcome::computed;
+    return Md5Outcome::kComputed;
 }
 
 } // namespace platform

@@ -19,12 +19,12 @@ Wow64Query QueryRunningUnderWow64(int* answer) {
                                        GetProcAddress(kernel, "IsWow64Process")))
                                  : nullptr;
     if (isWow64Process == nullptr)
-        return Wow64Query::Unsupported;
+        return Wow64Query::kUnsupported;
     BOOL wow64 = FALSE;
     if (!isWow64Process(GetCurrentProcess(), &wow64))
-        return Wow64Query::Failed;
+        return Wow64Query::kFailed;
     *answer = wow64 ? 1 : 0;
-    return Wow64Query::Answered;
+    return Wow64Query::kAnswered;
 }
 
 } // namespace platform

@@ -30,52 +30,52 @@ const std::string kNoType = "Warning: missing VM type on line 7 of Config File\n
 
 TEST(JvmConfigLine, HandlesEachKindOfLine) {
     const LineCase cases[] = {
-        {"-server KNOWN", Action::Store, "-server", {}},
-        {"-client IGNORE", Action::Store, "-client", {}},
-        {"-hotspot ALIASED_TO -client", Action::Store, "-client", {}},
-        {"-server", Action::Store, "-server", {kNoType}},
-        {"-server ", Action::Drop, "", {kNoType}},
+        {"-server KNOWN", Action::kStore, "-server", {}},
+        {"-client IGNORE", Action::kStore, "-client", {}},
+        {"-hotspot ALIASED_TO -client", Action::kStore, "-client", {}},
+        {"-server", Action::kStore, "-server", {kNoType}},
+        {"-server ", Action::kDrop, "", {kNoType}},
         {"-server BOGUS",
-         Action::Store,
+         Action::kStore,
          "-server",
          {"Warning: unknown VM type on line 7 (BOGUS) of Config File\n"}},
-        {"server KNOWN", Action::Store, "server", {kNoDash}},
-        {"# comment", Action::Skip, "", {}},
+        {"server KNOWN", Action::kStore, "server", {kNoDash}},
+        {"# comment", Action::kSkip, "", {}},
         // Beyond the examples: prefix keywords, tabs, trailing text, alias without target.
-        {"-server KNOWNX", Action::Store, "-server", {}},
-        {"-server\t \tWARN extra words", Action::Store, "-server", {}},
-        {"-server ERROR", Action::Store, "-server", {}},
-        {"-hotspot ALIASED_TOO\t-server trailing", Action::Store, "-server", {}},
+        {"-server KNOWNX", Action::kStore, "-server", {}},
+        {"-server\t \tWARN extra words", Action::kStore, "-server", {}},
+        {"-server ERROR", Action::kStore, "-server", {}},
+        {"-hotspot ALIASED_TOO\t-server trailing", Action::kStore, "-server", {}},
         {"-hotspot ALIASED_TO",
-         Action::Drop,
+         Action::kDrop,
          "",
          {"Warning: missing VM alias on line 7 of Config File\n"}},
         {"-hotspot ALIASED_TO  ",
-         Action::Drop,
+         Action::kDrop,
          "",
          {"Warning: missing VM alias on line 7 of Config File\n"}},
         {"-server known",
-         Action::Store,
+         Action::kStore,
          "-server",
          {"Warning: unknown VM type on line 7 (known) of Config File\n"}},
-        {"", Action::Store, "", {kNoDash, kNoType}},
-        {" KNOWN", Action::Store, "", {kNoDash}},
-        {"#-server KNOWN", Action::Skip, "", {}},
+        {"", Action::kStore, "", {kNoDash, kNoType}},
+        {" KNOWN", Action::kStore, "", {kNoDash}},
+        {"#-server KNOWN", Action::kSkip, "", {}},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(std::string("line: '") + c.line + "'");
         JvmConfigLine line = HandleJvmConfigLine(c.line, 7, 3);
         EXPECT_EQ(line.action, c.action);
-        if (c.action == Action::Store)
+        if (c.action == Action::kStore)
             EXPECT_EQ(line.entry, c.entry);
         EXPECT_EQ(line.warnings, c.warnings);
     }
 }
 
 TEST(JvmConfigLine, FullTableStopsAfterTheLeadingDashTestButNotForComments) {
-    EXPECT_EQ(HandleJvmConfigLine("# late comment", 12, 10).action, Action::Skip);
+    EXPECT_EQ(HandleJvmConfigLine("# late comment", 12, 10).action, Action::kSkip);
     JvmConfigLine line = HandleJvmConfigLine("server KNOWN", 12, 10);
-    EXPECT_EQ(line.action, Action::Stop);
+    EXPECT_EQ(line.action, Action::kStop);
     EXPECT_FALSE(line.traced);
     EXPECT_EQ(line.warnings, (std::vector<std::string>{
                                  "Warning: no leading - on line 12 of Config File\n",
