@@ -25,6 +25,7 @@ std::mutex& TraceWriteLock() {
     return lock;
 }
 
+// Fixed output: every error report ends with the build line.
 void WriteReport(const char* text) {
     std::fputs(text, stderr);
     std::fprintf(stderr, "Build %s\n", kBuildDate);
@@ -88,7 +89,7 @@ void ReportError(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if constexpr (kWindowedBuild)
-        platform::ShowWarningBox(text, "Fatal Error");
+        platform::ShowWarningBox(text, "Fatal Error"); // fixed output: the box's title
     else
         WriteReport(text);
 }
@@ -141,6 +142,7 @@ std::int64_t CounterToMicroseconds(std::int64_t ticks) {
            rest * kMicrosecondsPerSecond / counterState.frequency;
 }
 
+// Fixed output: the banner opens every launch's standard output.
 void WriteBanner() {
     PrintStatus("Corvnae JavaVM Wendmoor Launcher Version %s %s\n"
                 "Copyright (C) 2017-2026 Corvane Ltd. All rights reserved.\n"

@@ -1,4 +1,6 @@
 // The launcher's output channels: trace, error reports, system errors, timing and the banner.
+// The texts that pass through them are fixed output: users, scripts and tests match them word
+// for word, so each is marked "Fixed output" where it is written.
 #pragma once
 
 #include <cstdint>
