@@ -16,8 +16,6 @@ struct JvmEntryPoints {
     GetCreatedJavaVmsFunction getCreatedJavaVms = nullptr;
 };
 
-inline constexpr int kKnownVmSlots = 10;
-
 struct LauncherState {
     bool publicJreAllowed = false;
     bool agentMode = false;
@@ -28,8 +26,6 @@ struct LauncherState {
     JavaVMOption* options = nullptr;
     std::int32_t optionCount = 0;
     std::int32_t optionCapacity = 0;
-    char* knownVms[kKnownVmSlots] = {};
-    std::int32_t knownVmCount = 0;
     char* mainClassName = nullptr;
     char* cacheFilePath = nullptr;
     // Written by the exit hook on a VM thread, read once by the main thread after main returned.

@@ -161,13 +161,13 @@ int java_main(int argc, char** argv) {
                     OrNull(launcherState.requiredJreVersion));
         return StatusOf(ExitCode::kNoJavaRuntime);
     }
-    if (ReadJvmConfig(jrePath) < 1)
+    const KnownVms knownVms = ReadJvmConfig(jrePath);
+    if (knownVms.empty())
         return StatusOf(ExitCode::kNoVmConfig);
-    if (!SelectKnownVm(jrePath, jvmPath, sizeof jvmPath)) {
+    if (!SelectKnownVm(jrePath, knownVms, jvmPath, sizeof jvmPath)) {
         ReportError("Error: could not find a Java Virtual Machine.\n");
         return StatusOf(ExitCode::kNoVmLibrary);
     }
-    ReleaseKnownVmTable();
     launcherState.jvmEntryPoints = JvmEntryPoints{};
     if (!BindJvmLibrary(jvmPath, &launcherState.jvmEntryPoints))
         return StatusOf(ExitCode::kVmLibraryUnusable);

@@ -1,8 +1,6 @@
 #include "runtime/jvm_config.h"
 
 #include "core/diagnostics.h"
-#include "core/text_copy.h"
-#include "core/launcher_state.h"
 #include "platform/file_status.h"
 #include "platform/jre_layout.h"
 #include "platform/paths.h"
@@ -57,33 +55,34 @@ std::FILE* OpenJvmConfig(const char* jrePath) {
     return OpenIfComposed(composed, path);
 }
 
-int ReadJvmConfig(const char* jrePath) {
+KnownVms ReadJvmConfig(const char* jrePath) {
     std::int64_t start = IsDebugTraceEnabled() ? ReadPerformanceCounter() : 0;
     std::FILE* stream = OpenJvmConfig(jrePath);
     if (stream == nullptr) {
         ReportError("Error: could not open Config File on (%s)\n", jrePath);
-        return 0;
+        return {};
     }
     JvmConfigPieceReader reader(stream);
     std::string piece;
-    int stored = 0;
+    KnownVms knownVms;
     for (int lineNumber = 1; reader.Next(piece); ++lineNumber) {
-        JvmConfigLine line = HandleJvmConfigLine(piece, lineNumber, stored);
+        JvmConfigLine line =
+            HandleJvmConfigLine(piece, lineNumber, static_cast<int>(knownVms.size()));
         for (const std::string& warning : line.warnings)
             PrintError("%s", warning.c_str());
         if (line.action == JvmConfigLine::Action::kStop)
             break;
         if (line.traced)
-            DebugTrace("jvm.cfg[%d] = ->%s<-\n", stored, line.tracedName.c_str());
+            DebugTrace("jvm.cfg[%d] = ->%s<-\n", static_cast<int>(knownVms.size()),
+                       line.tracedName.c_str());
         if (line.action == JvmConfigLine::Action::kStore)
-            launcherState.knownVms[stored++] = CopyText(line.entry);
+            knownVms.push_back(line.entry);
     }
     std::fclose(stream);
-    launcherState.knownVmCount = stored;
     if (IsDebugTraceEnabled())
         Trace("%ld micro seconds to parse jvm.cfg\n",
               static_cast<long>(CounterToMicroseconds(ReadPerformanceCounter() - start)));
-    return stored;
+    return knownVms;
 }
 
 bool JvmLibraryExists(const char* jrePath, const char* vmName, char* jvmPath, int size) {
@@ -101,23 +100,14 @@ bool JvmLibraryExists(const char* jrePath, const char* vmName, char* jvmPath, in
     return false;
 }
 
-bool SelectKnownVm(const char* jrePath, char* jvmPath, int size) {
-    for (int i = 0; i < launcherState.knownVmCount; ++i) {
-        const char* entry = launcherState.knownVms[i];
+bool SelectKnownVm(const char* jrePath, const KnownVms& knownVms, char* jvmPath, int size) {
+    for (const std::string& entry : knownVms) {
         // An empty entry (from an empty line or one that starts with a blank) has no first
         // character to drop and so names no VM folder: it is passed over.
-        if (entry == nullptr || entry[0] == '\0')
+        if (entry.empty())
             continue;
-        if (JvmLibraryExists(jrePath, entry + 1, jvmPath, size))
+        if (JvmLibraryExists(jrePath, entry.c_str() + 1, jvmPath, size))
             return true;
     }
     return false;
-}
-
-void ReleaseKnownVmTable() {
-    for (char*& entry : launcherState.knownVms) {
-        std::free(entry);
-        entry = nullptr;
-    }
-    launcherState.knownVmCount = 0;
 }

@@ -2,17 +2,21 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+// The VM entries of jvm.cfg in file order, each with its leading "-".
+using KnownVms = std::vector<std::string>;
 
 // The open jvm.cfg below the runtime's "lib" folder or its architecture folder; null when
 // neither opens.
 std::FILE* OpenJvmConfig(const char* jrePath);
-int ReadJvmConfig(const char* jrePath);
+// The entries of the runtime's jvm.cfg; none when it cannot be opened (reported) or names no VM.
+KnownVms ReadJvmConfig(const char* jrePath);
 const char* GetArchitectureName();
 bool IsRunningUnderWow64();
 bool JvmLibraryExists(const char* jrePath, const char* vmName, char* jvmPath, int size);
 
 // The first entry of the known-VM table whose library exists; its path is left in jvmPath.
 // Reports nothing: the caller reports a failed selection.
-bool SelectKnownVm(const char* jrePath, char* jvmPath, int size);
-
-void ReleaseKnownVmTable();
+bool SelectKnownVm(const char* jrePath, const KnownVms& knownVms, char* jvmPath, int size);

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+// jvm.cfg names at most this many VMs; reading stops at the next entry.
+inline constexpr int kKnownVmSlots = 10;
+
 // One read yields at most this many characters of a line; a longer line is read in pieces.
 inline constexpr int kJvmConfigPieceLength = 1043;
 

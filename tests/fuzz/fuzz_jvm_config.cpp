@@ -2,23 +2,20 @@
 // library path is composed from the stored entries.
 #include "fuzz_support.h"
 #include "runtime/jvm_config.h"
+#include "runtime/jvm_config_lines.h"
 
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const std::filesystem::path home = fuzz::ScratchFolder() / "jre";
     fuzz::WriteFile(home / "lib" / "jvm.cfg", data, size);
-    const int stored = ReadJvmConfig(home.c_str());
-    if (stored < 0 || stored > kKnownVmSlots || stored != launcherState.knownVmCount)
+    const KnownVms knownVms = ReadJvmConfig(home.c_str());
+    if (knownVms.size() > static_cast<std::size_t>(kKnownVmSlots))
         std::abort();
-    for (int i = 0; i < stored; ++i)
-        if (launcherState.knownVms[i] == nullptr)
-            std::abort();
     char jvmPath[1024];
     std::memset(jvmPath, 0x55, sizeof jvmPath);
-    if (SelectKnownVm(home.c_str(), jvmPath, sizeof jvmPath) &&
+    if (SelectKnownVm(home.c_str(), knownVms, jvmPath, sizeof jvmPath) &&
         std::memchr(jvmPath, '\0', sizeof jvmPath) == nullptr)
         std::abort();
-    ReleaseKnownVmTable();
     return 0;
 }

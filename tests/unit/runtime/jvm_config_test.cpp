@@ -1,5 +1,4 @@
 // jvm.cfg: the line grammar, reading pieces of a real file, the table it fills and the VM choice.
-#include "core/launcher_state.h"
 #include "runtime/jvm_config.h"
 #include "runtime/jvm_config_lines.h"
 
@@ -98,12 +97,8 @@ class TempFolder : public ::testing::Test {
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root);
-        ReleaseKnownVmTable();
     }
-    void TearDown() override {
-        ReleaseKnownVmTable();
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::remove_all(root); }
     void Write(const fs::path& relative, const std::string& bytes) {
         fs::create_directories((root / relative).parent_path());
         std::ofstream(root / relative, std::ios::binary) << bytes;
@@ -119,10 +114,14 @@ class TempFolder : public ::testing::Test {
         std::fclose(stream);
         return pieces;
     }
-    std::vector<std::string> Table() {
-        return {launcherState.knownVms, launcherState.knownVms + launcherState.knownVmCount};
+    // Reads the runtime's jvm.cfg into the table; the number of entries.
+    int Read(const fs::path& home) {
+        table = ReadJvmConfig(home.c_str());
+        return static_cast<int>(table.size());
     }
+    const KnownVms& Table() const { return table; }
     fs::path root;
+    KnownVms table;
 };
 
 using JvmConfigPieces = TempFolder;
@@ -155,7 +154,7 @@ TEST_F(ReadJvmConfigFile, LongLineGivesPiecesWithLineNumbersOfTheirOwn) {
     // Line 1 is a piece of 1043 characters, line 2 its rest, line 3 the next real line.
     Write("lib/jvm.cfg", "-" + std::string(1042, 'x') + "rest KNOWN\nnodash KNOWN\n");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ReadJvmConfig(root.c_str()), 3);
+    EXPECT_EQ(Read(root), 3);
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("Warning: missing VM type on line 1 of Config File\n"),
               std::string::npos);
@@ -167,7 +166,7 @@ TEST_F(ReadJvmConfigFile, LongLineGivesPiecesWithLineNumbersOfTheirOwn) {
 TEST_F(ReadJvmConfigFile, FallsBackToTheArchitectureFolder) {
     Write(fs::path("lib") / GetArchitectureName() / "jvm.cfg", "-server KNOWN\n");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ReadJvmConfig(root.c_str()), 1);
+    EXPECT_EQ(Read(root), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(Table(), std::vector<std::string>{"-server"});
 }
@@ -179,23 +178,23 @@ TEST_F(ReadJvmConfigFile, KeepsTenEntriesAndNeverReadsTheTwelfth) {
     text += "twelfth"; // would draw a leading-dash warning if it were read
     Write("lib/jvm.cfg", text);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ReadJvmConfig(root.c_str()), 10);
+    EXPECT_EQ(Read(root), 10);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Warning: can't read more than 10 entries from config file\n");
-    EXPECT_EQ(launcherState.knownVmCount, 10);
+    EXPECT_EQ(Table().size(), 10u);
     EXPECT_EQ(Table().back(), "-vm10");
 }
 
 TEST_F(ReadJvmConfigFile, CommentsOnlyGiveNoEntryAndNoMessage) {
     Write("lib/jvm.cfg", "# one\n#two\n");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ReadJvmConfig(root.c_str()), 0);
+    EXPECT_EQ(Read(root), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(ReadJvmConfigFile, MissingFileIsReportedWithTheRuntimeHome) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ReadJvmConfig(root.c_str()), 0);
+    EXPECT_EQ(Read(root), 0);
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors.rfind("Error: could not open Config File on (" + root.string() + ")\n", 0), 0u)
         << errors;
@@ -204,7 +203,7 @@ TEST_F(ReadJvmConfigFile, MissingFileIsReportedWithTheRuntimeHome) {
 TEST_F(ReadJvmConfigFile, RuntimeHomeTooLongForThePathIsNotFound) {
     const std::string home = root.string() + "/" + std::string(1010, 'h');
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ReadJvmConfig(home.c_str()), 0);
+    EXPECT_EQ(Read(home), 0);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("could not open Config File"),
               std::string::npos);
 }
@@ -232,16 +231,13 @@ TEST_F(SelectVm, ChoosesTheFirstEntryWhoseLibraryExists) {
         SCOPED_TRACE(c.config.substr(0, 40));
         Write("lib/jvm.cfg", c.config);
         testing::internal::CaptureStderr();
-        ReadJvmConfig(root.c_str());
+        Read(root);
         testing::internal::GetCapturedStderr();
         char jvmPath[1024];
-        bool chosen = SelectKnownVm(root.c_str(), jvmPath, sizeof jvmPath);
+        bool chosen = SelectKnownVm(root.c_str(), table, jvmPath, sizeof jvmPath);
         EXPECT_EQ(chosen, c.chosenFolder != nullptr);
         if (c.chosenFolder)
             EXPECT_EQ(jvmPath, (root / "lib" / c.chosenFolder / "libjvm.so").string());
-        ReleaseKnownVmTable();
-        EXPECT_EQ(launcherState.knownVmCount, 0);
-        EXPECT_EQ(launcherState.knownVms[0], nullptr);
     }
 }
 
