@@ -3,8 +3,6 @@
 #include "args/option_list.h"
 #include "core/checked_alloc.h"
 #include "core/diagnostics.h"
-#include "core/text_copy.h"
-#include "core/launcher_state.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -80,8 +78,7 @@ bool IsKnownVmOption(const char* word) {
     return false;
 }
 
-bool ParseArguments(int* count, char*** words, int* status) {
-    *status = 1;
+bool ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionList* options) {
     const int total = *count;
     char** input = *words;
     // The leftovers point at the caller's texts; the list replaces the caller's only on success.
@@ -99,26 +96,25 @@ bool ParseArguments(int* count, char*** words, int* status) {
                 std::free(leftovers);
                 return false;
             }
-            AddClassPath(input[++i]);
+            options->AddClassPath(input[++i]);
         } else if (Is(word, "-jreversion") || Is(word, "-jre")) {
             if (!hasValue) {
                 PrintError("%s requires a version specification\n", word);
                 std::free(leftovers);
                 return false;
             }
-            std::free(launcherState.requiredJreVersion);
-            launcherState.requiredJreVersion = CopyText(input[++i]);
-            Trace("JRE Version = %s\n", launcherState.requiredJreVersion);
+            switches->requiredJreVersion = input[++i];
+            Trace("JRE Version = %s\n", switches->requiredJreVersion->c_str());
         } else if (Is(word, "-publicJRE")) {
-            launcherState.publicJreAllowed = true;
+            switches->publicJreAllowed = true;
         } else if (Is(word, "-crypt")) {
-            launcherState.agentMode = true;
+            switches->agentMode = true;
         } else if (Is(word, "-dpi")) {
-            launcherState.dpiAware = true;
+            switches->dpiAware = true;
         } else if (const char* option = TranslatedOption(word)) {
-            AddOption(option, nullptr);
+            options->Add(option, nullptr);
         } else if (std::strncmp(word, "-D", 2) == 0 || IsKnownVmOption(word)) {
-            AddOption(word, nullptr);
+            options->Add(word, nullptr);
         } else {
             PrintStatus("Option not recognized, is it an argument?(%s)\n", word);
             leftovers[leftoverCount++] = word;

@@ -4,66 +4,38 @@
 #include "core/checked_alloc.h"
 #include "core/diagnostics.h"
 #include "core/path_conventions.h"
-#include "core/launcher_state.h"
 
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
 namespace {
 
-constexpr std::int32_t kInitialOptionCapacity = 4;
+constexpr int kInitialOptionCapacity = 4;
 constexpr std::int32_t kClassPathGrowthStep = kInitialClassPathCapacity;
 constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
-void CreateClassPathBuffer() {
-    launcherState.classPath = static_cast<char*>(CheckedMalloc(kInitialClassPathCapacity));
-    std::memset(launcherState.classPath, 0, kInitialClassPathCapacity);
-    launcherState.classPathCapacity = kInitialClassPathCapacity;
-}
-
 } // namespace
 
-void AddOption(const char* text, void* extraInfo) {
+void OptionList::Add(const char* text, void* extraInfo) {
     Trace("Add Option  %s\n", text);
-    if (launcherState.options == nullptr ||
-        launcherState.optionCount >= launcherState.optionCapacity) {
-        const std::int32_t capacity =
-            launcherState.options == nullptr || launcherState.optionCapacity < 1
-                ? kInitialOptionCapacity
-                : launcherState.optionCapacity;
-        if (launcherState.options != nullptr && capacity > kInt32Max / 2)
+    if (Count() >= capacity_) {
+        // The VM takes the count as a 32-bit number: more is reported like memory running out.
+        if (capacity_ > kInt32Max / 2)
             EndOutOfMemory();
-        const std::int32_t grown = launcherState.options == nullptr ? capacity : capacity * 2;
-        auto* records = static_cast<JavaVMOption*>(
-            CheckedMalloc(static_cast<std::size_t>(grown) * sizeof(JavaVMOption)));
-        if (launcherState.options != nullptr) {
-            std::memcpy(records, launcherState.options,
-                        static_cast<std::size_t>(launcherState.optionCount) * sizeof(JavaVMOption));
-            std::free(launcherState.options);
-        }
-        launcherState.options = records;
-        launcherState.optionCapacity = grown;
+        capacity_ = capacity_ == 0 ? kInitialOptionCapacity : capacity_ * 2;
+        options_.reserve(static_cast<std::size_t>(capacity_));
     }
-    JavaVMOption& record = launcherState.options[launcherState.optionCount++];
-    // The VM reads the texts until it has been created; they are never changed meanwhile.
-    record.optionString = const_cast<char*>(text);
-    record.extraInfo = extraInfo;
+    options_.push_back(JavaVMOption{const_cast<char*>(text), extraInfo});
 }
 
-void AddOptions(int count, char** texts) {
+void OptionList::AddAll(int count, char** texts) {
     for (int i = 0; i < count; ++i)
-        AddOption(texts[i], nullptr);
+        Add(texts[i], nullptr);
 }
 
-void AddClassPath(const char* entry) {
-    if (launcherState.classPath == nullptr)
-        CreateClassPathBuffer();
+void OptionList::AddClassPath(const char* entry) {
     const std::size_t entryLength = std::strlen(entry);
-    const std::size_t textLength = std::strlen(launcherState.classPath);
+    const std::size_t textLength = classPath_.size();
     if (entryLength > static_cast<std::size_t>(kInt32Max) - 2 ||
         textLength > static_cast<std::size_t>(kInt32Max))
         EndOutOfMemory();
@@ -71,33 +43,22 @@ void AddClassPath(const char* entry) {
     const std::int32_t current = static_cast<std::int32_t>(textLength);
     Trace("AddClassPath %d %d\n", needed, current);
 
-    // Greater-or-equal: an addition that would exactly fill the buffer grows it as well. Growing
-    // goes through CheckedMalloc, so a buffer that cannot be grown ends the process ("malloc: ..."
-    // and status 1) instead of dropping the entry or writing past the old block.
-    if (static_cast<std::int64_t>(current) + needed >= launcherState.classPathCapacity) {
-        const std::int64_t grown = static_cast<std::int64_t>(launcherState.classPathCapacity) +
+    // Greater-or-equal: an addition that would exactly fill the room grows it as well. Room that
+    // cannot be had ends the process ("malloc: ..." and status 1) instead of dropping the entry.
+    if (static_cast<std::int64_t>(current) + needed >= classPathCapacity_) {
+        const std::int64_t grown = static_cast<std::int64_t>(classPathCapacity_) +
                                    (needed > kClassPathGrowthStep ? needed : kClassPathGrowthStep);
         if (grown > kInt32Max)
             EndOutOfMemory();
-        char* buffer = static_cast<char*>(CheckedMalloc(static_cast<std::size_t>(grown)));
-        std::memset(buffer, 0, static_cast<std::size_t>(grown));
-        std::memcpy(buffer, launcherState.classPath, textLength);
-        std::free(launcherState.classPath);
-        launcherState.classPath = buffer;
-        launcherState.classPathCapacity = static_cast<std::int32_t>(grown);
-        Trace("Reallocating classpath %d\n", launcherState.classPathCapacity);
+        classPathCapacity_ = static_cast<std::int32_t>(grown);
+        Trace("Reallocating classpath %d\n", classPathCapacity_);
     }
-    char* end = launcherState.classPath + textLength;
-    *end++ = kPlatformPaths.pathListSeparator;
-    std::memcpy(end, entry, entryLength + 1);
+    classPath_ += kPlatformPaths.pathListSeparator;
+    classPath_.append(entry, entryLength);
 }
 
-void AddClassPathOption() {
-    const char* classPath = launcherState.classPath ? launcherState.classPath : "";
-    const std::string option = ClassPathOptionText(classPath, kPlatformPaths.pathListSeparator);
-    // Room for the class path text plus 40 bytes; dropping empty elements only shortens it.
-    const std::size_t room = std::strlen(classPath) + 40;
-    char* text = static_cast<char*>(CheckedMalloc(room));
-    std::snprintf(text, room, "%s", option.c_str());
-    AddOption(text, nullptr);
+void OptionList::AddClassPathOption() {
+    ownedTexts_.push_back(
+        ClassPathOptionText(classPath_.c_str(), kPlatformPaths.pathListSeparator));
+    Add(ownedTexts_.back().c_str(), nullptr);
 }

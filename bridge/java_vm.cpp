@@ -8,6 +8,9 @@
 
 namespace {
 
+// Set on the main thread before the VM exists; read by threads the VM serves afterwards.
+JvmEntryPoints runningVmEntryPoints;
+
 // The encoding in which the system hands the launcher its texts (the ANSI code page on Windows,
 // the locale's encoding elsewhere), as the VM reports it; null when the VM does not say.
 jstring NativeEncodingName(JNIEnv* env) {
@@ -56,16 +59,16 @@ jstring NewStringInEncoding(JNIEnv* env, const char* text, jstring encoding) {
 
 } // namespace
 
-bool StartJavaVM(JavaVM** vm, JNIEnv** env, const JvmEntryPoints& entryPoints) {
+bool StartJavaVM(JavaVM** vm, JNIEnv** env, const JvmEntryPoints& entryPoints,
+                 JavaVMOption* options, int optionCount) {
+    runningVmEntryPoints = entryPoints;
     JavaVMInitArgs args;
     std::memset(&args, 0, sizeof args);
     args.version = JNI_VERSION_1_2;
-    args.nOptions = launcherState.optionCount;
-    args.options = launcherState.options;
+    args.nOptions = optionCount;
+    args.options = options;
     args.ignoreUnrecognized = JNI_FALSE;
     const jint result = entryPoints.createJavaVm(vm, reinterpret_cast<void**>(env), &args);
-    std::free(launcherState.options);
-    launcherState.options = nullptr;
     return result == 0;
 }
 
@@ -118,6 +121,8 @@ jobjectArray NewPlatformStringArray(JNIEnv* env, char** strings, int count) {
 JavaVM* GetRunningJavaVM() {
     JavaVM* vm = nullptr;
     jsize count = 0;
-    launcherState.jvmEntryPoints.getCreatedJavaVms(&vm, 1, &count);
+    if (runningVmEntryPoints.getCreatedJavaVms == nullptr)
+        return nullptr;
+    runningVmEntryPoints.getCreatedJavaVms(&vm, 1, &count);
     return vm;
 }

@@ -1,11 +1,14 @@
 // Creating the Java VM in this process and calling into it through the JNI function tables.
 #pragma once
 
-#include "core/launcher_state.h"
+#include "runtime/jvm_entry_points.h"
 
 #include <jni.h>
 
-bool StartJavaVM(JavaVM** vm, JNIEnv** env, const JvmEntryPoints& entryPoints);
+// Creates the VM with the options (read only during the call). The entry points stay known for
+// GetRunningJavaVM.
+bool StartJavaVM(JavaVM** vm, JNIEnv** env, const JvmEntryPoints& entryPoints,
+                 JavaVMOption* options, int optionCount);
 jclass FindJavaClass(JNIEnv* env, const char* name);
 jclass GetMainClass(JNIEnv* env, const char* name);
 jobjectArray NewPlatformStringArray(JNIEnv* env, char** strings, int count);

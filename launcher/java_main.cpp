@@ -3,13 +3,11 @@
 #include "args/command_line.h"
 #include "args/embedded_options.h"
 #include "args/option_list.h"
-#include "core/checked_alloc.h"
 #include "bridge/java_vm.h"
 #include "instance/instance_guard.h"
 #include "core/diagnostics.h"
 #include "core/exit_codes.h"
 #include "launcher/dpi_awareness.h"
-#include "core/launcher_state.h"
 #include "payload/class_cache.h"
 #include "payload/resource_catalogue.h"
 #include "platform/environment.h"
@@ -19,6 +17,8 @@
 #include "runtime/jvm_library.h"
 #include "update/update_client.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -35,15 +35,22 @@ void TraceTokens(const char* format, int count, char** tokens) {
         Trace(format, i, tokens[i]);
 }
 
+// What the VM's exit and abort hooks reach, from a VM thread: the cache file and the status.
+struct HookState {
+    const char* cacheFilePath = nullptr; // set before the VM exists, never changed afterwards
+    // Written by the exit hook on a VM thread, read once by the main thread after main returned.
+    std::atomic<std::int32_t> exitStatus{0};
+};
+HookState hookState;
+
 void DeleteCacheFileFromHook() {
-    if (launcherState.cacheFilePath)
-        Trace("SafeDelete returned %d\n", SafeDelete(launcherState.cacheFilePath));
+    if (hookState.cacheFilePath)
+        Trace("SafeDelete returned %d\n", SafeDelete(hookState.cacheFilePath));
 }
 
 // The Java phase after the VM exists: the main class, the single-instance check, main itself.
 // Returns the launch result.
-int RunJavaPhase(JavaVM* vm, JNIEnv* env, int argc, char** argv) {
-    const char* mainClassName = launcherState.mainClassName;
+int RunJavaPhase(JavaVM* vm, JNIEnv* env, const char* mainClassName, int argc, char** argv) {
     if (IsDebugTraceEnabled()) {
         PrintStatus("Main-Class is '%s'\n", mainClassName ? mainClassName : "");
         PrintStatus("App's (%d)\n", argc);
@@ -102,7 +109,7 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, int argc, char** argv) {
         PrintError("Could not detach main thread.\n");
         return StatusOf(ExitCode::kLaunchFailed);
     }
-    return launcherState.exitStatus.load();
+    return hookState.exitStatus.load();
 }
 
 } // namespace
@@ -114,7 +121,7 @@ extern "C" void JNICALL java_AbortHook() {
 
 extern "C" void JNICALL java_ExitHook(jint code) {
     Trace("java_ExitHook called with EXIT status %d\n", static_cast<int>(code));
-    launcherState.exitStatus.store(code);
+    hookState.exitStatus.store(code);
     DeleteCacheFileFromHook();
 }
 
@@ -136,29 +143,26 @@ int java_main(int argc, char** argv) {
         Trace("----_JAVA_LAUNCHER_DEBUG----\n");
     }
 
-    launcherState.classPath = static_cast<char*>(CheckedMalloc(kInitialClassPathCapacity));
-    std::memset(launcherState.classPath, 0, kInitialClassPathCapacity);
-    launcherState.classPathCapacity = kInitialClassPathCapacity;
-
-    int status = 0;
-    if (!ParseArguments(&argc, &argv, &status))
-        return status;
+    OptionList options;
+    LaunchSwitches switches;
+    if (!ParseArguments(&argc, &argv, &switches, &options))
+        return StatusOf(ExitCode::kLaunchFailed);
 
     char** vmOptionTokens = nullptr;
     int vmOptionTokenCount = GetVirtualMachineOptions(&vmOptionTokens);
     TraceTokens("VM Args [%d]=%s\n", vmOptionTokenCount, vmOptionTokens);
-    int secondPassStatus = 0;
-    ParseArguments(&vmOptionTokenCount, &vmOptionTokens, &secondPassStatus);
+    ParseArguments(&vmOptionTokenCount, &vmOptionTokens, &switches, &options);
     TraceTokens("Remaining VM Args [%d]=%s\n", vmOptionTokenCount, vmOptionTokens);
 
-    if (launcherState.dpiAware) {
+    if (switches.dpiAware) {
         Trace("Attempt to set DPI Awareness\n");
         EnableDpiAwareness();
     }
 
-    if (!FindJREPath(jrePath, sizeof jrePath)) {
+    RuntimeRequirement runtime{switches.requiredJreVersion, switches.publicJreAllowed};
+    if (!FindJREPath(jrePath, sizeof jrePath, &runtime)) {
         ReportError("Error: could not find Java 2 Runtime Environment (%s).\n",
-                    OrNull(launcherState.requiredJreVersion));
+                    runtime.version ? runtime.version->c_str() : "(null)");
         return StatusOf(ExitCode::kNoJavaRuntime);
     }
     const KnownVms knownVms = ReadJvmConfig(jrePath);
@@ -168,29 +172,28 @@ int java_main(int argc, char** argv) {
         ReportError("Error: could not find a Java Virtual Machine.\n");
         return StatusOf(ExitCode::kNoVmLibrary);
     }
-    launcherState.jvmEntryPoints = JvmEntryPoints{};
-    if (!BindJvmLibrary(jvmPath, &launcherState.jvmEntryPoints))
+    JvmEntryPoints entryPoints;
+    if (!BindJvmLibrary(jvmPath, &entryPoints))
         return StatusOf(ExitCode::kVmLibraryUnusable);
 
     // From here on the argument list holds the application's arguments only.
     ++argv;
     --argc;
 
-    launcherState.mainClassName = GetMainClassFromResource();
-    Trace("Main Class %s\n", OrNull(launcherState.mainClassName));
+    const char* mainClassName = GetMainClassFromResource();
+    Trace("Main Class %s\n", OrNull(mainClassName));
     DebugTrace("Adding Module as Class Path\n");
     Trace("Preparing Cache\n");
-    launcherState.cacheFilePath = SaveCache();
-    if (launcherState.cacheFilePath == nullptr) {
+    hookState.cacheFilePath = SaveCache();
+    if (hookState.cacheFilePath == nullptr) {
         ReportError("Could not save cache.\n");
         return StatusOf(ExitCode::kLaunchFailed);
     }
     Trace("Using cache\n");
-    AddClassPath(launcherState.cacheFilePath);
-    if (launcherState.agentMode) {
-        std::snprintf(agentOption, sizeof agentOption, "-javaagent:%s",
-                      launcherState.cacheFilePath);
-        AddOption(agentOption, nullptr);
+    options.AddClassPath(hookState.cacheFilePath);
+    if (switches.agentMode) {
+        std::snprintf(agentOption, sizeof agentOption, "-javaagent:%s", hookState.cacheFilePath);
+        options.Add(agentOption, nullptr);
         DebugTrace("Adding javaagent as Class Path\n");
     }
 
@@ -207,20 +210,20 @@ int java_main(int argc, char** argv) {
 
     if (char* resourceClassPath = GetClassPathFromResource(jrePath)) {
         DebugTrace("Resource class path '%s'\n", resourceClassPath);
-        AddClassPath(resourceClassPath);
+        options.AddClassPath(resourceClassPath);
     }
-    AddOptions(vmOptionTokenCount, vmOptionTokens);
-    AddClassPathOption();
-    AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));
-    AddOption("exit", reinterpret_cast<void*>(&java_ExitHook));
+    options.AddAll(vmOptionTokenCount, vmOptionTokens);
+    options.AddClassPathOption();
+    options.Add("abort", reinterpret_cast<void*>(&java_AbortHook));
+    options.Add("exit", reinterpret_cast<void*>(&java_ExitHook));
 
     Trace("Starting VM\n");
-    if (!StartJavaVM(&vm, &env, launcherState.jvmEntryPoints)) {
+    if (!StartJavaVM(&vm, &env, entryPoints, options.Options(), options.Count())) {
         ReportError("Could not create the Java virtual machine.\n");
         return StatusOf(ExitCode::kLaunchFailed);
     }
 
-    const int launchResult = RunJavaPhase(vm, env, argc, argv);
+    const int launchResult = RunJavaPhase(vm, env, mainClassName, argc, argv);
 
     DebugTrace("Cleanup...%s\n", "");
     DebugTrace("Destroy VM()\n");

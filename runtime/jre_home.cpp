@@ -1,8 +1,6 @@
 #include "runtime/jre_home.h"
 
 #include "core/diagnostics.h"
-#include "core/text_copy.h"
-#include "core/launcher_state.h"
 #include "platform/file_status.h"
 #include "platform/jre_layout.h"
 #include "platform/module.h"
@@ -88,7 +86,8 @@ bool ReadRegistryString(platform::RegistryKey key, const char* valueName, char* 
     return true;
 }
 
-bool GetJREHome(char* buffer, int size, const char* keyName) {
+bool GetJREHome(char* buffer, int size, const char* keyName,
+                std::optional<std::string>* requiredVersion) {
     const std::unique_ptr<RuntimeKey> key = OpenRuntimeKey(keyName);
     if (key == nullptr) {
         PrintError("GetJREHome(): Error opening registry key '%s'\n", keyName);
@@ -101,12 +100,12 @@ bool GetJREHome(char* buffer, int size, const char* keyName) {
     }
     Trace("Current Version : %s\n", version);
 
-    if (launcherState.requiredJreVersion == nullptr)
-        launcherState.requiredJreVersion = CopyText(version);
-    else if (std::strcmp(launcherState.requiredJreVersion, version) != 0)
+    if (!requiredVersion->has_value())
+        *requiredVersion = version;
+    else if (**requiredVersion != version)
         PrintError("Registry key '%s\\CurrentVersion' has value '%s', but '%s' is required.\n",
-                   keyName, version, launcherState.requiredJreVersion);
-    const char* required = launcherState.requiredJreVersion;
+                   keyName, version, (*requiredVersion)->c_str());
+    const char* required = (*requiredVersion)->c_str();
 
     if (!key->OpenVersion(required)) {
         PrintError("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required);
@@ -127,15 +126,15 @@ bool GetJREHome(char* buffer, int size, const char* keyName) {
     return true;
 }
 
-bool FindJREPath(char* buffer, int size) {
+bool FindJREPath(char* buffer, int size, RuntimeRequirement* requirement) {
     bool found = FindPrivateJre(buffer, size);
     for (const char* makerKey : kMakerKeys) {
         if (found)
             break;
-        found = GetJREHome(buffer, size, makerKey);
+        found = GetJREHome(buffer, size, makerKey, &requirement->version);
     }
-    if (!found && launcherState.publicJreAllowed) {
-        found = GetJREHome(buffer, size, kPublicJreKey);
+    if (!found && requirement->publicRuntimeAllowed) {
+        found = GetJREHome(buffer, size, kPublicJreKey, &requirement->version);
         if (found)
             PrintStatus("Using public JRE from %s\n", buffer);
     }

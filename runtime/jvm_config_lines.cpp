@@ -1,7 +1,5 @@
 #include "runtime/jvm_config_lines.h"
 
-#include "core/launcher_state.h"
-
 #include <cstdio>
 
 namespace {

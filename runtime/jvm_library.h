@@ -1,6 +1,6 @@
 // Loading the chosen VM library and binding its three invocation entry points.
 #pragma once
 
-#include "core/launcher_state.h"
+#include "runtime/jvm_entry_points.h"
 
 bool BindJvmLibrary(const char* jvmPath, JvmEntryPoints* entryPoints);

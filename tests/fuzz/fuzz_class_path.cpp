@@ -27,24 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
         std::abort();
 
     // The platform's class path buffer, fed with the expanded entries one by one.
+    OptionList options;
     std::string entry;
     for (char c : expansion.text) {
         if (c != conventions.pathListSeparator) {
             entry += c;
             continue;
         }
-        AddClassPath(entry.c_str());
+        options.AddClassPath(entry.c_str());
         entry.clear();
     }
-    if (launcherState.classPath != nullptr &&
-        std::strlen(launcherState.classPath) >=
-            static_cast<size_t>(launcherState.classPathCapacity))
+    if (options.ClassPath().size() >= static_cast<size_t>(options.ClassPathCapacity()))
         std::abort();
-    AddClassPathOption();
-    const char* option = launcherState.options[launcherState.optionCount - 1].optionString;
+    options.AddClassPathOption();
+    const char* option = options[options.Count() - 1].optionString;
     if (std::strncmp(option, "-Djava.class.path=", 18) != 0)
         std::abort();
-    std::free(const_cast<char*>(option));
-    fuzz::ResetLauncherState();
     return 0;
 }

@@ -21,21 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     }
     int count = static_cast<int>(words.size());
     char** list = words.data();
-    int status = 0;
-    if (ParseArguments(&count, &list, &status)) {
+    LaunchSwitches switches;
+    OptionList options;
+    if (ParseArguments(&count, &list, &switches, &options)) {
         if (count < 0 || count > static_cast<int>(words.size()))
             std::abort();
         for (int i = 0; i < count; ++i)
             if (std::strlen(list[i]) > size)
                 std::abort();
         std::free(list);
-    } else if (status != 1) {
-        std::abort();
     }
-    for (int i = 0; i < launcherState.optionCount; ++i)
-        if (launcherState.options[i].optionString == nullptr)
+    for (int i = 0; i < options.Count(); ++i)
+        if (options[i].optionString == nullptr)
             std::abort();
-    fuzz::ResetLauncherState();
     for (char* word : words)
         std::free(word);
     return 0;

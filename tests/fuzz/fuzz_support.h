@@ -32,20 +32,4 @@ inline void WriteFile(const std::filesystem::path& path, const unsigned char* da
         std::abort();
 }
 
-// Puts the parts of the launcher state that one input fills back to their start.
-inline void ResetLauncherState() {
-    std::free(launcherState.options);
-    std::free(launcherState.classPath);
-    std::free(launcherState.requiredJreVersion);
-    launcherState.options = nullptr;
-    launcherState.optionCount = 0;
-    launcherState.optionCapacity = 0;
-    launcherState.classPath = nullptr;
-    launcherState.classPathCapacity = 0;
-    launcherState.requiredJreVersion = nullptr;
-    launcherState.publicJreAllowed = false;
-    launcherState.agentMode = false;
-    launcherState.dpiAware = false;
-}
-
 } // namespace fuzz

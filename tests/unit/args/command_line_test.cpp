@@ -2,8 +2,7 @@
 #include "args/command_line.h"
 #include "args/option_list.h"
 #include "core/path_conventions.h"
-#include "core/launcher_state.h"
-#include "tests/unit/args/fresh_launcher_state.h"
+#include "tests/unit/args/fresh_launch.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +15,7 @@ namespace {
 
 constexpr char kPlatformPathList = kPlatformPaths.pathListSeparator;
 
-class ParseArgumentsTest : public FreshLauncherState {
+class ParseArgumentsTest : public FreshLaunch {
   protected:
     // Runs the parser over a copy of the words; keeps the texts alive for the test.
     bool Parse(const std::vector<std::string>& input) {
@@ -26,25 +25,24 @@ class ParseArgumentsTest : public FreshLauncherState {
             pointers.push_back(text.data());
         count = static_cast<int>(pointers.size());
         words = pointers.data();
-        return ParseArguments(&count, &words, &status);
+        return ParseArguments(&count, &words, &switches, &options);
     }
 
     std::vector<std::string> Options() const {
         std::vector<std::string> result;
-        for (int i = 0; i < launcherState.optionCount; ++i)
-            result.emplace_back(launcherState.options[i].optionString);
+        for (int i = 0; i < options.Count(); ++i)
+            result.emplace_back(options[i].optionString);
         return result;
     }
 
     std::vector<std::string> Leftovers() const { return {words, words + count}; }
 
-    std::string ClassPath() const { return launcherState.classPath; }
+    std::string ClassPath() const { return options.ClassPath(); }
 
     std::vector<std::string> texts;
     std::vector<char*> pointers;
     int count = 0;
     char** words = nullptr;
-    int status = 0;
 };
 
 TEST_F(ParseArgumentsTest, ExampleCommandLineKeepsApplicationWordsAndOrderOfOptions) {
@@ -105,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ParseArgumentsTest, ValueAfterClassPathSwitchIsTakenWhateverItLooksLike) {
     ASSERT_TRUE(Parse({"-cp", "-dpi", "-classpath", "b.jar"}));
-    EXPECT_FALSE(launcherState.dpiAware);
+    EXPECT_FALSE(switches.dpiAware);
     EXPECT_EQ(ClassPath(),
               std::string(1, kPlatformPathList) + "-dpi" + kPlatformPathList + "b.jar");
     EXPECT_TRUE(Leftovers().empty());
@@ -114,12 +112,10 @@ TEST_F(ParseArgumentsTest, ValueAfterClassPathSwitchIsTakenWhateverItLooksLike) 
 
 TEST_F(ParseArgumentsTest, LauncherSwitchesSetTheirFieldsAndLaterJreWins) {
     ASSERT_TRUE(Parse({"-jre", "1.8", "-publicJRE", "-crypt", "-dpi", "-jreversion", "9"}));
-    ASSERT_NE(launcherState.requiredJreVersion, nullptr);
-    EXPECT_STREQ(launcherState.requiredJreVersion, "9");
-    EXPECT_NE(launcherState.requiredJreVersion, pointers[6]); // a copy
-    EXPECT_TRUE(launcherState.publicJreAllowed);
-    EXPECT_TRUE(launcherState.agentMode);
-    EXPECT_TRUE(launcherState.dpiAware);
+    EXPECT_EQ(switches.requiredJreVersion, "9");
+    EXPECT_TRUE(switches.publicJreAllowed);
+    EXPECT_TRUE(switches.agentMode);
+    EXPECT_TRUE(switches.dpiAware);
     EXPECT_TRUE(Leftovers().empty());
 }
 
@@ -138,7 +134,6 @@ TEST_P(MissingValueTest, FailsAndLeavesTheListButKeepsWhatWasAdded) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), GetParam().message);
     EXPECT_FALSE(parsed);
-    EXPECT_EQ(status, 1);
     EXPECT_EQ(count, 5);
     EXPECT_EQ(words, pointers.data());
     EXPECT_EQ(Options(), std::vector<std::string>{"-Xmx1g"});

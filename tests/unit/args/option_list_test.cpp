@@ -3,8 +3,7 @@
 #include "core/path_conventions.h"
 #include "args/text_formats.h"
 #include "core/diagnostics.h"
-#include "core/launcher_state.h"
-#include "tests/unit/args/fresh_launcher_state.h"
+#include "tests/unit/args/fresh_launch.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +17,7 @@ namespace {
 
 constexpr char kSeparator = kPlatformPaths.pathListSeparator;
 
-class OptionListTest : public FreshLauncherState {};
+class OptionListTest : public FreshLaunch {};
 
 TEST_F(OptionListTest, ArrayGrowsAtFifthAndNinthAdditionKeepingOrderAndPointers) {
     static const char* const texts[] = {"o0", "o1", "o2", "o3", "o4", "o5", "o6", "o7", "o8"};
@@ -28,25 +27,25 @@ TEST_F(OptionListTest, ArrayGrowsAtFifthAndNinthAdditionKeepingOrderAndPointers)
     int added = 0;
     for (auto [count, capacity] : capacityAfter) {
         for (; added < count; ++added)
-            AddOption(texts[added], added == 2 ? &hook : nullptr);
-        EXPECT_EQ(launcherState.optionCapacity, capacity) << "after " << count;
+            options.Add(texts[added], added == 2 ? &hook : nullptr);
+        EXPECT_EQ(options.Capacity(), capacity) << "after " << count;
     }
-    ASSERT_EQ(launcherState.optionCount, 9);
+    ASSERT_EQ(options.Count(), 9);
     for (int i = 0; i < 9; ++i) {
-        EXPECT_EQ(launcherState.options[i].optionString, texts[i]);
-        EXPECT_EQ(launcherState.options[i].extraInfo, i == 2 ? &hook : nullptr);
+        EXPECT_EQ(options[i].optionString, texts[i]);
+        EXPECT_EQ(options[i].extraInfo, i == 2 ? &hook : nullptr);
     }
 }
 
 TEST_F(OptionListTest, AddOptionsAppendsInIndexOrder) {
-    AddOption("first", nullptr);
+    options.Add("first", nullptr);
     char a[] = "a", b[] = "b";
     char* texts[] = {a, b};
-    AddOptions(2, texts);
-    AddOptions(0, nullptr);
-    ASSERT_EQ(launcherState.optionCount, 3);
-    EXPECT_EQ(launcherState.options[1].optionString, a);
-    EXPECT_EQ(launcherState.options[2].optionString, b);
+    options.AddAll(2, texts);
+    options.AddAll(0, nullptr);
+    ASSERT_EQ(options.Count(), 3);
+    EXPECT_EQ(options[1].optionString, a);
+    EXPECT_EQ(options[2].optionString, b);
 }
 
 struct GrowthCase {
@@ -63,19 +62,19 @@ TEST_P(ClassPathGrowthTest, GrowsOnGreaterOrEqualByAtLeast260AndKeepsText) {
     std::string expected;
     if (c.existing > 0) {
         const std::string first(static_cast<std::size_t>(c.existing - 1), 'a');
-        AddClassPath(first.c_str());
+        options.AddClassPath(first.c_str());
         expected = kSeparator + first;
-        ASSERT_EQ(launcherState.classPathCapacity, kInitialClassPathCapacity);
+        ASSERT_EQ(options.ClassPathCapacity(), kInitialClassPathCapacity);
     }
     const std::string entry(static_cast<std::size_t>(c.entry), 'e');
     EnableTrace(true);
     testing::internal::CaptureStderr();
-    AddClassPath(entry.c_str());
+    options.AddClassPath(entry.c_str());
     const std::string trace = testing::internal::GetCapturedStderr();
     EnableTrace(false);
 
-    EXPECT_EQ(launcherState.classPathCapacity, c.capacity);
-    EXPECT_EQ(std::string(launcherState.classPath), expected + kSeparator + entry);
+    EXPECT_EQ(options.ClassPathCapacity(), c.capacity);
+    EXPECT_EQ(options.ClassPath(), expected + kSeparator + entry);
     EXPECT_NE(trace.find("AddClassPath " + std::to_string(c.entry + 2) + " " +
                          std::to_string(c.existing) + "\n"),
               std::string::npos)
@@ -92,14 +91,6 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, ClassPathGrowthTest,
                                            GrowthCase{0, 258, 520}, // exactly fills: grows
                                            GrowthCase{0, 300, 562}, // grows by what it needs
                                            GrowthCase{250, 10, 520}));
-
-TEST_F(OptionListTest, ClassPathBufferIsCreatedWhenAbsent) {
-    std::free(launcherState.classPath);
-    launcherState.classPath = nullptr;
-    AddClassPath("a.jar");
-    EXPECT_EQ(std::string(launcherState.classPath), std::string(1, kSeparator) + "a.jar");
-    EXPECT_EQ(launcherState.classPathCapacity, kInitialClassPathCapacity);
-}
 
 struct OptionTextCase {
     const char* classPath;
@@ -130,14 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
         OptionTextCase{":a;b", ':', "-Djava.class.path=a;b"}));
 
 TEST_F(OptionListTest, ClassPathOptionComesFromTheBufferAndIsAddedLast) {
-    AddOption("-Dfirst=1", nullptr);
-    AddClassPath("x.jar");
-    AddClassPath("P");
-    AddClassPathOption();
-    ASSERT_EQ(launcherState.optionCount, 2);
-    EXPECT_STREQ(launcherState.options[1].optionString,
+    options.Add("-Dfirst=1", nullptr);
+    options.AddClassPath("x.jar");
+    options.AddClassPath("P");
+    options.AddClassPathOption();
+    ASSERT_EQ(options.Count(), 2);
+    EXPECT_STREQ(options[1].optionString,
                  (std::string("-Djava.class.path=x.jar") + kSeparator + "P").c_str());
-    EXPECT_EQ(launcherState.options[1].extraInfo, nullptr);
+    EXPECT_EQ(options[1].extraInfo, nullptr);
 }
 
 } // namespace

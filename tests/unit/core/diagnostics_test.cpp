@@ -1,7 +1,6 @@
 #include "core/build_variant.h"
 #include "core/diagnostics.h"
 #include "core/executable_path.h"
-#include "core/launcher_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
 // The registry part of the runtime search, against registry files in a machine root of its own.
-#include "core/launcher_state.h"
 #include "runtime/bounded_path.h"
 #include "runtime/jre_home.h"
 
@@ -28,26 +27,20 @@ class MachineRoot : public ::testing::Test {
         fs::remove_all(root);
         fs::create_directories(root / "etc" / "wendmoor");
         setenv("WENDMOOR_SYSROOT", root.c_str(), 1);
-        launcherState.requiredJreVersion = nullptr;
-        launcherState.publicJreAllowed = false;
     }
     void TearDown() override {
         unsetenv("WENDMOOR_SYSROOT");
-        launcherState.requiredJreVersion = nullptr;
-        launcherState.publicJreAllowed = false;
         fs::remove_all(root);
     }
+    std::string Required() const { return requirement.version.value_or("(unset)"); }
     void Registry(const std::string& body) {
         std::ofstream(root / "etc" / "wendmoor" / "registry.reg", std::ios::binary)
             << "REGEDIT4\n\n" + body;
     }
     static inline int counter = 0;
     fs::path root;
+    RuntimeRequirement requirement;
 };
-
-std::string Required() {
-    return launcherState.requiredJreVersion ? launcherState.requiredJreVersion : "(unset)";
-}
 
 using GetJreHomeFromRegistry = MachineRoot;
 
@@ -63,14 +56,14 @@ TEST_F(GetJreHomeFromRegistry, SettlesTheVersionAcrossKeys) {
              "\"JavaHome\"=\"/opt/jre8\"\n");
     char home[1024] = "untouched";
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(GetJREHome(home, sizeof home, kKey1));
+    EXPECT_FALSE(GetJREHome(home, sizeof home, kKey1, &requirement.version));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("GetJREHome(): Error opening registry key '") + kKey1 + "\\1.8'\n");
     EXPECT_EQ(Required(), "1.8");
     EXPECT_STREQ(home, "untouched");
 
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey2));
+    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey2, &requirement.version));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("Registry key '") + kKey2 +
                   "\\CurrentVersion' has value '11', but '1.8' is required.\n");
@@ -120,7 +113,7 @@ TEST_F(GetJreHomeFromRegistry, RefusesWhatIsNotAShortEnoughString) {
         Registry(c.body);
         char home[1024] = "";
         testing::internal::CaptureStderr();
-        EXPECT_EQ(GetJREHome(home, sizeof home, kKey1), c.found);
+        EXPECT_EQ(GetJREHome(home, sizeof home, kKey1, &requirement.version), c.found);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
         if (c.found)
             EXPECT_EQ(std::strlen(home), 1022u);
@@ -133,10 +126,10 @@ TEST_F(GetJreHomeFromRegistry, RequiredVersionFromTheCommandLineWins) {
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Ltd.\\Java Runtime Environment\\1.7]\n"
              "\"JavaHome\"=\"/opt/jre7\"\n");
     char required[] = "1.7";
-    launcherState.requiredJreVersion = required;
+    requirement.version = required;
     char home[1024] = "";
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1));
+    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1, &requirement.version));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("Registry key '") + kKey1 +
                   "\\CurrentVersion' has value '1.8', but '1.7' is required.\n");
@@ -155,16 +148,16 @@ TEST_F(PublicJre, DefaultRuntimeIsTakenOnlyWhenAllowed) {
     char home[1024];
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(FindJREPath(home, sizeof home));
+    EXPECT_FALSE(FindJREPath(home, sizeof home, &requirement));
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Using public JRE"), std::string::npos);
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors.find("JavaSoft"), std::string::npos) << errors;
     EXPECT_NE(errors.find("Error: could not find java.dll\n"), std::string::npos);
 
-    launcherState.publicJreAllowed = true;
+    requirement.publicRuntimeAllowed = true;
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(FindJREPath(home, sizeof home));
+    EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Using public JRE from " + fs::canonical(jdk).string() + "\n");
     testing::internal::GetCapturedStderr();
@@ -178,11 +171,11 @@ TEST_F(PublicJre, AlternativesJavaCommandNamesTheRuntime) {
     std::ofstream(jdk / "release") << "JAVA_VERSION=\"17.0.9\"\r\n";
     fs::create_directories(root / "etc" / "alternatives");
     fs::create_symlink(jdk / "bin" / "java", root / "etc" / "alternatives" / "java");
-    launcherState.publicJreAllowed = true;
+    requirement.publicRuntimeAllowed = true;
     char home[1024];
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(FindJREPath(home, sizeof home));
+    EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement));
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(home, fs::canonical(jdk).string());
@@ -197,11 +190,11 @@ TEST_F(PublicJre, RegisteredPublicKeyHidesTheDefaultRuntime) {
              "\"CurrentVersion\"=\"1.8\"\n"
              "[HKEY_LOCAL_MACHINE\\Software\\JavaSoft\\Java Runtime Environment\\1.8]\n"
              "\"JavaHome\"=\"/opt/registered\"\n");
-    launcherState.publicJreAllowed = true;
+    requirement.publicRuntimeAllowed = true;
     char home[1024];
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(FindJREPath(home, sizeof home));
+    EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Using public JRE from /opt/registered\n");
     testing::internal::GetCapturedStderr();
 }

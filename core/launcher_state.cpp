@@ -1,3 +1,0 @@
-#include "core/launcher_state.h"
-
-LauncherState launcherState;
