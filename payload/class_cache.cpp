@@ -44,9 +44,11 @@ void TraceProbe(const platform::FileProbe& probe) {
                static_cast<int>(probe.error));
 }
 
-// The route of a launcher that carries only a digest text: a file put there under that name
-// (by an installer, or by an earlier launch) is the cache file. Returns its path or null.
-char* FindCacheFileByMd5Sum() {
+// The route of a launcher that carries a digest text: a file put there under that name (by an
+// installer, or by an earlier launch) is the cache file. Returns its path or null; namedPath is
+// set to the path the text names (null when it names none), found or not.
+char* FindCacheFileByMd5Sum(char** namedPath) {
+    *namedPath = nullptr;
     std::uint32_t size = 0;
     const void* data = LoadMd5SumResource(&size);
     if (data == nullptr)
@@ -55,6 +57,7 @@ char* FindCacheFileByMd5Sum() {
     char* text = CopyResourceText(data, size);
     Trace("MD5 Resource = %s\n", text);
     if (char* path = GetCacheFilePath(text)) {
+        *namedPath = path;
         RemoveStaleCacheFiles(path);
         const platform::FileProbe probe = platform::ProbeExistingFile(path);
         TraceProbe(probe);
@@ -70,15 +73,17 @@ char* FindCacheFileByMd5Sum() {
     return result;
 }
 
-// The route of a launcher that carries the payload: the file must hold exactly these bytes.
-char* SaveClassesPayload() {
+// The route of a launcher that carries the payload: the file must hold exactly these bytes. It
+// goes under namedPath when the MD5-SUM text named one, else under the payload's own digest.
+char* SaveClassesPayload(char* namedPath) {
     std::uint32_t size = 0;
     const void* bytes = LoadClassesResource("#1000", &size);
     if (bytes == nullptr)
         return nullptr;
     DebugTrace("SaveCache() Main Classes ok\n");
+    // Hashed in either case, so that a launch traces the same steps whichever names the file.
     char* digest = HashClassBuffer(bytes, size);
-    char* path = GetCacheFilePath(digest);
+    char* path = namedPath ? namedPath : GetCacheFilePath(digest);
     delete[] digest;
     if (path == nullptr)
         return nullptr;
@@ -92,9 +97,13 @@ char* SaveClassesPayload() {
 
 char* SaveCache() {
     Trace("Searching for MD5 Resource\n");
-    char* result = FindCacheFileByMd5Sum();
+    // The naming rule: a launcher that carries an MD5-SUM text names its cache file by that text,
+    // also when the file has to be written from the payload; only without one does the
+    // payload's digest name it.
+    char* md5SumPath = nullptr;
+    char* result = FindCacheFileByMd5Sum(&md5SumPath);
     if (result == nullptr)
-        result = SaveClassesPayload();
+        result = SaveClassesPayload(md5SumPath);
     DebugTrace("SaveCache return: File = '%s'\n", TextOrNull(result));
     return result;
 }
@@ -122,8 +131,7 @@ char* GetAppCacheDir() {
 }
 
 char* GetCacheFilePath(const char* digest) {
-    if (cacheFilePathBuffer[0] != '\0')
-        return cacheFilePathBuffer;
+    cacheFilePathBuffer[0] = '\0';
     if (digest == nullptr || digest[0] == '\0') {
         PrintError("No digest to name the cache file\n");
         return nullptr;

@@ -5,8 +5,11 @@
 
 inline constexpr int kCachePathBufferSize = 260;
 
+// Finds or writes the cache file and returns its path (a process-wide buffer), or null.
 char* SaveCache();
 char* GetAppCacheDir();
+// The cache file path named by a digest text, composed into the process-wide buffer (each call
+// replaces the last); null when the text is empty or the path does not fit.
 char* GetCacheFilePath(const char* digest);
 char* HashClassBuffer(const void* bytes, std::uint32_t size);
 char* ComputeMd5Hex(const void* bytes, std::uint32_t size);
