@@ -6,6 +6,8 @@
 #include "runtime/jre_home.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -36,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     for (const char* key : kKeys) {
         char home[kJrePathBufferSize];
         std::memset(home, 0x55, sizeof home);
-        if (GetJREHome(home, sizeof home, key) && std::memchr(home, '\0', sizeof home) == nullptr)
+        std::optional<std::string> requiredVersion;
+        if (GetJREHome(home, sizeof home, key, &requiredVersion) &&
+            std::memchr(home, '\0', sizeof home) == nullptr)
             std::abort();
-        fuzz::ResetLauncherState();
     }
     return 0;
 }

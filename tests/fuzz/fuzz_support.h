@@ -1,8 +1,6 @@
 // Small helpers shared by the fuzz targets.
 #pragma once
 
-#include "core/launcher_state.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
