@@ -31,12 +31,11 @@ bool IsUsableCacheFile(const char* path) {
            CheckCacheFile(path, payload.data, payload.size) == CacheFileContent::kPayload;
 }
 
-char* CopyResourceText(const void* data, std::uint32_t size) {
-    char* text = new char[static_cast<std::size_t>(size) + 1]();
+// The resource's text up to its size or its first NUL byte.
+std::string ResourceText(const void* data, std::uint32_t size) {
     const char* source = static_cast<const char*>(data);
-    for (std::uint32_t i = 0; i < size && source[i] != '\0'; ++i)
-        text[i] = source[i];
-    return text;
+    const void* nul = std::memchr(source, '\0', size);
+    return std::string(source, nul ? static_cast<const char*>(nul) - source : size);
 }
 
 void TraceProbe(const platform::FileProbe& probe) {
@@ -54,9 +53,9 @@ char* FindCacheFileByMd5Sum(char** namedPath) {
     if (data == nullptr)
         return nullptr;
     char* result = nullptr;
-    char* text = CopyResourceText(data, size);
-    Trace("MD5 Resource = %s\n", text);
-    if (char* path = GetCacheFilePath(text)) {
+    const std::string text = ResourceText(data, size);
+    Trace("MD5 Resource = %s\n", text.c_str());
+    if (char* path = GetCacheFilePath(text.c_str())) {
         *namedPath = path;
         RemoveStaleCacheFiles(path);
         const platform::FileProbe probe = platform::ProbeExistingFile(path);
@@ -68,7 +67,6 @@ char* FindCacheFileByMd5Sum(char** namedPath) {
                 result = path;
         }
     }
-    delete[] text;
     Trace("MD5 Resource File: %s\n", TextOrNull(result));
     return result;
 }
@@ -82,9 +80,8 @@ char* SaveClassesPayload(char* namedPath) {
         return nullptr;
     DebugTrace("SaveCache() Main Classes ok\n");
     // Hashed in either case, so that a launch traces the same steps whichever names the file.
-    char* digest = HashClassBuffer(bytes, size);
-    char* path = namedPath ? namedPath : GetCacheFilePath(digest);
-    delete[] digest;
+    const std::optional<std::string> digest = HashClassBuffer(bytes, size);
+    char* path = namedPath ? namedPath : GetCacheFilePath(digest ? digest->c_str() : nullptr);
     if (path == nullptr)
         return nullptr;
     RemoveStaleCacheFiles(path);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 inline constexpr int kCachePathBufferSize = 260;
 
@@ -11,7 +13,9 @@ char* GetAppCacheDir();
 // The cache file path named by a digest text, composed into the process-wide buffer (each call
 // replaces the last); null when the text is empty or the path does not fit.
 char* GetCacheFilePath(const char* digest);
-char* HashClassBuffer(const void* bytes, std::uint32_t size);
-char* ComputeMd5Hex(const void* bytes, std::uint32_t size);
+// The MD5 digest of the bytes as 32 upper-case hex digits; nothing when the system's MD5
+// routines are missing (reported). HashClassBuffer traces what it does.
+std::optional<std::string> HashClassBuffer(const void* bytes, std::uint32_t size);
+std::optional<std::string> ComputeMd5Hex(const void* bytes, std::uint32_t size);
 void RemoveStaleCacheFiles(const char* keepPath);
 int SafeDelete(const char* path);

@@ -36,13 +36,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto start = std::chrono::steady_clock::now();
-    char* digest = ComputeMd5Hex(bytes, static_cast<std::uint32_t>(size));
+    const std::optional<std::string> digest =
+        ComputeMd5Hex(bytes, static_cast<std::uint32_t>(size));
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (digest == nullptr) {
+    if (!digest) {
         std::fprintf(stderr, "no digest\n");
         return 1;
     }
-    std::printf("MD5(%s)= %s\n", path, digest);
+    std::printf("MD5(%s)= %s\n", path, digest->c_str());
     if (timed)
         std::fprintf(stderr, "%lld\n",
                      static_cast<long long>(

@@ -29,20 +29,20 @@ constexpr Vector kRfc1321[] = {
 
 TEST(CacheMd5, MatchesTheRfc1321TestSuiteAsUpperCaseText) {
     for (const Vector& v : kRfc1321) {
-        std::unique_ptr<char[]> text(
-            ComputeMd5Hex(v.message, static_cast<std::uint32_t>(std::strlen(v.message))));
-        ASSERT_NE(text, nullptr) << "the system's crypto library is missing";
-        EXPECT_STREQ(text.get(), v.digest) << '"' << v.message << '"';
+        const std::optional<std::string> text =
+            ComputeMd5Hex(v.message, static_cast<std::uint32_t>(std::strlen(v.message)));
+        ASSERT_TRUE(text) << "the system's crypto library is missing";
+        EXPECT_EQ(*text, v.digest) << '"' << v.message << '"';
     }
 }
 
 TEST(CacheMd5, HashesTheWholeSpanAcrossBlockBoundaries) {
     // A million 'a' characters, the long vector of the FIPS 180 family, known for MD5 too.
     const std::string million(1000000, 'a');
-    std::unique_ptr<char[]> text(
-        ComputeMd5Hex(million.data(), static_cast<std::uint32_t>(million.size())));
-    ASSERT_NE(text, nullptr);
-    EXPECT_STREQ(text.get(), "7707D6AE4E027C70EEA2A935C2296F21");
+    const std::optional<std::string> text =
+        ComputeMd5Hex(million.data(), static_cast<std::uint32_t>(million.size()));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "7707D6AE4E027C70EEA2A935C2296F21");
 }
 
 } // namespace
