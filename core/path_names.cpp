@@ -31,6 +31,17 @@ std::string BaseName(std::string_view path, const PathConventions& conventions) 
     return std::string(path.substr(NameStart(path, conventions)));
 }
 
+std::optional<std::string> AncestorFolder(std::string_view path, int levels,
+                                          const PathConventions& conventions) {
+    std::string folder(path);
+    for (int level = 0; level < levels; ++level) {
+        if (NameStart(folder, conventions) == DriveOf(folder, conventions).size())
+            return std::nullopt;
+        folder = ParentFolder(folder, conventions);
+    }
+    return folder;
+}
+
 std::string ParentFolder(std::string_view path, const PathConventions& conventions) {
     std::string folder = DirName(path, conventions);
     if (folder.size() == DriveOf(path, conventions).size())

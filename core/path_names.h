@@ -4,6 +4,7 @@
 
 #include "core/path_conventions.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,3 +22,8 @@ std::string BaseName(std::string_view path, const PathConventions& conventions =
 // for a file at the root.
 std::string ParentFolder(std::string_view path,
                          const PathConventions& conventions = kPlatformPaths);
+
+// The folder `levels` above a file ("/opt/app/bin/run", 2: "/opt/app"); nothing when the path
+// runs out of separators first, so that no level silently becomes the current folder.
+std::optional<std::string> AncestorFolder(std::string_view path, int levels,
+                                          const PathConventions& conventions = kPlatformPaths);

@@ -1,6 +1,7 @@
 #include "runtime/jre_home.h"
 
 #include "core/diagnostics.h"
+#include "core/path_names.h"
 #include "platform/file_status.h"
 #include "platform/jre_layout.h"
 #include "platform/module.h"
@@ -21,14 +22,6 @@ constexpr const char* kMakerKeys[] = {
     "SOFTWARE\\Corvane Ltd.\\Java Runtime Environment",
     "SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment",
 };
-
-bool CutAtLastSeparator(char* text) {
-    char* separator = std::strrchr(text, platform::kDirSeparator);
-    if (separator == nullptr)
-        return false;
-    *separator = '\0';
-    return true;
-}
 
 // The launcher home holds the runtime itself or the runtime in its "jre" folder.
 bool FindPrivateJre(char* buffer, int size) {
@@ -60,11 +53,14 @@ bool GetLauncherHome(char* buffer, int size) {
         buffer[0] = '\0';
         return false;
     }
-    // Drop the executable's file name, then its folder: the home is the folder above "bin".
-    if (!CutAtLastSeparator(buffer) || !CutAtLastSeparator(buffer)) {
+    // Drop the executable's file name, then its folder: the home is the folder above "bin". It
+    // is a prefix of the path, so it fits the buffer.
+    const std::optional<std::string> home = AncestorFolder(buffer, 2);
+    if (!home) {
         buffer[0] = '\0';
         return false;
     }
+    std::memcpy(buffer, home->c_str(), home->size() + 1);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/jvm_library.h"
 
 #include "core/diagnostics.h"
+#include "core/path_names.h"
 #include "platform/library.h"
 #include "platform/paths.h"
 
@@ -11,14 +12,7 @@ namespace {
 
 // The runtime's library folder: two levels above the VM library (<home>\bin\<vm>\jvm.dll).
 std::string DependencyFolder(const char* jvmPath) {
-    std::string folder = jvmPath;
-    for (int level = 0; level < 2; ++level) {
-        std::size_t separator = folder.rfind(platform::kDirSeparator);
-        if (separator == std::string::npos)
-            return {};
-        folder.resize(separator);
-    }
-    return folder;
+    return AncestorFolder(jvmPath, 2).value_or(std::string());
 }
 
 } // namespace

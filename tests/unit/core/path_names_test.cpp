@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -36,5 +37,32 @@ INSTANTIATE_TEST_SUITE_P(
                       PathNameCase{"C:b.exe", kWindowsPaths, "C:", "b.exe", "C:"},
                       PathNameCase{"b.exe", kWindowsPaths, "", "b.exe", "."},
                       PathNameCase{"", kWindowsPaths, "", "", "."}));
+
+struct AncestorCase {
+    const char* path;
+    PathConventions conventions;
+    int levels;
+    std::optional<std::string> folder;
+};
+
+class AncestorFolderTest : public ::testing::TestWithParam<AncestorCase> {};
+
+// A launcher two levels below its home; too few separators must not yield the current folder.
+TEST_P(AncestorFolderTest, ClimbsWhileThereAreFolders) {
+    const AncestorCase& c = GetParam();
+    EXPECT_EQ(AncestorFolder(c.path, c.levels, c.conventions), c.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, AncestorFolderTest,
+    ::testing::Values(
+        AncestorCase{"/opt/app/bin/run", kPosixPaths, 2, "/opt/app"},
+        AncestorCase{"/bin/run", kPosixPaths, 2, ""},
+        AncestorCase{"/run", kPosixPaths, 2, std::nullopt},
+        AncestorCase{"run", kPosixPaths, 1, std::nullopt},
+        AncestorCase{"C:\\jre\\bin\\server\\jvm.dll", kWindowsPaths, 2, "C:\\jre\\bin"},
+        AncestorCase{"C:\\bin\\Wendmoor.exe", kWindowsPaths, 2, "C:"},
+        AncestorCase{"C:\\Wendmoor.exe", kWindowsPaths, 2, std::nullopt},
+        AncestorCase{"\\\\host\\share\\bin\\a.exe", kWindowsPaths, 2, "\\\\host\\share"}));
 
 } // namespace
