@@ -99,7 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Matching is case-sensitive; -XX and unknown -X words are no VM options here.
         WordCase{"-CP", nullptr}, WordCase{"-Verbose", nullptr}, WordCase{"-d", nullptr},
         WordCase{"-XX:+UseG1GC", nullptr}, WordCase{"-Xbootclasspath", nullptr},
-        WordCase{"-Xcheck:jn", nullptr}, WordCase{"", nullptr}));
+        WordCase{"-Xcheck:jn", nullptr}, WordCase{"", nullptr},
+        // An application's own word that only differs in case from a VM option goes to main.
+        WordCase{"-xmx512m", nullptr}, WordCase{"-XMX512M", nullptr}, WordCase{"-xss1m", nullptr},
+        WordCase{"-xrs", nullptr}, WordCase{"-xcheck:jni", nullptr},
+        WordCase{"-PUBLICJRE", nullptr}, WordCase{"-Crypt", nullptr},
+        WordCase{"-NOVERIFY", nullptr}));
 
 TEST_F(ParseArgumentsTest, ValueAfterClassPathSwitchIsTakenWhateverItLooksLike) {
     ASSERT_TRUE(Parse({"-cp", "-dpi", "-classpath", "b.jar"}));
