@@ -120,6 +120,22 @@ TEST_F(GetJreHomeFromRegistry, RefusesWhatIsNotAShortEnoughString) {
     }
 }
 
+// Registry strings may be stored without their terminating zero: they are read as the stored
+// bytes alone, whatever the buffer held before.
+TEST_F(GetJreHomeFromRegistry, StringsStoredWithoutTheirTerminatorEndWithTheirBytes) {
+    Registry("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Ltd.\\Java Runtime Environment]\n"
+             "\"CurrentVersion\"=hex(1):31,37\n"
+             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Ltd.\\Java Runtime Environment\\17]\n"
+             "\"JavaHome\"=hex(1):2f,6f,70,74\n");
+    char home[1024];
+    std::memset(home, 'X', sizeof home);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_STREQ(home, "/opt");
+    EXPECT_EQ(Required(), "17");
+}
+
 TEST_F(GetJreHomeFromRegistry, RequiredVersionFromTheCommandLineWins) {
     Registry("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Ltd.\\Java Runtime Environment]\n"
              "\"CurrentVersion\"=\"1.8\"\n"
