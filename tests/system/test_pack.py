@@ -197,6 +197,13 @@ def _bad_inputs(tmp_path):
     rsrc = next(s for s in headers["sections"] if s[1] == headers["resource_dir"][0])
     data[rsrc[3] + 20:rsrc[3] + 24] = (0x80000000).to_bytes(4, "little")  # a loop to the root
     corrupt.write_bytes(bytes(data))
+    # The Linux launcher's catalogue trailer claiming that the ELF image ends after 1 KiB, inside
+    # the ELF file's own headers.
+    inside_headers = tmp_path / "inside-headers"
+    elf = bytearray(LINUX_LAUNCHER.read_bytes())
+    assert elf[-32:-24] == b"WMCATLG1"
+    elf[-24:-16] = (1024).to_bytes(8, "little")
+    inside_headers.write_bytes(bytes(elf))
     not_ico = tmp_path / "fake.ico"
     not_ico.write_bytes(b"\x89PNG\r\n\x1a\n not an icon")
     big = "x" * 1024
@@ -206,6 +213,7 @@ def _bad_inputs(tmp_path):
         "truncated headers": ([truncated], "damaged PE image"),
         "sections beyond the file": ([cut_sections], "beyond the end of the file"),
         "resource directory loop": ([corrupt], "loop"),
+        "catalogue inside the ELF headers": ([inside_headers], "catalogue at the end of the launcher is damaged"),
         "unreadable jar": ([w64, "--jar", tmp_path / "missing.jar"], "cannot read"),
         "unreadable resource file": ([w64, "--resource", f"CLASSES={tmp_path}"], "cannot read"),
         "unknown type": ([w64, "--resource", f"ICON={text}"], "unknown resource type"),
