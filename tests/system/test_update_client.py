@@ -88,6 +88,16 @@ def test_other_exit_codes_mean_no_update(linux_case, code):
     assert len(read_client_record(linux_case.client_record)) == 1
 
 
+@pytest.mark.parametrize("signal_name", ["QUIT", "KILL"])
+def test_client_ended_by_a_signal_means_no_update(linux_case, signal_name):
+    """SIGQUIT is number 3, the update answer: a client that a signal ends gave no answer."""
+    linux_case.client.write_text(f"#!/bin/sh\nulimit -c 0\nkill -{signal_name} $$\n")
+    result = linux_case("a")
+    assert result.returncode == 0, result
+    assert "Update Check\nNo Update Needed\n" in result.stdout, result
+    assert read_records(linux_case.record) == [("main", ["a"])]
+
+
 def test_check_waits_for_the_client(linux_case):
     result = linux_case(SLEEP_MS=700, SAY="client says goodbye")
     assert "Update Check\nclient says goodbye\nNo Update Needed\n" in result.stdout, result
