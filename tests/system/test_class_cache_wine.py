@@ -174,6 +174,14 @@ def test_both_builds_share_the_cache_folder_and_a_held_file_is_kept(tmp_path, re
         assert result.returncode == 0, result
         assert "SaveCache READ handle -1 err = 32" in result.stderr  # the sharing violation
         assert cache_file.stat().st_mtime_ns == written
+        # A launcher that carries only the digest has nothing to write: the held file is its
+        # class archive, found although it cannot be opened.
+        app64.exe.unlink()
+        pack(WIN64_LAUNCHER, app64.exe, "--main-class", "com.example.Main", "--md5-sum",
+             md5_text(payload))
+        result = app64.launch()
+        assert result.returncode == 0, result
+        assert "shared" in result.stdout
         # A new version cannot delete the held file of the old one; it stays.
         payload2 = app64.pack("shared 2")
         assert app64.launch().returncode == 0
