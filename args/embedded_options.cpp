@@ -42,19 +42,26 @@ int GetVirtualMachineOptions(char*** tokens) {
     return static_cast<int>(pieces.size());
 }
 
-char* GetClassPathFromResource(const char* home) {
+bool GetClassPathFromResource(const char* home, char** text) {
+    *text = nullptr;
     DebugTrace("GetClasspath from resource\n");
     std::uint32_t size = 0;
     const void* data = LoadClassPathResource(&size);
     DebugTrace("Class-Path size is %ld\n", static_cast<long>(size));
     if (data == nullptr)
-        return nullptr;
+        return true;
     const ClassPathExpansion expansion =
         ExpandClassPathText(data, size, GetExecutableDirectory(), home, kPlatformPaths);
     for (const std::string& entry : expansion.droppedEntries)
         PrintError("Class-Path entry %s left out: the executable's folder is unknown\n",
                    entry.c_str());
-    char* result = expansion.text.empty() ? nullptr : CopyText(expansion.text);
-    Trace("GetClassPathFromResource(): %s\n", result ? result : "(null)");
-    return result;
+    if (!expansion.folderWithSeparator.empty()) {
+        ReportError("Error: the folder %s holds the class path separator '%c', so the class path "
+                    "entries in it cannot be used.\n",
+                    expansion.folderWithSeparator.c_str(), kPlatformPaths.pathListSeparator);
+        return false;
+    }
+    *text = expansion.text.empty() ? nullptr : CopyText(expansion.text);
+    Trace("GetClassPathFromResource(): %s\n", *text ? *text : "(null)");
+    return true;
 }

@@ -6,5 +6,7 @@
 int GetVirtualMachineOptions(char*** tokens);
 // The VM-OPTIONS text with spaces turned into the 0x01 delimiter and "#" expanded, or null.
 char* GetVmOptionsText();
-// The CLASS-PATH entries expanded, each followed by the path-list separator, or null.
-char* GetClassPathFromResource(const char* home);
+// The expanded CLASS-PATH text in *text (null when there is none). False, after reporting it,
+// when a folder put in for "#" or "@" holds the path-list separator: splitting it would put
+// pieces of the folder on the class path, some relative to the current folder.
+bool GetClassPathFromResource(const char* home, char** text);

@@ -114,6 +114,10 @@ std::vector<std::string> SplitVmOptionsText(const char* text) {
     return tokens;
 }
 
+bool IsBlankElement(const std::string& element) {
+    return element.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+}
+
 ClassPathExpansion ExpandClassPathText(const void* data, std::size_t size,
                                        const char* executableDirectory, const char* runtimeHome,
                                        const PathConventions& conventions) {
@@ -131,19 +135,22 @@ ClassPathExpansion ExpandClassPathText(const void* data, std::size_t size,
             end = text.size();
         const std::string entry = text.substr(start, end - start);
         start = end + 1;
-        if (entry.empty())
+        if (IsBlankElement(entry))
             continue;
         // An expanded entry longer than the format's 259 characters is kept whole: the text grows
         // as needed, and cutting a path would name another file.
-        if (entry[0] == '#') {
-            if (executableDirectory == nullptr) {
+        if (entry[0] == '#' || entry[0] == '@') {
+            const char* folder = entry[0] == '#' ? executableDirectory : runtimeHome;
+            if (folder == nullptr && entry[0] == '#') {
                 expansion.droppedEntries.push_back(entry);
                 continue;
             }
-            expansion.text += executableDirectory + entry.substr(1);
-        } else if (entry[0] == '@') {
-            expansion.text += std::string(runtimeHome ? runtimeHome : "") +
-                              conventions.directorySeparator + entry.substr(1);
+            const std::string base = folder ? folder : "";
+            if (base.find(conventions.pathListSeparator) != std::string::npos &&
+                expansion.folderWithSeparator.empty())
+                expansion.folderWithSeparator = base;
+            expansion.text += entry[0] == '#' ? base : base + conventions.directorySeparator;
+            expansion.text += entry.substr(1);
         } else {
             expansion.text += entry;
         }
@@ -160,12 +167,12 @@ std::string ClassPathOptionText(const char* classPath, char pathListSeparator) {
             element += *c;
             continue;
         }
-        if (!element.empty()) {
+        if (!IsBlankElement(element)) {
             if (!elements.empty())
                 elements += pathListSeparator;
             elements += element;
-            element.clear();
         }
+        element.clear();
         if (*c == '\0')
             break;
     }

@@ -30,16 +30,25 @@ std::vector<std::string> SplitVmOptionsText(const char* text);
 struct ClassPathExpansion {
     std::string text;                        // expanded entries, each followed by the separator
     std::vector<std::string> droppedEntries; // "#" entries while the executable's folder is unknown
+    // A folder put in for "#" or "@" that holds the path-list separator itself: the entries
+    // would split there, so the text is not usable (empty when no folder does).
+    std::string folderWithSeparator;
 };
+
+// Whether an element holds nothing but blanks (spaces, tabs, line breaks): the VM would read it
+// as a folder relative to the current one.
+bool IsBlankElement(const std::string& element);
 
 // Expands the CLASS-PATH bytes: "#" entries are made relative to executableDirectory (null:
 // unknown, the entry is dropped rather than resolved against the current folder), "@" entries
-// relative to the runtime home, others stay as they are.
+// relative to the runtime home, others stay as they are. Blank entries are left out, so a
+// CLASS-PATH of blanks counts as none.
 ClassPathExpansion ExpandClassPathText(const void* data, std::size_t size,
                                        const char* executableDirectory, const char* runtimeHome,
                                        const PathConventions& conventions);
 
-// "-Djava.class.path=" and the class path text without its empty elements. The text itself starts
-// with a separator and a CLASS-PATH text ends with one; the VM reads an empty element as the
-// current folder and searches it first, so classes planted there would shadow the application's.
+// "-Djava.class.path=" and the class path text without its empty and blank elements. The text
+// itself starts with a separator and a CLASS-PATH text ends with one; the VM reads an empty element
+// as the current folder and searches it first, so classes planted there would shadow the
+// application's.
 std::string ClassPathOptionText(const char* classPath, char pathListSeparator);

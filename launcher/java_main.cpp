@@ -4,6 +4,7 @@
 #include "args/embedded_options.h"
 #include "args/option_list.h"
 #include "bridge/java_vm.h"
+#include "bridge/launch_stack_size.h"
 #include "instance/instance_guard.h"
 #include "core/diagnostics.h"
 #include "core/exit_codes.h"
@@ -12,6 +13,7 @@
 #include "payload/resource_catalogue.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
+#include "platform/thread.h"
 #include "runtime/jre_home.h"
 #include "runtime/jvm_config.h"
 #include "runtime/jvm_library.h"
@@ -112,6 +114,66 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, const char* mainClassName, int argc, c
     return hookState.exitStatus.load();
 }
 
+// Finds the runtime, reads its jvm.cfg and picks the VM library: kSuccess or the launch's exit
+// code. A private runtime whose chosen VM library fails the trust check is given up for the
+// next place of the search, once.
+ExitCode ChooseVmLibrary(char (&jrePath)[kJrePathBufferSize], char (&jvmPath)[kJrePathBufferSize],
+                         RuntimeRequirement* runtime) {
+    for (;;) {
+        RuntimeSource source = RuntimeSource::kRegistry;
+        if (!FindJREPath(jrePath, sizeof jrePath, runtime, &source)) {
+            ReportError("Error: could not find Java 2 Runtime Environment (%s).\n",
+                        runtime->version ? runtime->version->c_str() : "(null)");
+            return ExitCode::kNoJavaRuntime;
+        }
+        const KnownVms knownVms = ReadJvmConfig(jrePath);
+        if (knownVms.empty())
+            return ExitCode::kNoVmConfig;
+        if (!SelectKnownVm(jrePath, knownVms, jvmPath, sizeof jvmPath)) {
+            ReportError("Error: could not find a Java Virtual Machine.\n");
+            return ExitCode::kNoVmLibrary;
+        }
+        if (source == RuntimeSource::kRegistry)
+            return ExitCode::kSuccess;
+        const TrustVerdict verdict = CheckTrustedChain(jrePath, jvmPath + std::strlen(jrePath));
+        if (verdict.Trusted())
+            return ExitCode::kSuccess;
+        RefusePrivateRuntime(jrePath, verdict, runtime);
+    }
+}
+
+// What the launch thread needs to create the VM and run main.
+struct JavaPhaseCall {
+    const JvmEntryPoints* entryPoints;
+    OptionList* options;
+    const char* mainClassName;
+    int argc;
+    char** argv;
+};
+
+// On the launch thread: creates the VM, runs the Java phase and destroys the VM; the result is
+// the launch's exit status.
+int CreateVmAndRunMain(void* parameter) {
+    const auto* call = static_cast<const JavaPhaseCall*>(parameter);
+    JavaVM* vm = nullptr;
+    JNIEnv* env = nullptr;
+    Trace("Starting VM\n");
+    if (!StartJavaVM(&vm, &env, *call->entryPoints, call->options->Options(),
+                     call->options->Count())) {
+        ReportError("Could not create the Java virtual machine.\n");
+        return StatusOf(ExitCode::kLaunchFailed);
+    }
+
+    const int launchResult = RunJavaPhase(vm, env, call->mainClassName, call->argc, call->argv);
+
+    DebugTrace("Cleanup...%s\n", "");
+    DebugTrace("Destroy VM()\n");
+    const jint destroyed = vm->DestroyJavaVM();
+    DebugTrace("Destroy Done... %d\n", static_cast<int>(destroyed));
+    DebugTrace("After cleanup...\n");
+    return launchResult;
+}
+
 } // namespace
 
 extern "C" void JNICALL java_AbortHook() {
@@ -132,8 +194,6 @@ int java_main(int argc, char** argv) {
     char jvmPath[kJrePathBufferSize] = "";
     static char agentOption[kJrePathBufferSize]; // the option list refers to it until the VM exists
     std::memset(agentOption, 0, sizeof agentOption);
-    JavaVM* vm = nullptr;
-    JNIEnv* env = nullptr;
 
     if (platform::IsEnvironmentVariableDefined("TRACE"))
         EnableTrace(true);
@@ -160,18 +220,9 @@ int java_main(int argc, char** argv) {
     }
 
     RuntimeRequirement runtime{switches.requiredJreVersion, switches.publicJreAllowed};
-    if (!FindJREPath(jrePath, sizeof jrePath, &runtime)) {
-        ReportError("Error: could not find Java 2 Runtime Environment (%s).\n",
-                    runtime.version ? runtime.version->c_str() : "(null)");
-        return StatusOf(ExitCode::kNoJavaRuntime);
-    }
-    const KnownVms knownVms = ReadJvmConfig(jrePath);
-    if (knownVms.empty())
-        return StatusOf(ExitCode::kNoVmConfig);
-    if (!SelectKnownVm(jrePath, knownVms, jvmPath, sizeof jvmPath)) {
-        ReportError("Error: could not find a Java Virtual Machine.\n");
-        return StatusOf(ExitCode::kNoVmLibrary);
-    }
+    if (const ExitCode failure = ChooseVmLibrary(jrePath, jvmPath, &runtime);
+        failure != ExitCode::kSuccess)
+        return StatusOf(failure);
     JvmEntryPoints entryPoints;
     if (!BindJvmLibrary(jvmPath, &entryPoints))
         return StatusOf(ExitCode::kVmLibraryUnusable);
@@ -208,7 +259,10 @@ int java_main(int argc, char** argv) {
         PrintStatus("No Update Needed\n");
     }
 
-    if (char* resourceClassPath = GetClassPathFromResource(jrePath)) {
+    char* resourceClassPath = nullptr;
+    if (!GetClassPathFromResource(jrePath, &resourceClassPath))
+        return StatusOf(ExitCode::kLaunchFailed);
+    if (resourceClassPath) {
         DebugTrace("Resource class path '%s'\n", resourceClassPath);
         options.AddClassPath(resourceClassPath);
     }
@@ -217,19 +271,16 @@ int java_main(int argc, char** argv) {
     options.Add("abort", reinterpret_cast<void*>(&java_AbortHook));
     options.Add("exit", reinterpret_cast<void*>(&java_ExitHook));
 
-    Trace("Starting VM\n");
-    if (!StartJavaVM(&vm, &env, entryPoints, options.Options(), options.Count())) {
-        ReportError("Could not create the Java virtual machine.\n");
-        return StatusOf(ExitCode::kLaunchFailed);
+    // The VM gets a thread of its own: the first thread's stack also holds the command line,
+    // which may take much of it, and its size is the system's choice, not the -Xss given.
+    JavaPhaseCall call{&entryPoints, &options, mainClassName, argc, argv};
+    const std::size_t stackSize = LaunchThreadStackSize(options.Options(), options.Count());
+    DebugTrace("Launch thread stack %lu bytes\n", static_cast<unsigned long>(stackSize));
+    int launchResult = StatusOf(ExitCode::kLaunchFailed);
+    if (!platform::RunOnNewThread(stackSize, CreateVmAndRunMain, &call, &launchResult)) {
+        Trace("Could not start the launch thread; the VM runs on the first thread\n");
+        launchResult = CreateVmAndRunMain(&call);
     }
-
-    const int launchResult = RunJavaPhase(vm, env, mainClassName, argc, argv);
-
-    DebugTrace("Cleanup...%s\n", "");
-    DebugTrace("Destroy VM()\n");
-    const jint destroyed = vm->DestroyJavaVM();
-    DebugTrace("Destroy Done... %d\n", static_cast<int>(destroyed));
-    DebugTrace("After cleanup...\n");
     DebugTrace("Exit java_main %d\n", launchResult);
     return launchResult;
 }

@@ -8,10 +8,12 @@
 #include "platform/paths.h"
 #include "runtime/bounded_path.h"
 #include "runtime/runtime_keys.h"
+#include "runtime/trusted_chain.h"
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -23,25 +25,48 @@ constexpr const char* kMakerKeys[] = {
     "SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment",
 };
 
-// The launcher home holds the runtime itself or the runtime in its "jre" folder.
-bool FindPrivateJre(char* buffer, int size) {
-    if (!GetLauncherHome(buffer, size))
-        return false;
-    char probe[kScratchBufferSize];
-    if (ComposePath(probe, sizeof probe, {buffer, platform::kJavaLibraryInHome}) &&
-        platform::PathHasFileStatus(probe))
+// A runtime beside the launcher runs with the user's rights, so it is taken only when nobody
+// else could have put it there or changed it: the home, the folder of the java library and of
+// the VM folders, the java library and jvm.cfg must all pass the trust check. (The VM library
+// itself is checked once it is chosen.)
+bool IsTrustedPrivateRuntime(const std::string& home, RuntimeRequirement* requirement) {
+    const std::string sep = platform::kDirSeparatorText;
+    TrustVerdict verdict = CheckTrustedChain(home, platform::kJavaLibraryInHome);
+    if (verdict.Trusted())
+        verdict = CheckTrustedChainIfPresent(home, sep + "lib" + sep + "jvm.cfg");
+    if (verdict.Trusted())
         return true;
-    if (ComposePath(probe, sizeof probe,
-                    {buffer, platform::kPrivateJreFolder, platform::kJavaLibraryInHome}) &&
-        platform::PathHasFileStatus(probe)) {
-        // The probe fitted, so the home with "jre" appended fits the caller's buffer as long as
-        // that buffer is as large as the probe's; check all the same.
-        char home[kScratchBufferSize];
-        if (ComposePath(home, sizeof home, {buffer, platform::kPrivateJreFolder}) &&
-            ComposePath(buffer, size, {home}))
-            return true;
-    }
+    RefusePrivateRuntime(home.c_str(), verdict, requirement);
     return false;
+}
+
+bool HasJavaLibrary(const char* home) {
+    char probe[kScratchBufferSize];
+    return ComposePath(probe, sizeof probe, {home, platform::kJavaLibraryInHome}) &&
+           platform::PathHasFileStatus(probe);
+}
+
+// The launcher home holds the runtime itself or the runtime in its "jre" folder; a runtime
+// that fails the trust check counts as none, and the next place is tried.
+bool FindPrivateJre(char* buffer, int size, RuntimeRequirement* requirement) {
+    if (!GetLauncherHome(buffer, size) || !requirement->refusedHome.empty())
+        return false;
+    if (HasJavaLibrary(buffer) && IsTrustedPrivateRuntime(buffer, requirement))
+        return true;
+    char home[kScratchBufferSize];
+    return ComposePath(home, sizeof home, {buffer, platform::kPrivateJreFolder}) &&
+           HasJavaLibrary(home) && IsTrustedPrivateRuntime(home, requirement) &&
+           ComposePath(buffer, size, {home});
+}
+
+void ReportRuntimeNotFound(const RuntimeRequirement& requirement) {
+    if (requirement.refusedHome.empty()) {
+        ReportError("Error: could not find java.dll\n");
+        return;
+    }
+    ReportError("Error: could not find java.dll\nThe Java runtime in %s is not used: %s is %s.\n",
+                requirement.refusedHome.c_str(), requirement.refusal.refusedPath.c_str(),
+                platform::DescribeFileTrust(requirement.refusal.trust));
 }
 
 } // namespace
@@ -122,8 +147,18 @@ bool GetJREHome(char* buffer, int size, const char* keyName,
     return true;
 }
 
-bool FindJREPath(char* buffer, int size, RuntimeRequirement* requirement) {
-    bool found = FindPrivateJre(buffer, size);
+void RefusePrivateRuntime(const char* home, const TrustVerdict& verdict,
+                          RuntimeRequirement* requirement) {
+    Trace("Private JRE %s not used: %s is %s\n", home, verdict.refusedPath.c_str(),
+          platform::DescribeFileTrust(verdict.trust));
+    requirement->refusedHome = home;
+    requirement->refusal = verdict;
+}
+
+bool FindJREPath(char* buffer, int size, RuntimeRequirement* requirement, RuntimeSource* source) {
+    bool found = FindPrivateJre(buffer, size, requirement);
+    if (source != nullptr)
+        *source = found ? RuntimeSource::kPrivate : RuntimeSource::kRegistry;
     for (const char* makerKey : kMakerKeys) {
         if (found)
             break;
@@ -135,7 +170,7 @@ bool FindJREPath(char* buffer, int size, RuntimeRequirement* requirement) {
             PrintStatus("Using public JRE from %s\n", buffer);
     }
     if (!found) {
-        ReportError("Error: could not find java.dll\n");
+        ReportRuntimeNotFound(*requirement);
         return false;
     }
     DebugTrace("JRE path is %s\n", buffer);

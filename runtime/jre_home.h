@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/registry.h"
+#include "runtime/trusted_chain.h"
 
 #include <optional>
 #include <string>
@@ -14,9 +15,21 @@ struct RuntimeRequirement {
     // and the keys read after it must offer the same version.
     std::optional<std::string> version;
     bool publicRuntimeAllowed = false;
+    // The private runtime that failed the trust check (an empty home while none did): once
+    // refused, a search goes on with the registry, and a failed one names it.
+    std::string refusedHome;
+    TrustVerdict refusal;
 };
 
-bool FindJREPath(char* buffer, int size, RuntimeRequirement* requirement);
+// Set by FindJREPath: whether the home found is the private runtime beside the launcher, whose
+// VM library must pass the trust check as well.
+enum class RuntimeSource { kPrivate, kRegistry };
+
+bool FindJREPath(char* buffer, int size, RuntimeRequirement* requirement,
+                 RuntimeSource* source = nullptr);
+// Refuses the private runtime at home for a file of it found later (its VM library).
+void RefusePrivateRuntime(const char* home, const TrustVerdict& verdict,
+                          RuntimeRequirement* requirement);
 bool GetLauncherHome(char* buffer, int size);
 bool GetJREHome(char* buffer, int size, const char* keyName,
                 std::optional<std::string>* requiredVersion);

@@ -42,22 +42,27 @@ bool IsRunningUnderWow64() {
     return answer == 1;
 }
 
-std::FILE* OpenJvmConfig(const char* jrePath) {
+std::FILE* OpenJvmConfig(const char* jrePath, std::string* openedPath) {
     const char* architecture = GetArchitectureName();
     const char* sep = platform::kDirSeparatorText;
     char path[kConfigPathBufferSize];
     bool composed = ComposePath(path, sizeof path, {jrePath, sep, "lib", sep, "jvm.cfg"});
     Trace("Open config %s Arch %s\n", path, architecture);
-    if (std::FILE* stream = OpenIfComposed(composed, path))
-        return stream;
-    composed =
-        ComposePath(path, sizeof path, {jrePath, sep, "lib", sep, architecture, sep, "jvm.cfg"});
-    return OpenIfComposed(composed, path);
+    std::FILE* stream = OpenIfComposed(composed, path);
+    if (stream == nullptr) {
+        composed = ComposePath(path, sizeof path,
+                               {jrePath, sep, "lib", sep, architecture, sep, "jvm.cfg"});
+        stream = OpenIfComposed(composed, path);
+    }
+    if (stream != nullptr && openedPath != nullptr)
+        *openedPath = path;
+    return stream;
 }
 
 KnownVms ReadJvmConfig(const char* jrePath) {
     std::int64_t start = IsDebugTraceEnabled() ? ReadPerformanceCounter() : 0;
-    std::FILE* stream = OpenJvmConfig(jrePath);
+    std::string configPath;
+    std::FILE* stream = OpenJvmConfig(jrePath, &configPath);
     if (stream == nullptr) {
         ReportError("Error: could not open Config File on (%s)\n", jrePath);
         return {};
@@ -82,6 +87,10 @@ KnownVms ReadJvmConfig(const char* jrePath) {
     if (IsDebugTraceEnabled())
         Trace("%ld micro seconds to parse jvm.cfg\n",
               static_cast<long>(CounterToMicroseconds(ReadPerformanceCounter() - start)));
+    // Without an entry there is nothing to choose from; say so rather than end without a word.
+    if (knownVms.empty())
+        ReportError("Error: the Config File %s names no Java Virtual Machine.\n",
+                    configPath.c_str());
     return knownVms;
 }
 

@@ -9,9 +9,10 @@
 using KnownVms = std::vector<std::string>;
 
 // The open jvm.cfg below the runtime's "lib" folder or its architecture folder; null when
-// neither opens.
-std::FILE* OpenJvmConfig(const char* jrePath);
-// The entries of the runtime's jvm.cfg; none when it cannot be opened (reported) or names no VM.
+// neither opens. openedPath, when given, receives the path of the file opened.
+std::FILE* OpenJvmConfig(const char* jrePath, std::string* openedPath = nullptr);
+// The entries of the runtime's jvm.cfg; none when it cannot be opened or names no VM (both
+// reported).
 KnownVms ReadJvmConfig(const char* jrePath);
 const char* GetArchitectureName();
 bool IsRunningUnderWow64();

@@ -38,7 +38,10 @@ HandOffReceiver serving{}; // set before the receiver thread starts, never chang
 
 std::string InstanceFolder() {
     const std::string parent = posix::MachineRoot() + "/tmp";
-    mkdir(parent.c_str(), 01777); // only for a fresh root; /tmp itself exists
+    // Only for a fresh root (/tmp itself exists): open to every user like /tmp, whatever the
+    // umask of the launch that happens to make it.
+    if (mkdir(parent.c_str(), 01777) == 0)
+        chmod(parent.c_str(), 01777);
     return parent + "/wendmoor-" + std::to_string(geteuid());
 }
 

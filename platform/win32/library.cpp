@@ -1,5 +1,7 @@
 #include "platform/library.h"
 
+#include "platform/win32/wide_path.h"
+
 #include <windows.h>
 
 namespace platform {
@@ -22,16 +24,6 @@ LibraryHandle OpenSystemLibrary(const char* name) {
 
 namespace {
 
-std::wstring WidePath(const char* path) {
-    int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (length <= 0)
-        return {};
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), length);
-    wide.resize(static_cast<size_t>(length - 1));
-    return wide;
-}
-
 using AddDllDirectoryFunction = void*(WINAPI*)(PCWSTR);
 
 } // namespace
@@ -51,7 +43,7 @@ LibraryHandle OpenVmLibrary(const char* path, const char* dependencyFolder) {
             ? GetFullPathNameA(dependencyFolder, sizeof fullFolder, fullFolder, nullptr)
             : 0;
     if (addDllDirectory && folderLength > 0 && folderLength < sizeof fullFolder) {
-        std::wstring folder = WidePath(fullFolder);
+        std::wstring folder = win32::WidePath(fullFolder);
         if (!folder.empty() && addDllDirectory(folder.c_str()) != nullptr) {
             char fullPath[MAX_PATH * 4];
             DWORD pathLength = GetFullPathNameA(path, sizeof fullPath, fullPath, nullptr);

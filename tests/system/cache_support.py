@@ -3,7 +3,7 @@ import hashlib
 import os
 from pathlib import Path
 
-from conftest import LINUX_LAUNCHER, clean_env, jdk_homes, pack, run
+from conftest import LINUX_LAUNCHER, clean_env, jdk_homes, pack, private_runtime, run
 
 DIGEST_ALPHABET = set("0123456789ABCDEF")
 
@@ -39,7 +39,7 @@ class LinuxApp:
     def __init__(self, tmp_path, jar, name="App", pack_options=(), with_jar=True):
         self.dir = tmp_path / name
         (self.dir / "bin").mkdir(parents=True)
-        os.symlink(jdk_homes()[0], self.dir / "jre")
+        os.symlink(private_runtime(jdk_homes()[0]), self.dir / "jre")
         self.launcher = self.dir / "bin" / name
         self.jar = Path(jar)
         self.root = tmp_path / "sysroot"

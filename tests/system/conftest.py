@@ -104,6 +104,58 @@ def build_jar(tmp_path, sources, jar_name="app.jar", release="17"):
     return jar
 
 
+# A private runtime is taken only when the user or root owns its files (and nobody else may
+# change them); a packaged JDK may belong to an account of the image it came in. Launchers with a
+# private runtime therefore link to a view of the JDK whose checked files are this process's own.
+
+_session_folder = []
+
+
+@pytest.fixture(scope="session", autouse=True)
+def _remember_session_folder(tmp_path_factory):
+    _session_folder.append(tmp_path_factory.getbasetemp())
+
+
+def private_runtime(jdk):
+    """A runtime home that runs jdk and passes the private runtime's trust check, made once per
+    session (and worker)."""
+    jdk = Path(jdk).resolve()
+    return trusted_runtime_view(jdk, _session_folder[0] / "private-runtimes" / jdk.name)
+
+def trusted_runtime_view(jdk, home):
+    """A runtime home at home that runs the JDK but whose files the private runtime's trust
+    check looks at are this process's own: the folders are real, the java library, the VM
+    library and jvm.cfg are copies, everything else links to the JDK."""
+    jdk, home = Path(jdk), Path(home)
+    if home.exists():
+        return home
+    partial = home.with_name(home.name + ".partial")
+    shutil.rmtree(partial, ignore_errors=True)
+    copies = {Path("lib/libjava.so"), Path("lib/jvm.cfg"), Path("lib/server/libjvm.so")}
+    for folder in (Path("."), Path("lib"), Path("lib/server")):
+        (partial / folder).mkdir(parents=True, exist_ok=True)
+        for entry in (jdk / folder).iterdir():
+            relative = folder / entry.name
+            if relative in copies:
+                shutil.copy(entry, partial / relative)
+            elif relative not in (Path("lib"), Path("lib/server")):
+                (partial / relative).symlink_to(entry)
+    partial.rename(home)
+    return home
+    home.mkdir(parents=True, exist_ok=True)
+    copies = {Path("lib/libjava.so"), Path("lib/jvm.cfg"), Path("lib/server/libjvm.so")}
+    for folder in (Path("."), Path("lib"), Path("lib/server")):
+        (home / folder).mkdir(exist_ok=True)
+        for entry in (jdk / folder).iterdir():
+            relative = folder / entry.name
+            target = home / relative
+            if relative in copies:
+                shutil.copy(entry, target)
+            elif relative not in (Path("lib"), Path("lib/server")):
+                target.symlink_to(entry)
+    return home
+
+
 # ---------------------------------------------------------------------------------------------
 # Wine: one X display and one prefix per pytest worker, made on first use.
 
@@ -207,3 +259,47 @@ def wine(tmp_path_factory):
     yield machine
     run(["wineserver", "-k"], env=machine.env(), timeout=60)
     xvfb.terminate()
+
+
+# ---------------------------------------------------------------------------------------------
+# Linux: a second local account, the "other user" of the shared folders (needs root).
+
+class OtherUser:
+    """A local account made for the test run; run() starts a program as that user."""
+
+    def __init__(self, entry):
+        self.name = entry.pw_name
+        self.uid = entry.pw_uid
+        self.gid = entry.pw_gid
+
+    def command(self, *args):
+        return ["setpriv", f"--reuid={self.uid}", f"--regid={self.gid}", "--clear-groups",
+                *[str(a) for a in args]]
+
+    def run(self, *args, env=None, timeout=120):
+        return run(self.command(*args), env=env, timeout=timeout)
+
+    def chown(self, *paths):
+        """Gives files and folders (and what lies below the folders) to this user."""
+        for path in map(Path, paths):
+            below = path.rglob("*") if path.is_dir() and not path.is_symlink() else []
+            for each in [path, *below]:
+                os.lchown(each, self.uid, self.gid)
+
+
+@pytest.fixture(scope="session")
+def other_user():
+    import pwd
+    if os.geteuid() != 0 or not (shutil.which("useradd") and shutil.which("setpriv")):
+        pytest.skip("needs root, useradd and setpriv to make and use a second local account")
+    name = f"wendmoor-other{_worker_index()}"
+    subprocess.run(["userdel", name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(50):  # workers making their accounts at once wait for each other's lock
+        made = subprocess.run(["useradd", "--system", "--no-create-home", "--shell",
+                               "/usr/sbin/nologin", name], stderr=subprocess.PIPE)
+        if made.returncode == 0:
+            break
+        time.sleep(0.2)
+    assert made.returncode == 0, made.stderr
+    yield OtherUser(pwd.getpwnam(name))
+    subprocess.run(["userdel", name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -10,7 +10,8 @@ import subprocess
 import time
 from pathlib import Path
 
-from conftest import BUILD, LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, pack
+from conftest import (BUILD, LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, pack,
+                      private_runtime)
 
 HANDOFF_TAG = 0xCAFE
 
@@ -91,7 +92,7 @@ def linux_single_app(tmp_path, jar, main_class="t.Single", name="single", update
     """A packed Linux launcher with a private JRE (the machine's JDK 17) running main_class."""
     app_dir = tmp_path / name
     (app_dir / "bin").mkdir(parents=True)
-    os.symlink(jdk_homes()[0], app_dir / "jre")
+    os.symlink(private_runtime(jdk_homes()[0]), app_dir / "jre")
     launcher = app_dir / "bin" / name
     options = ["--main-class", main_class, "--jar", jar,
                "--md5-sum", hashlib.md5(Path(jar).read_bytes()).hexdigest().upper()]

@@ -2,7 +2,7 @@
 import os
 from pathlib import Path
 
-from conftest import LINUX_LAUNCHER, build_jar, pack
+from conftest import LINUX_LAUNCHER, build_jar, pack, private_runtime
 
 # Test programs of ours, one main class per behaviour.
 TEST_PROGRAMS = {
@@ -33,6 +33,21 @@ public class PrintArgs {
 }
 
 
+# Where the application finds itself: the folder given with "#", its class path, and whether a
+# resource planted in the current folder's " " folder is visible to it.
+WHERE_PROGRAM = {
+    "t/Where.java": """package t;
+public class Where {
+    public static void main(String[] a) {
+        System.out.println("app.home=" + System.getProperty("app.home"));
+        System.out.println("class.path=" + System.getProperty("java.class.path"));
+        System.out.println("planted=" + ClassLoader.getSystemResource("planted.txt"));
+    }
+}
+""",
+}
+
+
 def code_points(text):
     return " ".join(f"U+{ord(c):04X}" for c in text)
 
@@ -41,7 +56,7 @@ def make_private_jre_app(tmp_path, jdk_home, name="app", pack_options=(), jar=No
     """<dir>/bin/<name> (a packed launcher copy) with <dir>/jre linked to a JDK."""
     app_dir = tmp_path / name
     (app_dir / "bin").mkdir(parents=True)
-    os.symlink(jdk_home, app_dir / "jre")
+    os.symlink(private_runtime(jdk_home), app_dir / "jre")
     launcher = app_dir / "bin" / name
     options = list(pack_options)
     if jar is not None:

@@ -85,3 +85,4 @@ def set_wine_registry(wine, entries, view64=True):
     wine.reg_delete(REGISTRY_ROOTS, view64=view64)
     if entries:
         wine.regedit(registry_text(entries), view64=view64)
+

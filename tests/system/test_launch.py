@@ -88,7 +88,7 @@ def fake_jre(tmp_path, cfg=None, vm_library=None):
 
 
 @pytest.mark.parametrize("cfg, vm_library, code, message", [
-    ("# nothing but a comment\n", None, 3, None),
+    ("# nothing but a comment\n", None, 3, "names no Java Virtual Machine.\n"),
     ("-server KNOWN\n", None, 5, "Error: could not find a Java Virtual Machine.\n"),
     ("-server KNOWN\n", b"not a shared library", 6, "Error loading: "),
 ], ids=["no-entries", "no-vm-library", "library-not-loadable"])
@@ -96,10 +96,7 @@ def test_runtime_failures_end_with_their_codes(tmp_path, cfg, vm_library, code, 
     launcher = fake_jre(tmp_path, cfg, vm_library)
     result = run([launcher], env=clean_env(WENDMOOR_SYSROOT=tmp_path))
     assert result.returncode == code, result
-    if message:
-        assert message in result.stderr, result
-    else:
-        assert "Build " not in result.stderr, result
+    assert message in result.stderr, result
 
 
 def test_no_runtime_ends_with_code_2(tmp_path):

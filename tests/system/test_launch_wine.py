@@ -86,7 +86,8 @@ JVM_DLL = r"\jre\bin\server\jvm.dll"
 RUNTIME_FAILURES = [
     ("no-jre", 2, ["Error: could not find java.dll\n",
                    "Error: could not find Java 2 Runtime Environment ((null)).\n"], None),
-    ("comment-only-cfg", 3, [], None),
+    ("comment-only-cfg", 3,
+     ["Error: the Config File <app>\\jre\\lib\\jvm.cfg names no Java Virtual Machine.\n"], None),
     ("no-jvm-dll", 5, ["Error: could not find a Java Virtual Machine.\n"], None),
     ("other-bitness", 6, [], "Error loading: <app>" + JVM_DLL + "\n"),
     ("no-default-args", 6, [], "Error: can't find JNI interfaces in: <app>" + JVM_DLL + "\n"),
@@ -103,10 +104,10 @@ def test_runtime_failures_end_before_the_vm(tmp_path, request, target, launcher,
     exe = runtime_failure_app(tmp_path, target, launcher, case)
     run = launch(wine, exe, windowed, log_path=tmp_path / "stub.log")
 
+    app_dir = wine.windows_path(exe.parent.parent)
     assert run.result.returncode == code, run.result
-    assert run.reports(windowed) == reports, run.result
+    assert run.reports(windowed) == [r.replace("<app>", app_dir) for r in reports], run.result
     if stderr_part:
-        app_dir = wine.windows_path(exe.parent.parent)
         assert stderr_part.replace("<app>", app_dir) in run.result.stderr, run.result
     assert run.log == []  # the VM was never entered
     assert "Update Check" not in run.result.stdout

@@ -4,23 +4,14 @@ import os
 
 import pytest
 
-from conftest import LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, pack, run
-
-PROGRAM = {
-    "t/Where.java": """package t;
-public class Where {
-    public static void main(String[] a) {
-        System.out.println("app.home=" + System.getProperty("app.home"));
-        System.out.println("class.path=" + System.getProperty("java.class.path"));
-    }
-}
-""",
-}
+from conftest import (LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, pack, private_runtime,
+                      run)
+from launch_support import WHERE_PROGRAM
 
 
 @pytest.fixture(scope="module")
 def where_jar(tmp_path_factory):
-    return build_jar(tmp_path_factory.mktemp("where"), PROGRAM, "where.jar")
+    return build_jar(tmp_path_factory.mktemp("where"), WHERE_PROGRAM, "where.jar")
 
 
 def app_with_path_length(tmp_path, jar, length):
@@ -36,7 +27,7 @@ def app_with_path_length(tmp_path, jar, length):
     launcher = app_dir + suffix
     assert len(launcher) == length, len(launcher)
     os.makedirs(app_dir + "/bin")
-    os.symlink(jdk_homes()[0], app_dir + "/jre")
+    os.symlink(private_runtime(jdk_homes()[0]), app_dir + "/jre")
     pack(LINUX_LAUNCHER, launcher, "--main-class", "t.Where", "--jar", jar,
          "--vm-options", "-Dapp.home=#", "--class-path", "#extra.jar")
     return app_dir, launcher
@@ -68,7 +59,7 @@ def test_executable_path_at_its_259_characters(tmp_path, sysroot, where_jar, len
 def test_vm_options_text_at_1023_bytes(tmp_path, sysroot, where_jar, size, used):
     app_dir = tmp_path / "app"
     (app_dir / "bin").mkdir(parents=True)
-    os.symlink(jdk_homes()[0], app_dir / "jre")
+    os.symlink(private_runtime(jdk_homes()[0]), app_dir / "jre")
     option = "-Dapp.home=x"
     text = option + " " * (size - len(option))
     # Through --resource: the packer itself refuses a text the launcher would not take.
@@ -89,7 +80,7 @@ def test_class_path_resource_beyond_every_fixed_buffer(tmp_path, sysroot, where_
     """The class path grows as needed: 40 entries of 250 characters all reach the VM."""
     app_dir = tmp_path / "app"
     (app_dir / "bin").mkdir(parents=True)
-    os.symlink(jdk_homes()[0], app_dir / "jre")
+    os.symlink(private_runtime(jdk_homes()[0]), app_dir / "jre")
     entries = [f"/nowhere/{i:03d}/" + "c" * 236 + ".jar" for i in range(40)]
     launcher = pack(LINUX_LAUNCHER, app_dir / "bin" / "App", "--main-class", "t.Where",
                     "--jar", where_jar, "--class-path", ":".join(entries))

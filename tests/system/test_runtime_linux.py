@@ -6,7 +6,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import LINUX_LAUNCHER, clean_env, jdk_homes, run
+from conftest import LINUX_LAUNCHER, clean_env, jdk_homes, private_runtime, run
 from runtime_support import (KEY1, KEY2, PAST_BINDING, expand_sz, fake_posix_jre, launcher_copy,
                              registered, write_registry_file)
 
@@ -42,11 +42,12 @@ def assert_bound(result, jre_home):
 def test_private_runtime_beside_the_launcher_is_bound(tmp_path, sysroot, jdk, layout):
     app = tmp_path / "app"
     launcher = launcher_copy(LINUX_LAUNCHER, app / "bin")
+    runtime = private_runtime(jdk)
     if layout == "jre-folder":
-        (app / "jre").symlink_to(jdk)
+        (app / "jre").symlink_to(runtime)
         home = app / "jre"
     else:  # the runtime's files right in the launcher home
-        (app / "lib").symlink_to(jdk / "lib")
+        (app / "lib").symlink_to(runtime / "lib")
         home = app
     # A registered runtime must not be consulted when a private one exists.
     write_registry_file(sysroot, registered(KEY1, "17", "/nowhere"))
@@ -120,7 +121,10 @@ def test_public_runtime_only_with_the_switch(tmp_path, sysroot, jdk):
 
 CONFIG_CASES = {
     # name: (jvm.cfg text or None, VM folders, exit code, text on standard error or None)
-    "comments-only": ("# only\n# comments\n", ("server",), 3, ""),
+    "comments-only": ("# only\n# comments\n", ("server",), 3,
+                      "Error: the Config File {home}/lib/jvm.cfg names no Java Virtual Machine.\n"),
+    "empty": ("", ("server",), 3,
+              "Error: the Config File {home}/lib/jvm.cfg names no Java Virtual Machine.\n"),
     "no-config": (None, ("server",), 3, "Error: could not open Config File on ({home})\n"),
     "no-library": ("-server KNOWN\n-client IGNORE\n", (), 5,
                    "Error: could not find a Java Virtual Machine.\n"),

@@ -196,7 +196,10 @@ def test_config_in_the_architecture_folder(wine, tmp_path, build):
 
 WIN64_CONFIG_CASES = {
     # name: (jvm.cfg, variant, exit code, expected text on standard error or None)
-    "comments-only": ("# nothing\n# but comments\n", None, 3, None),
+    "comments-only": ("# nothing\n# but comments\n", None, 3,
+                      "Error: the Config File {home}\\lib\\jvm.cfg names no Java Virtual Machine.\n"),
+    "empty": ("", None, 3,
+              "Error: the Config File {home}\\lib\\jvm.cfg names no Java Virtual Machine.\n"),
     "twelve-entries": ("".join(f"-vm{i} KNOWN\n" for i in range(1, 12)) + "-server KNOWN\n", None, 5,
                        "Warning: can't read more than 10 entries from config file\n"),
     "no-jvm-dll-falls-through": ("-server KNOWN\n-client KNOWN\n", "no-jvm-dll", 5,
@@ -248,3 +251,25 @@ def test_library_with_a_dependency_in_the_runtime_bin_folder_loads(wine, tmp_pat
     assert result.returncode not in DISCOVERY_FAILURES, (result, boxes)
     # Started from another folder, the dependency is still found only through the runtime.
     assert not (exe.parent / "stubdep.dll").exists()
+
+
+@pytest.mark.parametrize("build", BUILDS)
+@pytest.mark.parametrize("planted", ["writable-by-all", "other-users"])
+def test_untrusted_private_runtime_gives_way_to_the_registry(wine, clean_registry, tmp_path,
+                                                            request, build, planted):
+    """Wine maps the owner and the mode bits of a folder to its owner and access list: a private
+    runtime that other users may change, or that another user made, is passed over."""
+    exe, home = app_with_private_jre(tmp_path, build, "jre-folder")
+    if planted == "writable-by-all":
+        home.chmod(0o777)
+    else:
+        request.getfixturevalue("other_user").chown(home)
+    registered_home = wine.windows_path(stub_jre(build))
+    set_wine_registry(wine, registered(KEY1, "17", registered_home), view64=(build == "win64"))
+    result, boxes = launch(wine, build, exe)
+    assert result.returncode not in DISCOVERY_FAILURES, (result, boxes)
+    if build == "win64":
+        reason = "writable by other users" if planted == "writable-by-all" else "owned by another user"
+        win_home = wine.windows_path(home)
+        assert f"Private JRE {win_home} not used: {win_home} is {reason}\n" in result.stderr, result
+        assert f"JRE path is {registered_home}\n" in result.stderr, result

@@ -118,7 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         OptionTextCase{"", ';', "-Djava.class.path="},
         // On Windows ":" belongs to a drive, and on Linux ";" is an ordinary character.
         OptionTextCase{";C:\\a;b", ';', "-Djava.class.path=C:\\a;b"},
-        OptionTextCase{":a;b", ':', "-Djava.class.path=a;b"}));
+        OptionTextCase{":a;b", ':', "-Djava.class.path=a;b"},
+        // A blank element is a folder relative to the current one (" " on Linux, the current
+        // folder itself on Windows): left out like an empty one.
+        OptionTextCase{":/var/tmp/c.jar: ", ':', "-Djava.class.path=/var/tmp/c.jar"},
+        OptionTextCase{"; ;C:\\c.jar;\t;", ';', "-Djava.class.path=C:\\c.jar"}));
 
 TEST_F(OptionListTest, ClassPathOptionComesFromTheBufferAndIsAddedLast) {
     options.Add("-Dfirst=1", nullptr);

@@ -178,6 +178,7 @@ struct ClassPathCase {
     PathConventions conventions;
     std::string text;
     Strings dropped;
+    std::string folderWithSeparator = {};
 };
 
 class ClassPathTextTest : public ::testing::TestWithParam<ClassPathCase> {};
@@ -188,6 +189,7 @@ TEST_P(ClassPathTextTest, ExpandsEntriesEachWithItsSeparator) {
                                                              c.directory, c.home, c.conventions);
     EXPECT_EQ(expansion.text, c.text);
     EXPECT_EQ(expansion.droppedEntries, c.dropped);
+    EXPECT_EQ(expansion.folderWithSeparator, c.folderWithSeparator);
 }
 
 const std::string kLongName(300, 'n');
@@ -209,13 +211,33 @@ INSTANTIATE_TEST_SUITE_P(
                       {}},
         ClassPathCase{";;;", "D:\\app\\", "D:\\jre", kWindowsPaths, "", {}},
         ClassPathCase{"", "D:\\app\\", "D:\\jre", kWindowsPaths, "", {}},
-        // Spaces are entry characters, "%" is not decoded, "#" and "@" count only first.
-        ClassPathCase{" ;my lib%20.jar;a#b@c.jar;",
+        // Spaces are entry characters, "%" is not decoded, "#" and "@" count only first; an
+        // entry of blanks alone would name a folder below the current one and is left out.
+        ClassPathCase{" ;my lib%20.jar;a#b@c.jar;\t ;",
                       "D:\\app\\",
                       "D:\\jre",
                       kWindowsPaths,
-                      " ;my lib%20.jar;a#b@c.jar;",
+                      "my lib%20.jar;a#b@c.jar;",
                       {}},
+        // The delivered resource of one blank counts as none.
+        ClassPathCase{" ", "/opt/", "/jre", kPosixPaths, "", {}},
+        // A folder holding the separator is reported, never split into pieces.
+        ClassPathCase{"a.jar:#lib/b.jar",
+                      "/My:App/",
+                      "/jre",
+                      kPosixPaths,
+                      "a.jar:/My:App/lib/b.jar:",
+                      {},
+                      "/My:App/"},
+        ClassPathCase{"#a.jar;@lib\\b.jar",
+                      "D:\\app\\",
+                      "D:\\semi;colon",
+                      kWindowsPaths,
+                      "D:\\app\\a.jar;D:\\semi;colon\\lib\\b.jar;",
+                      {},
+                      "D:\\semi;colon"},
+        // Only the folders put in count: a separator of the entry itself is the maker's.
+        ClassPathCase{"#a.jar", "C:\\app\\", "C:\\jre", kWindowsPaths, "C:\\app\\a.jar;", {}},
         // On Linux ";" is an ordinary character of a file name.
         ClassPathCase{"a;b.jar:#c.jar", "/opt/", "/jre", kPosixPaths, "a;b.jar:/opt/c.jar:", {}},
         ClassPathCase{std::string("a.jar;b.jar\0;c.jar", 17),

@@ -130,7 +130,7 @@ TEST_F(GetJreHomeFromRegistry, StringsStoredWithoutTheirTerminatorEndWithTheirBy
     char home[1024];
     std::memset(home, 'X', sizeof home);
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1));
+    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1, &requirement.version));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_STREQ(home, "/opt");
     EXPECT_EQ(Required(), "17");

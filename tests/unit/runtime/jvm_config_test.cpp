@@ -185,11 +185,19 @@ TEST_F(ReadJvmConfigFile, KeepsTenEntriesAndNeverReadsTheTwelfth) {
     EXPECT_EQ(Table().back(), "-vm10");
 }
 
-TEST_F(ReadJvmConfigFile, CommentsOnlyGiveNoEntryAndNoMessage) {
-    Write("lib/jvm.cfg", "# one\n#two\n");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Read(root), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+// A file that names no VM is reported with its path, so that the exit code comes with a reason.
+TEST_F(ReadJvmConfigFile, EmptyOrCommentsOnlyAreReportedWithTheFile) {
+    for (const char* text : {"# one\n#two\n", ""}) {
+        Write("lib/jvm.cfg", text);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Read(root), 0);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors.rfind("Error: the Config File " + (root / "lib" / "jvm.cfg").string() +
+                                   " names no Java Virtual Machine.\n",
+                               0),
+                  0u)
+            << errors;
+    }
 }
 
 TEST_F(ReadJvmConfigFile, MissingFileIsReportedWithTheRuntimeHome) {

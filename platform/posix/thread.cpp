@@ -1,0 +1,41 @@
+#include "platform/thread.h"
+
+#include <limits.h>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+void* ThreadStart(void* call) {
+    detail::RunThreadCall(call);
+    return nullptr;
+}
+
+std::size_t AcceptedStackSize(std::size_t requested) {
+    const long page = sysconf(_SC_PAGESIZE);
+    const std::size_t pageSize = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    const std::size_t least = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+    const std::size_t size = requested < least ? least : requested;
+    return (size + pageSize - 1) / pageSize * pageSize;
+}
+
+} // namespace
+
+bool detail::StartAndJoinThread(std::size_t stackSize, void* call) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return false;
+    pthread_t thread;
+    const bool started =
+        pthread_attr_setstacksize(&attributes, AcceptedStackSize(stackSize)) == 0 &&
+        pthread_create(&thread, &attributes, ThreadStart, call) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started)
+        return false;
+    pthread_join(thread, nullptr); // cannot fail for a joinable thread of our own
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,131 @@
+#include "platform/file_trust.h"
+
+#include "platform/win32/wide_path.h"
+
+#include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Rights that let their holder change what the file holds or who may use it.
+constexpr ACCESS_MASK kChangingRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
+                                        FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER |
+                                        GENERIC_WRITE | GENERIC_ALL;
+
+// The TrustedInstaller service, owner of the system's own files.
+constexpr const wchar_t* kTrustedInstallerSid =
+    L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+
+class TrustedSids {
+  public:
+    TrustedSids() {
+        HANDLE token = nullptr;
+        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            DWORD size = 0;
+            GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+            userBuffer_.resize(size);
+            if (size > 0 && GetTokenInformation(token, TokenUser, userBuffer_.data(), size, &size))
+                user_ = reinterpret_cast<TOKEN_USER*>(userBuffer_.data())->User.Sid;
+            CloseHandle(token);
+        }
+        ConvertStringSidToSidW(kTrustedInstallerSid, &trustedInstaller_);
+    }
+    ~TrustedSids() {
+        if (trustedInstaller_ != nullptr)
+            LocalFree(trustedInstaller_);
+    }
+    TrustedSids(const TrustedSids&) = delete;
+    TrustedSids& operator=(const TrustedSids&) = delete;
+
+    // Owners that may hold a trusted file; an access entry may also name the placeholders for
+    // whoever owns the file.
+    bool Contains(PSID sid, bool asAccessEntry) const {
+        if (sid == nullptr || !IsValidSid(sid))
+            return false;
+        if (user_ != nullptr && EqualSid(sid, user_))
+            return true;
+        if (trustedInstaller_ != nullptr && EqualSid(sid, trustedInstaller_))
+            return true;
+        if (IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
+            IsWellKnownSid(sid, WinLocalSystemSid))
+            return true;
+        return asAccessEntry && (IsWellKnownSid(sid, WinCreatorOwnerSid) ||
+                                 IsWellKnownSid(sid, WinCreatorOwnerRightsSid));
+    }
+
+  private:
+    std::vector<unsigned char> userBuffer_;
+    PSID user_ = nullptr;
+    PSID trustedInstaller_ = nullptr;
+};
+
+bool VolumeHasAccessLists(HANDLE file) {
+    DWORD flags = 0;
+    if (!GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
+        return true; // unknown: check what the file says
+    return (flags & FILE_PERSISTENT_ACLS) != 0;
+}
+
+bool GrantsChangeToOthers(const ACL* acl, const TrustedSids& trusted) {
+    if (acl == nullptr)
+        return true; // no access list at all: everyone may do everything
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(const_cast<ACL*>(acl), i, &entry))
+            return true;
+        const auto* header = static_cast<const ACE_HEADER*>(entry);
+        if ((header->AceFlags & INHERIT_ONLY_ACE) != 0 ||
+            header->AceType != ACCESS_ALLOWED_ACE_TYPE)
+            continue;
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        if ((allowed->Mask & kChangingRights) == 0)
+            continue;
+        if (!trusted.Contains(const_cast<DWORD*>(&allowed->SidStart), true))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+FileTrust CheckFileTrust(const char* path) {
+    const std::wstring wide = win32::WidePath(path);
+    if (wide.empty())
+        return FileTrust::kMissing;
+    // Backup semantics open folders as well as files; the check reads the handle's own
+    // security, so a file swapped in after the open does not count.
+    HANDLE file = CreateFileW(wide.c_str(), READ_CONTROL,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return FileTrust::kMissing;
+    FileTrust trust = FileTrust::kTrusted;
+    if (VolumeHasAccessLists(file)) {
+        PSID owner = nullptr;
+        PACL acl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (GetSecurityInfo(file, SE_FILE_OBJECT,
+                            OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                            &acl, nullptr, &descriptor) != ERROR_SUCCESS) {
+            trust = FileTrust::kMissing;
+        } else {
+            const TrustedSids trusted;
+            if (!trusted.Contains(owner, false))
+                trust = FileTrust::kForeignOwner;
+            else if (GrantsChangeToOthers(acl, trusted))
+                trust = FileTrust::kWritableByOthers;
+            LocalFree(descriptor);
+        }
+    }
+    CloseHandle(file);
+    return trust;
+}
+
+} // namespace platform

@@ -1,0 +1,28 @@
+#include "runtime/trusted_chain.h"
+
+#include "platform/paths.h"
+
+TrustVerdict CheckTrustedChain(const std::string& base, const std::string& tail) {
+    std::string path = base;
+    std::size_t next = 0;
+    for (;;) {
+        const platform::FileTrust trust = platform::CheckFileTrust(path.c_str());
+        if (trust != platform::FileTrust::kTrusted)
+            return {trust, path};
+        if (next >= tail.size())
+            return {};
+        // The next step: up to the separator after the one the tail's next piece starts with.
+        std::size_t end = tail.find(platform::kDirSeparator, next + 1);
+        if (end == std::string::npos)
+            end = tail.size();
+        path = base + tail.substr(0, end);
+        next = end;
+    }
+}
+
+TrustVerdict CheckTrustedChainIfPresent(const std::string& base, const std::string& tail) {
+    TrustVerdict verdict = CheckTrustedChain(base, tail);
+    if (verdict.trust == platform::FileTrust::kMissing && verdict.refusedPath == base + tail)
+        return {};
+    return verdict;
+}

@@ -1,0 +1,22 @@
+// Trusting a file below a folder: the folder, every folder between it and the file, and the file
+// must each pass the file trust check, since whoever may change one of them could put other
+// code in the file's place.
+#pragma once
+
+#include "platform/file_trust.h"
+
+#include <string>
+
+struct TrustVerdict {
+    platform::FileTrust trust = platform::FileTrust::kTrusted;
+    std::string refusedPath; // the first step that failed, empty when trusted
+
+    bool Trusted() const { return trust == platform::FileTrust::kTrusted; }
+};
+
+// base is a folder, tail the rest of the path below it, beginning with a separator (as the
+// runtime layout constants do). An empty tail checks the folder alone.
+TrustVerdict CheckTrustedChain(const std::string& base, const std::string& tail);
+
+// The same, where a missing file at the end of the chain is no refusal (an optional file).
+TrustVerdict CheckTrustedChainIfPresent(const std::string& base, const std::string& tail);
