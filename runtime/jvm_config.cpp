@@ -9,6 +9,7 @@
 #include "runtime/jvm_config_lines.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -62,12 +63,13 @@ std::FILE* OpenJvmConfig(const char* jrePath, std::string* openedPath) {
 KnownVms ReadJvmConfig(const char* jrePath) {
     std::int64_t start = IsDebugTraceEnabled() ? ReadPerformanceCounter() : 0;
     std::string configPath;
-    std::FILE* stream = OpenJvmConfig(jrePath, &configPath);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(OpenJvmConfig(jrePath, &configPath),
+                                                           &std::fclose);
     if (stream == nullptr) {
         ReportError("Error: could not open Config File on (%s)\n", jrePath);
         return {};
     }
-    JvmConfigPieceReader reader(stream);
+    JvmConfigPieceReader reader(stream.get());
     std::string piece;
     KnownVms knownVms;
     for (int lineNumber = 1; reader.Next(piece); ++lineNumber) {
@@ -83,7 +85,7 @@ KnownVms ReadJvmConfig(const char* jrePath) {
         if (line.action == JvmConfigLine::Action::kStore)
             knownVms.push_back(line.entry);
     }
-    std::fclose(stream);
+    stream.reset();
     if (IsDebugTraceEnabled())
         Trace("%ld micro seconds to parse jvm.cfg\n",
               static_cast<long>(CounterToMicroseconds(ReadPerformanceCounter() - start)));
