@@ -112,9 +112,9 @@ bool ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionL
         } else if (Is(word, "-dpi")) {
             switches->dpiAware = true;
         } else if (const char* option = TranslatedOption(word)) {
-            options->Add(option, nullptr);
+            options->AddOption(option, nullptr);
         } else if (std::strncmp(word, "-D", 2) == 0 || IsKnownVmOption(word)) {
-            options->Add(word, nullptr);
+            options->AddOption(word, nullptr);
         } else {
             PrintStatus("Option not recognized, is it an argument?(%s)\n", word);
             leftovers[leftoverCount++] = word;

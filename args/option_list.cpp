@@ -16,7 +16,7 @@ constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
 } // namespace
 
-void OptionList::Add(const char* text, void* extraInfo) {
+void OptionList::AddOption(const char* text, void* extraInfo) {
     Trace("Add Option  %s\n", text);
     if (Count() >= capacity_) {
         // The VM takes the count as a 32-bit number: more is reported like memory running out.
@@ -28,9 +28,9 @@ void OptionList::Add(const char* text, void* extraInfo) {
     options_.push_back(JavaVMOption{const_cast<char*>(text), extraInfo});
 }
 
-void OptionList::AddAll(int count, char** texts) {
+void OptionList::AddOptions(int count, char** texts) {
     for (int i = 0; i < count; ++i)
-        Add(texts[i], nullptr);
+        AddOption(texts[i], nullptr);
 }
 
 void OptionList::AddClassPath(const char* entry) {
@@ -60,5 +60,5 @@ void OptionList::AddClassPath(const char* entry) {
 void OptionList::AddClassPathOption() {
     ownedTexts_.push_back(
         ClassPathOptionText(classPath_.c_str(), kPlatformPaths.pathListSeparator));
-    Add(ownedTexts_.back().c_str(), nullptr);
+    AddOption(ownedTexts_.back().c_str(), nullptr);
 }

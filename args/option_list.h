@@ -14,8 +14,8 @@ inline constexpr int kInitialClassPathCapacity = 260;
 class OptionList {
   public:
     // The VM reads text until it has been created: the caller keeps it alive and unchanged.
-    void Add(const char* text, void* extraInfo);
-    void AddAll(int count, char** texts);
+    void AddOption(const char* text, void* extraInfo);
+    void AddOptions(int count, char** texts);
 
     // Appends the path-list separator and the entry to the class path text.
     void AddClassPath(const char* entry);

@@ -1,5 +1,6 @@
 #include "bridge/java_vm.h"
 
+#include "bridge/launcher_state.h"
 #include "core/checked_alloc.h"
 #include "core/diagnostics.h"
 
@@ -7,9 +8,6 @@
 #include <cstring>
 
 namespace {
-
-// Set on the main thread before the VM exists; read by threads the VM serves afterwards.
-JvmEntryPoints runningVmEntryPoints;
 
 // The encoding in which the system hands the launcher its texts (the ANSI code page on Windows,
 // the locale's encoding elsewhere), as the VM reports it; null when the VM does not say.
@@ -61,7 +59,6 @@ jstring NewStringInEncoding(JNIEnv* env, const char* text, jstring encoding) {
 
 bool StartJavaVM(JavaVM** vm, JNIEnv** env, const JvmEntryPoints& entryPoints,
                  JavaVMOption* options, int optionCount) {
-    runningVmEntryPoints = entryPoints;
     JavaVMInitArgs args;
     std::memset(&args, 0, sizeof args);
     args.version = JNI_VERSION_1_2;
@@ -121,8 +118,6 @@ jobjectArray NewPlatformStringArray(JNIEnv* env, char** strings, int count) {
 JavaVM* GetRunningJavaVM() {
     JavaVM* vm = nullptr;
     jsize count = 0;
-    if (runningVmEntryPoints.getCreatedJavaVms == nullptr)
-        return nullptr;
-    runningVmEntryPoints.getCreatedJavaVms(&vm, 1, &count);
+    launcherState.jvmEntryPoints.getCreatedJavaVms(&vm, 1, &count);
     return vm;
 }

@@ -5,11 +5,11 @@
 
 #include <jni.h>
 
-// Creates the VM with the options (read only during the call). The entry points stay known for
-// GetRunningJavaVM.
+// Creates the VM with the options (read only during the call).
 bool StartJavaVM(JavaVM** vm, JNIEnv** env, const JvmEntryPoints& entryPoints,
                  JavaVMOption* options, int optionCount);
 jclass FindJavaClass(JNIEnv* env, const char* name);
 jclass GetMainClass(JNIEnv* env, const char* name);
 jobjectArray NewPlatformStringArray(JNIEnv* env, char** strings, int count);
+// The VM created through launcherState's entry points.
 JavaVM* GetRunningJavaVM();

@@ -40,34 +40,34 @@ struct CounterState {
 CounterState counterState;
 
 struct TraceSwitches {
-    bool trace = false;
-    bool debug = false;
+    bool traceEnabled = false; // TRACE
+    bool debugEnabled = false; // _JAVA_LAUNCHER_DEBUG as well
 };
 TraceSwitches traceSwitches;
 
 } // namespace
 
 void EnableTrace(bool enabled) {
-    traceSwitches.trace = enabled;
+    traceSwitches.traceEnabled = enabled;
 }
 
 void EnableDebugTrace(bool enabled) {
-    traceSwitches.debug = enabled;
+    traceSwitches.debugEnabled = enabled;
 }
 
 bool IsTraceEnabled() {
-    return traceSwitches.trace;
+    return traceSwitches.traceEnabled;
 }
 
 bool IsDebugTraceEnabled() {
-    return traceSwitches.debug;
+    return traceSwitches.debugEnabled;
 }
 
 void Trace(const char* format, ...) {
     if constexpr (kWindowedBuild) {
         return;
     }
-    if (!traceSwitches.trace)
+    if (!traceSwitches.traceEnabled)
         return;
     // Each call formats into its own buffer; the lock keeps the two writes of one line together.
     char text[kTraceBufferSize];

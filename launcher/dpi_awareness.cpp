@@ -18,7 +18,7 @@ void* Lookup(platform::LibraryHandle library, const char* name) {
 
 } // namespace
 
-void EnableDpiAwareness() {
+int EnableDpiAwareness() {
     // Both libraries stay loaded for the life of the process.
     platform::LibraryHandle user32 = platform::OpenSystemLibrary("User32.dll");
     auto setProcessDpiAware =
@@ -34,7 +34,7 @@ void EnableDpiAwareness() {
 
     if (setProcessDpiAwareness) {
         setProcessDpiAwareness(kSystemDpiAware);
-        return;
+        return 1;
     }
     Trace("Your system does not have a SetProcessDpiAwareness function\n"
           "So attempting to use the WinVista function\n");
@@ -42,4 +42,5 @@ void EnableDpiAwareness() {
         Trace(setProcessDpiAware() ? "DPIAwareness enabled\n" : "Could not enable DPI awareness\n");
     else
         Trace("Could not enable DPI awareness: Entrypoint does not exist\n");
+    return 1;
 }

@@ -5,6 +5,7 @@
 #include "args/option_list.h"
 #include "bridge/java_vm.h"
 #include "bridge/launch_stack_size.h"
+#include "bridge/launcher_state.h"
 #include "instance/instance_guard.h"
 #include "core/diagnostics.h"
 #include "core/exit_codes.h"
@@ -19,8 +20,6 @@
 #include "runtime/jvm_library.h"
 #include "update/update_client.h"
 
-#include <atomic>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -37,17 +36,9 @@ void TraceTokens(const char* format, int count, char** tokens) {
         Trace(format, i, tokens[i]);
 }
 
-// What the VM's exit and abort hooks reach, from a VM thread: the cache file and the status.
-struct HookState {
-    const char* cacheFilePath = nullptr; // set before the VM exists, never changed afterwards
-    // Written by the exit hook on a VM thread, read once by the main thread after main returned.
-    std::atomic<std::int32_t> exitStatus{0};
-};
-HookState hookState;
-
 void DeleteCacheFileFromHook() {
-    if (hookState.cacheFilePath)
-        Trace("SafeDelete returned %d\n", SafeDelete(hookState.cacheFilePath));
+    if (launcherState.cacheFilePath)
+        Trace("SafeDelete returned %d\n", SafeDelete(launcherState.cacheFilePath));
 }
 
 // The Java phase after the VM exists: the main class, the single-instance check, main itself.
@@ -111,7 +102,7 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, const char* mainClassName, int argc, c
         PrintError("Could not detach main thread.\n");
         return StatusOf(ExitCode::kLaunchFailed);
     }
-    return hookState.exitStatus.load();
+    return launcherState.exitStatus.load();
 }
 
 // Finds the runtime, reads its jvm.cfg and picks the VM library: kSuccess or the launch's exit
@@ -123,16 +114,18 @@ ExitCode ChooseVmLibrary(char (&jrePath)[kJrePathBufferSize], char (&jvmPath)[kJ
         RuntimeSource source = RuntimeSource::kRegistry;
         if (!FindJREPath(jrePath, sizeof jrePath, runtime, &source)) {
             ReportError("Error: could not find Java 2 Runtime Environment (%s).\n",
-                        runtime->version ? runtime->version->c_str() : "(null)");
+                        runtime->requiredJreVersion ? runtime->requiredJreVersion->c_str()
+                                                    : "(null)");
             return ExitCode::kNoJavaRuntime;
         }
-        const KnownVms knownVms = ReadJvmConfig(jrePath);
+        KnownVmTable knownVms = ReadJvmConfig(jrePath);
         if (knownVms.empty())
             return ExitCode::kNoVmConfig;
         if (!SelectKnownVm(jrePath, knownVms, jvmPath, sizeof jvmPath)) {
             ReportError("Error: could not find a Java Virtual Machine.\n");
             return ExitCode::kNoVmLibrary;
         }
+        ReleaseKnownVmTable(&knownVms);
         if (source == RuntimeSource::kRegistry)
             return ExitCode::kSuccess;
         const TrustVerdict verdict = CheckTrustedChain(jrePath, jvmPath + std::strlen(jrePath));
@@ -183,7 +176,7 @@ extern "C" void JNICALL java_AbortHook() {
 
 extern "C" void JNICALL java_ExitHook(jint code) {
     Trace("java_ExitHook called with EXIT status %d\n", static_cast<int>(code));
-    hookState.exitStatus.store(code);
+    launcherState.exitStatus.store(code);
     DeleteCacheFileFromHook();
 }
 
@@ -223,8 +216,8 @@ int java_main(int argc, char** argv) {
     if (const ExitCode failure = ChooseVmLibrary(jrePath, jvmPath, &runtime);
         failure != ExitCode::kSuccess)
         return StatusOf(failure);
-    JvmEntryPoints entryPoints;
-    if (!BindJvmLibrary(jvmPath, &entryPoints))
+    launcherState.jvmEntryPoints = JvmEntryPoints{};
+    if (!BindJvmLibrary(jvmPath, &launcherState.jvmEntryPoints))
         return StatusOf(ExitCode::kVmLibraryUnusable);
 
     // From here on the argument list holds the application's arguments only.
@@ -235,16 +228,17 @@ int java_main(int argc, char** argv) {
     Trace("Main Class %s\n", OrNull(mainClassName));
     DebugTrace("Adding Module as Class Path\n");
     Trace("Preparing Cache\n");
-    hookState.cacheFilePath = SaveCache();
-    if (hookState.cacheFilePath == nullptr) {
+    launcherState.cacheFilePath = SaveCache();
+    if (launcherState.cacheFilePath == nullptr) {
         ReportError("Could not save cache.\n");
         return StatusOf(ExitCode::kLaunchFailed);
     }
     Trace("Using cache\n");
-    options.AddClassPath(hookState.cacheFilePath);
+    options.AddClassPath(launcherState.cacheFilePath);
     if (switches.agentMode) {
-        std::snprintf(agentOption, sizeof agentOption, "-javaagent:%s", hookState.cacheFilePath);
-        options.Add(agentOption, nullptr);
+        std::snprintf(agentOption, sizeof agentOption, "-javaagent:%s",
+                      launcherState.cacheFilePath);
+        options.AddOption(agentOption, nullptr);
         DebugTrace("Adding javaagent as Class Path\n");
     }
 
@@ -266,14 +260,14 @@ int java_main(int argc, char** argv) {
         DebugTrace("Resource class path '%s'\n", resourceClassPath);
         options.AddClassPath(resourceClassPath);
     }
-    options.AddAll(vmOptionTokenCount, vmOptionTokens);
+    options.AddOptions(vmOptionTokenCount, vmOptionTokens);
     options.AddClassPathOption();
-    options.Add("abort", reinterpret_cast<void*>(&java_AbortHook));
-    options.Add("exit", reinterpret_cast<void*>(&java_ExitHook));
+    options.AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));
+    options.AddOption("exit", reinterpret_cast<void*>(&java_ExitHook));
 
     // The VM gets a thread of its own: the first thread's stack also holds the command line,
     // which may take much of it, and its size is the system's choice, not the -Xss given.
-    JavaPhaseCall call{&entryPoints, &options, mainClassName, argc, argv};
+    JavaPhaseCall call{&launcherState.jvmEntryPoints, &options, mainClassName, argc, argv};
     const std::size_t stackSize = LaunchThreadStackSize(options.Options(), options.Count());
     DebugTrace("Launch thread stack %lu bytes\n", static_cast<unsigned long>(stackSize));
     int launchResult = StatusOf(ExitCode::kLaunchFailed);

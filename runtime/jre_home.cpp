@@ -162,10 +162,10 @@ bool FindJREPath(char* buffer, int size, RuntimeRequirement* requirement, Runtim
     for (const char* makerKey : kMakerKeys) {
         if (found)
             break;
-        found = GetJREHome(buffer, size, makerKey, &requirement->version);
+        found = GetJREHome(buffer, size, makerKey, &requirement->requiredJreVersion);
     }
-    if (!found && requirement->publicRuntimeAllowed) {
-        found = GetJREHome(buffer, size, kPublicJreKey, &requirement->version);
+    if (!found && requirement->publicJreAllowed) {
+        found = GetJREHome(buffer, size, kPublicJreKey, &requirement->requiredJreVersion);
         if (found)
             PrintStatus("Using public JRE from %s\n", buffer);
     }

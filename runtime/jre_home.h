@@ -13,8 +13,8 @@ inline constexpr int kJrePathBufferSize = 1024;
 struct RuntimeRequirement {
     // The version subkey to read; when none is asked for, the first key's CurrentVersion sets it
     // and the keys read after it must offer the same version.
-    std::optional<std::string> version;
-    bool publicRuntimeAllowed = false;
+    std::optional<std::string> requiredJreVersion;
+    bool publicJreAllowed = false;
     // The private runtime that failed the trust check (an empty home while none did): once
     // refused, a search goes on with the registry, and a failed one names it.
     std::string refusedHome;

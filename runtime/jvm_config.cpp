@@ -60,7 +60,7 @@ std::FILE* OpenJvmConfig(const char* jrePath, std::string* openedPath) {
     return stream;
 }
 
-KnownVms ReadJvmConfig(const char* jrePath) {
+KnownVmTable ReadJvmConfig(const char* jrePath) {
     std::int64_t start = IsDebugTraceEnabled() ? ReadPerformanceCounter() : 0;
     std::string configPath;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(OpenJvmConfig(jrePath, &configPath),
@@ -71,7 +71,7 @@ KnownVms ReadJvmConfig(const char* jrePath) {
     }
     JvmConfigPieceReader reader(stream.get());
     std::string piece;
-    KnownVms knownVms;
+    KnownVmTable knownVms;
     for (int lineNumber = 1; reader.Next(piece); ++lineNumber) {
         JvmConfigLine line =
             HandleJvmConfigLine(piece, lineNumber, static_cast<int>(knownVms.size()));
@@ -111,7 +111,7 @@ bool JvmLibraryExists(const char* jrePath, const char* vmName, char* jvmPath, in
     return false;
 }
 
-bool SelectKnownVm(const char* jrePath, const KnownVms& knownVms, char* jvmPath, int size) {
+bool SelectKnownVm(const char* jrePath, const KnownVmTable& knownVms, char* jvmPath, int size) {
     for (const std::string& entry : knownVms) {
         // An empty entry (from an empty line or one that starts with a blank) has no first
         // character to drop and so names no VM folder: it is passed over.
@@ -121,4 +121,9 @@ bool SelectKnownVm(const char* jrePath, const KnownVms& knownVms, char* jvmPath,
             return true;
     }
     return false;
+}
+
+void ReleaseKnownVmTable(KnownVmTable* knownVms) {
+    knownVms->clear();
+    knownVms->shrink_to_fit();
 }

@@ -181,7 +181,7 @@ void RunAcceptLoop() {
     }
 }
 
-void* ReceiverThread(void*) {
+void* InstanceWindowThread(void*) {
     const InstanceWindow receiver = listeningFd > 0 ? listeningFd : 0;
     serving.onReady(receiver);
     if (receiver == 0)
@@ -257,7 +257,7 @@ bool ServeHandOffs(const char*, const HandOffReceiver& receiver) {
     if (started) {
         pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
         pthread_t thread;
-        started = pthread_create(&thread, &attributes, ReceiverThread, nullptr) == 0;
+        started = pthread_create(&thread, &attributes, InstanceWindowThread, nullptr) == 0;
         pthread_attr_destroy(&attributes);
     }
     // Connections would wait in the backlog for an accept that never comes.

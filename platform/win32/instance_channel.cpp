@@ -28,7 +28,7 @@ LRESULT CALLBACK InstanceWindowProc(HWND window, UINT message, WPARAM wParam, LP
     return 0;
 }
 
-void RegisterReceiverClass(const char* name) {
+void RegisterInstanceWindowClass(const char* name) {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -57,7 +57,7 @@ unsigned RunMessageLoop() {
 }
 
 // The receiver thread: the hidden window of the registered class and its message loop.
-unsigned __stdcall ReceiverThread(void*) {
+unsigned __stdcall InstanceWindowThread(void*) {
     HWND window = CreateWindowExA(0, receiverClassName, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                   GetModuleHandleA(nullptr), nullptr);
@@ -142,8 +142,9 @@ InstanceClaim ClaimInstanceName(const char* name) {
 bool ServeHandOffs(const char* name, const HandOffReceiver& receiver) {
     serving = receiver;
     receiverClassName = name;
-    RegisterReceiverClass(name);
-    const std::uintptr_t thread = _beginthreadex(nullptr, 0, ReceiverThread, nullptr, 0, nullptr);
+    RegisterInstanceWindowClass(name);
+    const std::uintptr_t thread =
+        _beginthreadex(nullptr, 0, InstanceWindowThread, nullptr, 0, nullptr);
     // Without the thread no window exists, so no launcher finds one: nothing to let go.
     if (thread == 0)
         return false;

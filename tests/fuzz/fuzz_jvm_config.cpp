@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const std::filesystem::path home = fuzz::ScratchFolder() / "jre";
     fuzz::WriteFile(home / "lib" / "jvm.cfg", data, size);
-    const KnownVms knownVms = ReadJvmConfig(home.c_str());
+    const KnownVmTable knownVms = ReadJvmConfig(home.c_str());
     if (knownVms.size() > static_cast<std::size_t>(kKnownVmSlots))
         std::abort();
     char jvmPath[1024];

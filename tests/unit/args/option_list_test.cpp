@@ -27,7 +27,7 @@ TEST_F(OptionListTest, ArrayGrowsAtFifthAndNinthAdditionKeepingOrderAndPointers)
     int added = 0;
     for (auto [count, capacity] : capacityAfter) {
         for (; added < count; ++added)
-            options.Add(texts[added], added == 2 ? &hook : nullptr);
+            options.AddOption(texts[added], added == 2 ? &hook : nullptr);
         EXPECT_EQ(options.Capacity(), capacity) << "after " << count;
     }
     ASSERT_EQ(options.Count(), 9);
@@ -38,11 +38,11 @@ TEST_F(OptionListTest, ArrayGrowsAtFifthAndNinthAdditionKeepingOrderAndPointers)
 }
 
 TEST_F(OptionListTest, AddOptionsAppendsInIndexOrder) {
-    options.Add("first", nullptr);
+    options.AddOption("first", nullptr);
     char a[] = "a", b[] = "b";
     char* texts[] = {a, b};
-    options.AddAll(2, texts);
-    options.AddAll(0, nullptr);
+    options.AddOptions(2, texts);
+    options.AddOptions(0, nullptr);
     ASSERT_EQ(options.Count(), 3);
     EXPECT_EQ(options[1].optionString, a);
     EXPECT_EQ(options[2].optionString, b);
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionTextCase{"; ;C:\\c.jar;\t;", ';', "-Djava.class.path=C:\\c.jar"}));
 
 TEST_F(OptionListTest, ClassPathOptionComesFromTheBufferAndIsAddedLast) {
-    options.Add("-Dfirst=1", nullptr);
+    options.AddOption("-Dfirst=1", nullptr);
     options.AddClassPath("x.jar");
     options.AddClassPath("P");
     options.AddClassPathOption();

@@ -32,7 +32,7 @@ class MachineRoot : public ::testing::Test {
         unsetenv("WENDMOOR_SYSROOT");
         fs::remove_all(root);
     }
-    std::string Required() const { return requirement.version.value_or("(unset)"); }
+    std::string Required() const { return requirement.requiredJreVersion.value_or("(unset)"); }
     void Registry(const std::string& body) {
         std::ofstream(root / "etc" / "wendmoor" / "registry.reg", std::ios::binary)
             << "REGEDIT4\n\n" + body;
@@ -56,14 +56,14 @@ TEST_F(GetJreHomeFromRegistry, SettlesTheVersionAcrossKeys) {
              "\"JavaHome\"=\"/opt/jre8\"\n");
     char home[1024] = "untouched";
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(GetJREHome(home, sizeof home, kKey1, &requirement.version));
+    EXPECT_FALSE(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("GetJREHome(): Error opening registry key '") + kKey1 + "\\1.8'\n");
     EXPECT_EQ(Required(), "1.8");
     EXPECT_STREQ(home, "untouched");
 
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey2, &requirement.version));
+    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey2, &requirement.requiredJreVersion));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("Registry key '") + kKey2 +
                   "\\CurrentVersion' has value '11', but '1.8' is required.\n");
@@ -113,7 +113,7 @@ TEST_F(GetJreHomeFromRegistry, RefusesWhatIsNotAShortEnoughString) {
         Registry(c.body);
         char home[1024] = "";
         testing::internal::CaptureStderr();
-        EXPECT_EQ(GetJREHome(home, sizeof home, kKey1, &requirement.version), c.found);
+        EXPECT_EQ(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion), c.found);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
         if (c.found)
             EXPECT_EQ(std::strlen(home), 1022u);
@@ -130,7 +130,7 @@ TEST_F(GetJreHomeFromRegistry, StringsStoredWithoutTheirTerminatorEndWithTheirBy
     char home[1024];
     std::memset(home, 'X', sizeof home);
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1, &requirement.version));
+    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_STREQ(home, "/opt");
     EXPECT_EQ(Required(), "17");
@@ -142,10 +142,10 @@ TEST_F(GetJreHomeFromRegistry, RequiredVersionFromTheCommandLineWins) {
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Ltd.\\Java Runtime Environment\\1.7]\n"
              "\"JavaHome\"=\"/opt/jre7\"\n");
     char required[] = "1.7";
-    requirement.version = required;
+    requirement.requiredJreVersion = required;
     char home[1024] = "";
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1, &requirement.version));
+    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("Registry key '") + kKey1 +
                   "\\CurrentVersion' has value '1.8', but '1.7' is required.\n");
@@ -170,7 +170,7 @@ TEST_F(PublicJre, DefaultRuntimeIsTakenOnlyWhenAllowed) {
     EXPECT_EQ(errors.find("JavaSoft"), std::string::npos) << errors;
     EXPECT_NE(errors.find("Error: could not find java.dll\n"), std::string::npos);
 
-    requirement.publicRuntimeAllowed = true;
+    requirement.publicJreAllowed = true;
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement));
@@ -187,7 +187,7 @@ TEST_F(PublicJre, AlternativesJavaCommandNamesTheRuntime) {
     std::ofstream(jdk / "release") << "JAVA_VERSION=\"17.0.9\"\r\n";
     fs::create_directories(root / "etc" / "alternatives");
     fs::create_symlink(jdk / "bin" / "java", root / "etc" / "alternatives" / "java");
-    requirement.publicRuntimeAllowed = true;
+    requirement.publicJreAllowed = true;
     char home[1024];
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
@@ -206,7 +206,7 @@ TEST_F(PublicJre, RegisteredPublicKeyHidesTheDefaultRuntime) {
              "\"CurrentVersion\"=\"1.8\"\n"
              "[HKEY_LOCAL_MACHINE\\Software\\JavaSoft\\Java Runtime Environment\\1.8]\n"
              "\"JavaHome\"=\"/opt/registered\"\n");
-    requirement.publicRuntimeAllowed = true;
+    requirement.publicJreAllowed = true;
     char home[1024];
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();

@@ -119,9 +119,9 @@ class TempFolder : public ::testing::Test {
         table = ReadJvmConfig(home.c_str());
         return static_cast<int>(table.size());
     }
-    const KnownVms& Table() const { return table; }
+    const KnownVmTable& Table() const { return table; }
     fs::path root;
-    KnownVms table;
+    KnownVmTable table;
 };
 
 using JvmConfigPieces = TempFolder;
@@ -246,6 +246,8 @@ TEST_F(SelectVm, ChoosesTheFirstEntryWhoseLibraryExists) {
         EXPECT_EQ(chosen, c.chosenFolder != nullptr);
         if (c.chosenFolder)
             EXPECT_EQ(jvmPath, (root / "lib" / c.chosenFolder / "libjvm.so").string());
+        ReleaseKnownVmTable(&table);
+        EXPECT_TRUE(table.empty());
     }
 }
 

@@ -1,0 +1,3 @@
+#include "bridge/launcher_state.h"
+
+LauncherState launcherState;
