@@ -11,6 +11,13 @@ import sys
 from pathlib import Path
 
 MIB = 1 << 20
+DEFAULTS, NO_MD5_SUM = "ours, packer defaults", "ours, --no-md5-sum"
+# The targets: a warm start with the packer's defaults against java -cp at every payload size,
+# its peak resident size over java -cp's, and the second user's launch at 100 MiB.
+WARM_TO_JAVA = 1.03
+RSS_OVER_JAVA_KIB = 3 * 1024
+OTHER_USER_TO_JAVA = 1.3
+OTHER_USER_RSS_OVER_JAVA_KIB = 16 * 1024
 
 
 def load_times(raw, pattern):
@@ -29,6 +36,14 @@ def load_rounds(raw, pattern):
         results = json.loads(path.read_text())["results"]
         rounds.append({r["command"]: statistics.median(r["times"]) for r in results})
     return rounds
+
+
+def load_group(raw, pattern):
+    """(rounds, {command name: stats}) of one side-by-side group; (None, None) when it did not run."""
+    pooled = load_times(raw, pattern)
+    if not pooled:
+        return None, None
+    return load_rounds(raw, pattern), {name: stats(times) for name, times in pooled.items()}
 
 
 def paired(rounds, value):
@@ -74,17 +89,14 @@ class Report:
 
 
 def warm(raw, report):
-    pooled = load_times(raw, "warm.round*.json")
-    if not pooled:
+    rounds, s = load_group(raw, "warm.round*.json")
+    if not s:
         return
-    rounds = load_rounds(raw, "warm.round*.json")
-    s = {name: stats(times) for name, times in pooled.items()}
     java, floor = s["java -cp"]["median"], s["floor"]["median"]
     report.section("Warm start, 1 MiB payload (ms: median (min-max); ratios of the medians, and "
                    f"in brackets the median of {len(rounds)} paired ratios per round)")
     rows = []
-    limits = {"ours, MD5-SUM": 1.03, "ours, computed digest": 1.10}
-    for name in ["ours, MD5-SUM", "ours, computed digest", "java -cp", "floor"]:
+    for name in [DEFAULTS, NO_MD5_SUM, "java -cp", "floor"]:
         median = s[name]["median"]
         to_java = paired(rounds, lambda r: r[name] / r["java -cp"])
         to_floor = paired(rounds, lambda r: r[name] / r["floor"])
@@ -92,11 +104,12 @@ def warm(raw, report):
                      f"{median / floor:.3f} [{to_floor:.3f}]"])
     report.table(["command", "wall ms", "runs", "/ java -cp", "/ floor"], rows)
     report.note("Verdicts use the paired ratios.")
-    for name, limit in limits.items():
+    for name in [DEFAULTS, NO_MD5_SUM]:
         to_floor = paired(rounds, lambda r: r[name] / r["floor"])
         to_java = paired(rounds, lambda r: r[name] / r["java -cp"])
-        report.note(f"{name}: ours/floor {to_floor:.3f} (target <= {limit:.2f}: {verdict(to_floor <= limit)}), "
-                    f"ours/java {to_java:.3f} (target <= 1.00: {verdict(to_java <= 1.0)})")
+        target = "" if name != DEFAULTS else \
+            f" (target <= {WARM_TO_JAVA:.2f}: {verdict(to_java <= WARM_TO_JAVA)})"
+        report.note(f"{name}: ours/floor {to_floor:.3f}, ours/java {to_java:.3f}{target}")
         report.summary[f"warm {name}"] = {"median_ms": s[name]["median"] * 1000,
                                           "to_floor": to_floor, "to_java": to_java}
     report.summary["warm java -cp median_ms"] = java * 1000
@@ -111,7 +124,7 @@ def cold(raw, report):
     rows = []
     for size in sizes:
         s = {name: stats(times) for name, times in load_times(raw, f"cold-{size}.*json").items()}
-        for variant in ["MD5-SUM", "computed digest"]:
+        for variant in ["packer defaults", "--no-md5-sum"]:
             cold_name, warm_name = f"cold, {variant}", f"warm, {variant}"
             if cold_name not in s:
                 continue
@@ -119,12 +132,12 @@ def cold(raw, report):
             ratio = paired(load_rounds(raw, f"cold-{size}.*json"),
                            lambda r: (r[cold_name] - r[warm_name]) / r["cp"])
             rows.append([f"{size} MiB", variant, spread(s[cold_name]), spread(s[warm_name]), ms(extra),
-                         spread(s["cp"]), f"{ratio:.2f}", verdict(ratio <= 1.1)])
+                         spread(s["cp"]), f"{ratio:.2f}", verdict(ratio <= 1.0)])
             report.summary[f"cold {size} MiB {variant}"] = {
                 "cold_ms": s[cold_name]["median"] * 1000, "warm_ms": s[warm_name]["median"] * 1000,
                 "cp_ms": s["cp"]["median"] * 1000, "extra_to_cp": ratio}
     report.table(["payload", "launcher", "cold", "warm", "extra", "cp of payload",
-                  "extra / cp (paired)", "<= 1.1"], rows)
+                  "extra / cp (paired)", "<= 1.0"], rows)
 
 
 def scale(raw):
@@ -138,17 +151,23 @@ def scale(raw):
 def scale_table(raw, series, report):
     if not series:
         return
-    names = ["ours, MD5-SUM", "ours, computed digest", "java -cp", "floor"]
+    names = [DEFAULTS, NO_MD5_SUM, "java -cp", "floor"]
     sizes = sorted(next(iter(series.values())))
     report.section("Payload scale, warm start (ms: median (min-max))")
     rows = []
+    worst = 0.0
     for size in sizes:
         row = [f"{size} MiB"] + [spread(series[n][size]) for n in names]
         rounds = load_rounds(raw, f"scale-{size}.*json")
-        row += [f"{paired(rounds, lambda r: r[n] / r['floor']):.3f}" for n in names[:2]]
+        ratios = [paired(rounds, lambda r: r[n] / r["java -cp"]) for n in names[:2]]
+        worst = max(worst, ratios[0])
+        row += [f"{ratio:.3f}" for ratio in ratios]
         rows.append(row)
-    report.table(["payload"] + names + ["MD5-SUM / floor (paired)", "computed / floor (paired)"],
+    report.table(["payload"] + names + ["defaults / java (paired)", "--no-md5-sum / java (paired)"],
                  rows)
+    report.note(f"packer defaults / java -cp at the worst size {worst:.3f} "
+                f"(target <= {WARM_TO_JAVA:.2f} at every size: {verdict(worst <= WARM_TO_JAVA)})")
+    report.summary["scale defaults / java worst"] = worst
     report.summary["scale"] = {n: {str(k): v["median"] * 1000 for k, v in series[n].items()} for n in names}
 
 
@@ -177,13 +196,11 @@ def digest(raw, report):
 
 
 def cachedir(raw, report):
-    pooled = load_times(raw, "cachedir.round*.json")
-    if not pooled:
+    rounds, s = load_group(raw, "cachedir.round*.json")
+    if not s:
         return
-    s = {name: stats(times) for name, times in pooled.items()}
     base = s["0 files"]["median"]
-    report.section("Warm start with unrelated files in the cache folder, MD5-SUM launcher, 1 MiB")
-    rounds = load_rounds(raw, "cachedir.round*.json")
+    report.section("Warm start with unrelated files in the cache folder, packer defaults, 1 MiB")
     rows = [[name, spread(s[name]), f"{s[name]['median'] / base:.3f}",
              f"{paired(rounds, lambda r: r[name] / r['0 files']):.3f}"]
             for name in ["0 files", "1000 files", "10000 files"]]
@@ -205,17 +222,61 @@ def memory(raw, report):
     report.section("Peak resident size (/usr/bin/time, KiB: median (min-max))")
     rows = []
     for name, values in kib.items():
-        floor_name = "floor, 100 MiB" if "100 MiB" in name else "floor"
-        over = med[name] - med[floor_name]
-        rows.append([name, f"{med[name]:.0f} ({min(values)}-{max(values)})",
-                     "" if name.startswith("floor") else f"{over:+.0f}"])
-    report.table(["command", "max RSS KiB", "over floor KiB"], rows)
-    for name in ["ours, MD5-SUM", "ours, computed digest", "ours, MD5-SUM, stripped"]:
-        if name not in med:
+        size = name.rsplit(", ", 1)[1]
+        java = med.get(f"second user, java -cp, {size}" if name.startswith("second user")
+                       else f"java -cp, {size}")
+        over = "" if java is None or "java -cp" in name else f"{med[name] - java:+.0f}"
+        rows.append([name, f"{med[name]:.0f} ({min(values)}-{max(values)})", over])
+    report.table(["command", "max RSS KiB", "over java -cp KiB"], rows)
+    for name in med:
+        size = name.rsplit(", ", 1)[1]
+        if name.startswith(DEFAULTS + ", ") and "stripped" not in name:
+            limit, java = RSS_OVER_JAVA_KIB, med.get(f"java -cp, {size}")
+        elif name.startswith("second user, packer defaults"):
+            limit, java = OTHER_USER_RSS_OVER_JAVA_KIB, med.get(f"second user, java -cp, {size}")
+        else:
             continue
-        over = med[name] - med["floor"]
-        report.note(f"{name}: {over:+.0f} KiB over the floor (target <= +2048: {verdict(over <= 2048)})")
-        report.summary[f"memory {name} over floor KiB"] = over
+        if java is None:
+            continue
+        over = med[name] - java
+        report.note(f"{name}: {over:+.0f} KiB over java -cp (target <= +{limit}: "
+                    f"{verdict(over <= limit)})")
+        report.summary[f"memory {name} over java KiB"] = over
+
+
+def users(raw, report):
+    rounds, s = load_group(raw, "users.round*.json")
+    if not s:
+        return
+    report.section("Another user and the per-user fallback, 100 MiB (ms: median (min-max))")
+    against = {"first user, packer defaults": "second user, java -cp",
+               "second user, packer defaults": "second user, java -cp",
+               "second user, java -cp": "java -cp",
+               "per-user fallback, packer defaults": "java -cp", "java -cp": "java -cp"}
+    rows = [[name, spread(s[name]), against[name],
+             f"{paired(rounds, lambda r: r[name] / r[against[name]]):.3f}"] for name in against]
+    report.table(["command", "wall ms", "against", "ratio (paired)"], rows)
+    for name, limit in [("second user, packer defaults", OTHER_USER_TO_JAVA),
+                        ("per-user fallback, packer defaults", OTHER_USER_TO_JAVA)]:
+        ratio = paired(rounds, lambda r: r[name] / r[against[name]])
+        report.note(f"{name} / java -cp {ratio:.3f} (target <= {limit:.2f}: {verdict(ratio <= limit)})")
+        report.summary[f"users {name} / java"] = ratio
+
+
+def text_chart(series):
+    """The same picture as text, for the README: one bar per command and payload size."""
+    names = [DEFAULTS, NO_MD5_SUM, "java -cp", "floor"]
+    sizes = sorted(series["floor"])
+    top = max(series[n][size]["median"] for n in names for size in sizes)
+    width = 50
+    lines = ["warm start, median ms (one # per " + f"{top * 1000 / width:.0f} ms)"]
+    for size in sizes:
+        for name in names:
+            value = series[name][size]["median"]
+            bar = "#" * max(1, round(value / top * width))
+            lines.append(f"{size:>4} MiB  {name:<22} {bar} {value * 1000:.0f}")
+        lines.append("")
+    return "\n".join(lines).rstrip() + "\n"
 
 
 def pack(raw, report):
@@ -235,7 +296,7 @@ def svg(series, path):
     """Start-up time against payload size, log-scaled x axis."""
     if not series:
         return
-    names = [("ours, MD5-SUM", "#1f77b4"), ("ours, computed digest", "#d62728"),
+    names = [(DEFAULTS, "#1f77b4"), (NO_MD5_SUM, "#d62728"),
              ("java -cp", "#2ca02c"), ("floor", "#7f7f7f")]
     width, height, left, right, top, bottom = 720, 440, 70, 200, 30, 50
     sizes = sorted(series["floor"])
@@ -281,13 +342,15 @@ def main():
     cold(raw, report)
     series = scale(raw)
     scale_table(raw, series, report)
+    users(raw, report)
     digest(raw, report)
     cachedir(raw, report)
     memory(raw, report)
     pack(raw, report)
     if series:
         svg(series, results / "startup-vs-payload.svg")
-        report.note("Picture: startup-vs-payload.svg")
+        (results / "startup-vs-payload.txt").write_text(text_chart(series))
+        report.note("Picture: startup-vs-payload.svg (as text: startup-vs-payload.txt)")
     text = "\n".join(report.lines) + "\n"
     (results / "results.md").write_text(text)
     (results / "summary.json").write_text(json.dumps(report.summary, indent=2) + "\n")

@@ -13,7 +13,10 @@
 #   BENCH_REPEATS=N    runs of the digest and packer commands and of each memory measurement (10)
 #   BENCH_QUICK=1      a fast pass over fewer payload sizes with few runs, to try the harness
 #   BENCH_SOURCE=head  build the committed HEAD (through git archive) instead of the work tree
-#   BENCH_ONLY="a b"   run only these groups: warm cold scale digest cachedir memory pack
+#   BENCH_ONLY="a b"   run only these groups: warm cold scale users digest cachedir memory pack
+#
+# The users group needs root: it makes a second local account (wmbench) for the length of the run
+# and runs its launches with setpriv; without root it is left out with a message.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -21,15 +24,16 @@ repo=$PWD
 runs=${BENCH_RUNS:-2}
 rounds=${BENCH_ROUNDS:-30}
 repeats=${BENCH_REPEATS:-10}
-sizes=(1 2 5 10 20 50 100 200)
+sizes=(1 2 5 10 20 50 100 200 500)
 cold_sizes=(1 10 100)
+memory_sizes=(1 100 500)
 if [ "${BENCH_QUICK:-}" = 1 ]; then
   runs=${BENCH_RUNS:-1}
   rounds=${BENCH_ROUNDS:-4}
   repeats=${BENCH_REPEATS:-3}
-  sizes=(1 10 100)
+  sizes=(1 10 100 500)
 fi
-groups=${BENCH_ONLY:-warm cold scale digest cachedir memory pack}
+groups=${BENCH_ONLY:-warm cold scale users digest cachedir memory pack}
 wants() { [[ " $groups " == *" $1 "* ]]; }
 
 for tool in hyperfine javac openssl python3 g++ cmake; do
@@ -79,10 +83,11 @@ rm -rf "$work/classes"
 "$jdk/bin/javac" --release 17 -d "$work/classes" bench/app/Main.java
 
 # --- Payloads and launchers --------------------------------------------------------------------
-# One launcher per payload size and variant: hello-s<size> carries an MD5-SUM text, hello-d<size>
-# has its digest computed at each start. All share one machine root, whose cache folder then
-# holds one file per launcher; no base name is a prefix of another, so none deletes another's file.
-all_sizes=$(printf '%s\n' "${sizes[@]}" "${cold_sizes[@]}" | sort -nu)
+# One launcher per payload size and variant: hello-s<size> as the packer makes it by default (the
+# jar's MD5 as MD5-SUM), hello-d<size> packed with --no-md5-sum, so it computes the digest at each
+# start. All share one machine root, whose cache folder then holds one file per launcher; no base
+# name is a prefix of another, so none deletes another's file.
+all_sizes=$(printf '%s\n' "${sizes[@]}" "${cold_sizes[@]}" "${memory_sizes[@]}" | sort -nu)
 sysroot=$work/sysroot
 rm -rf "$sysroot" "$work/apps"
 mkdir -p "$sysroot/var/tmp" "$work/apps/bin"
@@ -93,9 +98,9 @@ name_of() { printf 'hello-%s%03d' "$1" "$2"; }
 for size in $all_sizes; do
   python3 bench/make_payload.py "$work/classes" "$work/payloads/app-$size.jar" "$size"
   "$packer" "$launcher" "$work/apps/bin/$(name_of s "$size")" --main-class Main \
-    --jar "$work/payloads/app-$size.jar" --md5-sum "BENCH$size" >/dev/null
-  "$packer" "$launcher" "$work/apps/bin/$(name_of d "$size")" --main-class Main \
     --jar "$work/payloads/app-$size.jar" >/dev/null
+  "$packer" "$launcher" "$work/apps/bin/$(name_of d "$size")" --main-class Main \
+    --jar "$work/payloads/app-$size.jar" --no-md5-sum >/dev/null
 done
 ours_s() { echo "$work/apps/bin/$(name_of s "$1")"; }
 ours_d() { echo "$work/apps/bin/$(name_of d "$1")"; }
@@ -154,23 +159,23 @@ side_by_side() {
 if wants warm; then
   echo "bench: warm start (1 MiB payload)"
   side_by_side warm "$rounds" \
-    "ours, MD5-SUM" true "$(ours_s 1)" \
-    "ours, computed digest" true "$(ours_d 1)" \
+    "ours, packer defaults" true "$(ours_s 1)" \
+    "ours, --no-md5-sum" true "$(ours_d 1)" \
     "java -cp" true "$(java_cp 1)" \
     "floor" true "$(floor_cmd 1)"
 fi
 
 if wants cold; then
-  # Both kinds of launcher: with an MD5-SUM text a warm start skips the digest that a cold start
-  # computes; without one both compute it, and the extra is the writing alone.
+  # Both kinds of launcher: with the packer's MD5-SUM text a warm start skips the digest that a
+  # cold start computes; without one both compute it, and the extra is the writing alone.
   copy=$work/payload-copy.jar
   for size in "${cold_sizes[@]}"; do
     echo "bench: cold start ($size MiB payload)"
     side_by_side "cold-$size" "$rounds" \
-      "cold, MD5-SUM" "rm -f $cache_dir/$(name_of s "$size").BENCH$size.dat" "$(ours_s "$size")" \
-      "warm, MD5-SUM" true "$(ours_s "$size")" \
-      "cold, computed digest" "find $cache_dir -name $(name_of d "$size").*.dat -delete" "$(ours_d "$size")" \
-      "warm, computed digest" true "$(ours_d "$size")" \
+      "cold, packer defaults" "find $cache_dir -name $(name_of s "$size").*.dat -delete" "$(ours_s "$size")" \
+      "warm, packer defaults" true "$(ours_s "$size")" \
+      "cold, --no-md5-sum" "find $cache_dir -name $(name_of d "$size").*.dat -delete" "$(ours_d "$size")" \
+      "warm, --no-md5-sum" true "$(ours_d "$size")" \
       "cp" "rm -f $copy" "cp $work/payloads/app-$size.jar $copy"
     rm -f "$copy"
     check $(ours_s "$size")
@@ -182,11 +187,52 @@ if wants scale; then
   for size in "${sizes[@]}"; do
     echo "bench: payload scale ($size MiB)"
     side_by_side "scale-$size" "$(((rounds + 1) / 2))" \
-      "ours, MD5-SUM" true "$(ours_s "$size")" \
-      "ours, computed digest" true "$(ours_d "$size")" \
+      "ours, packer defaults" true "$(ours_s "$size")" \
+      "ours, --no-md5-sum" true "$(ours_d "$size")" \
       "java -cp" true "$(java_cp "$size")" \
       "floor" true "$(floor_cmd "$size")"
   done
+fi
+
+# Another user's launches and the per-user fallback, 100 MiB. In a machine root of their own the
+# shared folders are made as an installer makes them (root, 1777) and hold the cache file of the
+# first user, who launched first; the second user's launches find it, cannot trust a file its owner
+# could swap, and run their own copy in their per-user folder. The fallback launches meet a shared
+# cache folder that is a link and go to the per-user folder at once.
+users_size=100
+if wants users && [ "$(id -u)" != 0 ]; then
+  echo "bench: users group left out: making the local accounts needs root" >&2
+elif wants users; then
+  echo "bench: another user and the per-user fallback ($users_size MiB)"
+  for account in wmbencha wmbenchb; do
+    id "$account" >/dev/null 2>&1 ||
+      useradd --no-create-home --user-group --shell /usr/sbin/nologin "$account"
+  done
+  trap 'userdel wmbencha 2>/dev/null; userdel wmbenchb 2>/dev/null; true' EXIT
+  users_root=$work/sysroot-users
+  rm -rf "$users_root" "$work/sysroot-fallback" "$work"/home-wmbench* "$work/user-cache"
+  mkdir -p "$users_root/var/tmp/.corvane/cache" "$work/sysroot-fallback/var/tmp/.corvane" \
+    "$work/user-cache"
+  chmod 1777 "$users_root/var/tmp" "$users_root/var/tmp/.corvane" "$users_root/var/tmp/.corvane/cache" \
+    "$work/sysroot-fallback/var/tmp" "$work/sysroot-fallback/var/tmp/.corvane"
+  ln -s "$work/user-cache" "$work/sysroot-fallback/var/tmp/.corvane/cache"
+  as_user() {
+    mkdir -p "$work/home-$1"
+    chown "$1:$1" "$work/home-$1"
+    echo "setpriv --reuid=$1 --regid=$1 --clear-groups env HOME=$work/home-$1 WENDMOOR_SYSROOT=$users_root"
+  }
+  as_first=$(as_user wmbencha)
+  as_second=$(as_user wmbenchb)
+  fallback="env WENDMOOR_SYSROOT=$work/sysroot-fallback XDG_CACHE_HOME=$work/user-cache"
+  check $as_first $(ours_s $users_size)
+  check $as_second $(ours_s $users_size)
+  check $fallback $(ours_s $users_size)
+  side_by_side users "$rounds" \
+    "first user, packer defaults" true "$as_first $(ours_s $users_size)" \
+    "second user, packer defaults" true "$as_second $(ours_s $users_size)" \
+    "second user, java -cp" true "$as_second $(java_cp $users_size)" \
+    "per-user fallback, packer defaults" true "$fallback $(ours_s $users_size)" \
+    "java -cp" true "$(java_cp $users_size)"
 fi
 
 if wants digest; then
@@ -236,20 +282,24 @@ if wants memory; then
     done >>"$raw/memory.txt"
   }
   : >"$raw/memory.txt"
-  measure_rss "ours, MD5-SUM" $(ours_s 1)
-  measure_rss "ours, computed digest" $(ours_d 1)
-  measure_rss "floor" $(floor_cmd 1)
-  measure_rss "java -cp" $(java_cp 1)
+  for size in "${memory_sizes[@]}"; do
+    measure_rss "ours, packer defaults, $size MiB" $(ours_s "$size")
+    measure_rss "ours, --no-md5-sum, $size MiB" $(ours_d "$size")
+    measure_rss "floor, $size MiB" $(floor_cmd "$size")
+    measure_rss "java -cp, $size MiB" $(java_cp "$size")
+  done
+  if [ "$(id -u)" = 0 ] && wants users; then
+    measure_rss "second user, packer defaults, $users_size MiB" $as_second $(ours_s $users_size)
+    measure_rss "second user, java -cp, $users_size MiB" $as_second $(java_cp $users_size)
+    measure_rss "per-user fallback, packer defaults, $users_size MiB" $fallback $(ours_s $users_size)
+  fi
   # The same launcher without its debug information, as a vendor would ship it.
   strip -o "$work/Wendmoor_d.stripped" "$build/Wendmoor_d.image"
   "$packer" "$work/Wendmoor_d.stripped" "$work/apps/bin/hello-t001" --main-class Main \
     --resource "CLASS-PATH=$source_dir/resources/class-path.txt" \
-    --jar "$work/payloads/app-1.jar" --md5-sum BENCH1 >/dev/null
+    --jar "$work/payloads/app-1.jar" >/dev/null
   check "$work/apps/bin/hello-t001"
-  measure_rss "ours, MD5-SUM, stripped" "$work/apps/bin/hello-t001"
-  measure_rss "ours, MD5-SUM, 100 MiB" $(ours_s 100)
-  measure_rss "ours, computed digest, 100 MiB" $(ours_d 100)
-  measure_rss "floor, 100 MiB" $(floor_cmd 100)
+  measure_rss "ours, packer defaults, stripped, 1 MiB" "$work/apps/bin/hello-t001"
 fi
 
 if wants pack; then

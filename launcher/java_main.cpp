@@ -234,10 +234,11 @@ int java_main(int argc, char** argv) {
         return StatusOf(ExitCode::kLaunchFailed);
     }
     Trace("Using cache\n");
-    options.AddClassPath(launcherState.cacheFilePath);
+    // The VM gets the file that was checked, under a name that nobody else can redirect.
+    const char* cacheFileForVm = GetCacheFileNameForVm();
+    options.AddClassPath(cacheFileForVm);
     if (switches.agentMode) {
-        std::snprintf(agentOption, sizeof agentOption, "-javaagent:%s",
-                      launcherState.cacheFilePath);
+        std::snprintf(agentOption, sizeof agentOption, "-javaagent:%s", cacheFileForVm);
         options.AddOption(agentOption, nullptr);
         DebugTrace("Adding javaagent as Class Path\n");
     }

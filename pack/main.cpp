@@ -2,6 +2,7 @@
 #include "formats/catalogue_types.h"
 #include "pack/file_io.h"
 #include "pack/icon_resources.h"
+#include "pack/jar_digest.h"
 #include "pack/launcher_format.h"
 #include "pack/resource_model.h"
 
@@ -20,14 +21,16 @@ constexpr const char* kUsage =
     "  --jar FILE             CLASSES: the bytes of FILE\n"
     "  --class-path TEXT      CLASS-PATH text\n"
     "  --vm-options TEXT      VM-OPTIONS text\n"
-    "  --md5-sum TEXT         MD5-SUM text\n"
+    "  --md5-sum TEXT         MD5-SUM text (default with a jar: the jar's MD5, 32 upper-case\n"
+    "                         hexadecimal characters, so that no start hashes the jar)\n"
+    "  --no-md5-sum           no MD5-SUM: each start computes the jar's digest\n"
     "  --update-path TEXT     UPDATE-PATH text\n"
     "  --resource TYPE=FILE   any catalogue resource from the raw bytes of FILE\n"
     "  --remove TYPE          leave out a resource that LAUNCHER carries\n"
     "  --icon FILE.ico        replace the application icon (group 101) with the images of an\n"
     "                         .ico file (Windows launchers)\n"
-    "  --list                 print the resources of LAUNCHER (type, name, language, size)\n"
-    "                         and exit\n"
+    "  --list                 print the resources of LAUNCHER (type, name, language, size;\n"
+    "                         the MD5-SUM text too) and exit\n"
     "\n"
     "TYPE is CLASSES, MAIN-CLASS, CLASS-PATH, VM-OPTIONS, MD5-SUM or UPDATE-PATH. Each goes under\n"
     "its catalogue id (1000, 3000, 4000, 5000, 6000, 8000), language 1033; texts are stored\n"
@@ -107,6 +110,8 @@ Request ParseRequest(int argc, char** argv) {
             const std::string type = value(i);
             RequireType(type);
             request.changes.push_back({type, true, {}});
+        } else if (arg == "--no-md5-sum") {
+            request.changes.push_back({"MD5-SUM", true, {}});
         } else if (arg == "--icon") {
             request.icon = value(i);
         } else if (arg == "--list") {
@@ -127,6 +132,21 @@ Request ParseRequest(int argc, char** argv) {
     return request;
 }
 
+// With a jar aboard and no word about MD5-SUM, the jar's own digest becomes the MD5-SUM text: the
+// name a launcher would compute, given up front, so that a warm start never hashes the payload.
+void AddDefaultMd5Sum(std::vector<Change>& changes) {
+    const auto setsType = [&](const char* type) {
+        return std::any_of(changes.begin(), changes.end(),
+                           [&](const Change& c) { return c.type == type; });
+    };
+    if (setsType("MD5-SUM"))
+        return;
+    const auto jar = std::find_if(changes.rbegin(), changes.rend(),
+                                  [](const Change& c) { return c.type == "CLASSES" && !c.remove; });
+    if (jar != changes.rend())
+        changes.push_back({"MD5-SUM", false, TextBytes(JarDigestText(jar->bytes))});
+}
+
 ResourceList ApplyChanges(ResourceList resources, std::vector<Change>& changes) {
     for (Change& change : changes) {
         const CatalogueType& type = RequireType(change.type);
@@ -139,11 +159,31 @@ ResourceList ApplyChanges(ResourceList resources, std::vector<Change>& changes) 
     return resources;
 }
 
+// A text for one line: printable ASCII as it is, every other byte as \xNN.
+std::string Printable(const std::vector<unsigned char>& bytes) {
+    std::string text;
+    for (unsigned char c : bytes) {
+        if (c >= 0x21 && c < 0x7F && c != '\\') {
+            text += static_cast<char>(c);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            text += escaped;
+        }
+    }
+    return text;
+}
+
 void List(const LauncherImage& image) {
-    for (const Resource& resource : image.Resources())
-        std::printf("%s %s %u %zu\n", resource.type.Display().c_str(),
+    const ResourceName md5SumType = ResourceName::Text("MD5-SUM");
+    for (const Resource& resource : image.Resources()) {
+        std::printf("%s %s %u %zu", resource.type.Display().c_str(),
                     resource.name.Display().c_str(), static_cast<unsigned>(resource.language),
                     resource.bytes.size());
+        if (resource.type == md5SumType)
+            std::printf(" %s", Printable(resource.bytes).c_str());
+        std::printf("\n");
+    }
 }
 
 } // namespace
@@ -167,6 +207,7 @@ int main(int argc, char** argv) {
                                 std::string(image->FormatName()) + " carries no icon");
             icon = ParseIconFile(ReadWholeFile(request.icon));
         }
+        AddDefaultMd5Sum(request.changes);
         ResourceList resources = ApplyChanges(image->Resources(), request.changes);
         if (!request.icon.empty())
             ReplaceIconGroup(resources, kApplicationIconGroup, icon);

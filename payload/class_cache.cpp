@@ -2,33 +2,34 @@
 
 #include "core/diagnostics.h"
 #include "core/executable_path.h"
+#include "payload/cache_folders.h"
 #include "payload/class_cache_names.h"
 #include "payload/class_cache_store.h"
 #include "payload/resource_catalogue.h"
 #include "platform/app_data.h"
-#include "platform/cache_files.h"
+#include "platform/module.h"
 #include "platform/resources.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 char cacheDirBuffer[kCachePathBufferSize];
 char cacheFilePathBuffer[kCachePathBufferSize];
+// The cache file's name inside its folder, and the digest text it was made from.
+char cacheFileName[kCachePathBufferSize];
+std::string cacheDigest;
+
+// The folder the cache file lives in: the shared one, or the personal one once the shared one
+// turned out to be unusable for this launch.
+std::optional<CheckedFolder> activeFolder;
+// The name under which the VM opens the checked cache file.
+std::string nameForVm;
 
 const char* TextOrNull(const char* text) {
     return text ? text : "(null)";
-}
-
-// A file found under the digest text's name is the cache file when the launcher carries no
-// payload, or when it holds exactly the payload. The comparison alone proves that, so a warm
-// start spends no MD5 pass on a digest whose name is already fixed. The payload is looked for
-// without reporting its absence: that is reported where it is loaded.
-bool IsUsableCacheFile(const char* path) {
-    const platform::OwnResource payload = platform::FindOwnResource("CLASSES", "#1000");
-    return payload.data == nullptr ||
-           CheckCacheFile(path, payload.data, payload.size) == CacheFileContent::kPayload;
 }
 
 // The resource's text up to its size or its first NUL byte.
@@ -38,16 +39,139 @@ std::string ResourceText(const void* data, std::uint32_t size) {
     return std::string(source, nul ? static_cast<const char*>(nul) - source : size);
 }
 
-void TraceProbe(const platform::FileProbe& probe) {
-    DebugTrace("SaveCache READ handle %d err = %d\n", static_cast<int>(probe.handle),
-               static_cast<int>(probe.error));
+// The payload, looked up without reporting its absence (that is reported where it is loaded)
+// and without touching its bytes.
+Payload FindPayload() {
+    const platform::OwnResource resource = platform::FindOwnResource("CLASSES", "#1000");
+    return {resource.data, resource.size};
+}
+
+// The base name of the cache file, from the executable's full path however long it is, so that
+// no application loses its own name in the cache folder.
+std::string CacheBaseName() {
+    char path[4096];
+    if (!platform::GetExecutablePath(path, sizeof path))
+        return std::string();
+    return SplitPath(path).fileName;
+}
+
+bool UseFolder(const CheckedFolder& folder) {
+    const int length =
+        std::snprintf(cacheDirBuffer, sizeof cacheDirBuffer, "%s", folder.folder.path.c_str());
+    if (length < 0 || length >= static_cast<int>(sizeof cacheDirBuffer)) {
+        cacheDirBuffer[0] = '\0';
+        PrintError("Cache folder path too long: %s\n", folder.folder.path.c_str());
+        return false;
+    }
+    activeFolder = folder;
+    cacheFilePathBuffer[0] = '\0';
+    // The file keeps its name in the new folder.
+    return cacheDigest.empty() || GetCacheFilePath(cacheDigest.c_str()) != nullptr;
+}
+
+CacheFolderOpen OpenPersonalFolderReporting() {
+    CacheFolderOpen personal = OpenPersonalCacheFolder();
+    if (!personal.folder)
+        PrintError("Cache folder %s cannot be used: %s\n", personal.refusal.path.c_str(),
+                   personal.refusal.reason.c_str());
+    return personal;
+}
+
+// Leaves the shared folder for the running user's own one, with a trace line that says why.
+// False when that cannot be opened either (reported) or is in use already.
+bool SwitchToPersonalFolder(const std::string& why) {
+    if (activeFolder && activeFolder->personal)
+        return false;
+    const CacheFolderOpen personal = OpenPersonalFolderReporting();
+    if (!personal.folder)
+        return false;
+    Trace("%s; using the per-user cache folder %s\n", why.c_str(),
+          personal.folder->folder.path.c_str());
+    return UseFolder(*personal.folder);
+}
+
+void TraceCheck(const CacheFileCheck& check) {
+    DebugTrace("SaveCache READ handle %d err = %d\n", static_cast<int>(check.openedHandle),
+               static_cast<int>(check.openError));
+}
+
+// This launch's own name for the cache file, removed when the process ends (or, after a crash, by
+// a later launch: it is named like a temporary file of this process).
+char pinnedName[kCachePathBufferSize];
+
+void RemovePinnedName() {
+    if (activeFolder && pinnedName[0] != '\0')
+        platform::DeleteEntry(activeFolder->folder, pinnedName);
+}
+
+// Where an open handle does not keep the file in place, a launch of the same user (another
+// application of the same base name and digest text) may replace the cache file while this VM
+// starts, and the VM's class loader opens the file again by its current path. A name of this
+// launch's own, which no other launch replaces, keeps that path leading to the checked file.
+platform::FileHandle PinForThisLaunch(platform::FileHandle file) {
+    if (platform::kCheckedFilesStayPut ||
+        !ComposeTemporaryName(pinnedName, sizeof pinnedName, platform::UniqueFileTag().c_str()))
+        return file;
+    const platform::FileHandle pinned =
+        platform::LinkOpenFileAs(activeFolder->folder, file, pinnedName);
+    if (pinned == platform::kNoFile) {
+        // An installer's file that only its owner may replace stays put as it is.
+        pinnedName[0] = '\0';
+        return file;
+    }
+    std::atexit(RemovePinnedName);
+    platform::CloseFileHandle(file);
+    DebugTrace("SaveCache: this launch's name for it is %s\n", pinnedName);
+    return pinned;
+}
+
+char* Accept(const CacheFileCheck& check) {
+    if (check.content == CacheFileContent::kTrusted)
+        DebugTrace("SaveCache: %s is trusted, not read\n", cacheFilePathBuffer);
+    // Stale files come only with entries added after the cache file was placed; a folder that
+    // has not changed since needs no search, which keeps warm starts in a crowded folder cheap.
+    if (platform::FolderUnchangedSince(activeFolder->folder, check.file))
+        DebugTrace("SaveCache: the cache folder is unchanged since the file was placed\n");
+    else
+        RemoveStaleCacheFiles(cacheFilePathBuffer);
+    nameForVm = platform::StableNameOfOpenFile(PinForThisLaunch(check.file), cacheFilePathBuffer);
+    if (nameForVm != cacheFilePathBuffer)
+        Trace("Cache file %s is open as %s\n", cacheFilePathBuffer, nameForVm.c_str());
+    return cacheFilePathBuffer;
+}
+
+// Looks for a usable cache file in the active folder.
+CacheFileCheck CheckActiveFolder(const Payload& payload) {
+    const CacheFileCheck check = CheckCacheFile(*activeFolder, cacheFileName, payload);
+    TraceCheck(check);
+    return check;
+}
+
+// A usable copy of the cache file in the per-user folder, which then becomes the active one.
+std::optional<CacheFileCheck> FindPersonalCopy(const Payload& payload) {
+    if (activeFolder->personal)
+        return std::nullopt;
+    const CacheFolderOpen personal = OpenPersonalCacheFolder();
+    if (!personal.folder)
+        return std::nullopt;
+    CacheFileCheck check = CheckCacheFile(*personal.folder, cacheFileName, payload);
+    if (!IsUsable(check.content)) {
+        platform::CloseFileHandle(check.file);
+        return std::nullopt;
+    }
+    Trace("Shared cache file %s not usable; using the copy in the per-user cache folder %s\n",
+          cacheFilePathBuffer, personal.folder->folder.path.c_str());
+    if (!UseFolder(*personal.folder))
+        return std::nullopt;
+    return check;
 }
 
 // The route of a launcher that carries a digest text: a file put there under that name (by an
-// installer, or by an earlier launch) is the cache file. Returns its path or null; namedPath is
-// set to the path the text names (null when it names none), found or not.
-char* FindCacheFileByMd5Sum(char** namedPath) {
-    *namedPath = nullptr;
+// installer, or by an earlier launch) is the cache file when the trust rules take it or, with
+// the payload aboard, when it holds the payload. Returns its path or null; named tells whether
+// the text named a path, found or not.
+char* FindCacheFileByMd5Sum(const Payload& payload, bool* named) {
+    *named = false;
     std::uint32_t size = 0;
     const void* data = LoadMd5SumResource(&size);
     if (data == nullptr)
@@ -55,25 +179,64 @@ char* FindCacheFileByMd5Sum(char** namedPath) {
     char* result = nullptr;
     const std::string text = ResourceText(data, size);
     Trace("MD5 Resource = %s\n", text.c_str());
-    if (char* path = GetCacheFilePath(text.c_str())) {
-        *namedPath = path;
-        RemoveStaleCacheFiles(path);
-        const platform::FileProbe probe = platform::ProbeExistingFile(path);
-        TraceProbe(probe);
-        if (probe.exists) {
+    if (GetCacheFilePath(text.c_str())) {
+        *named = true;
+        CacheFileCheck check = CheckActiveFolder(payload);
+        if (check.content != CacheFileContent::kMissing)
             DebugTrace("SaveCache: File exist\n");
-            // With the payload aboard, the file must first prove that it holds the payload.
-            if (IsUsableCacheFile(path))
-                result = path;
-        }
+        // A file at the name that cannot be used here may have sent an earlier launch to the
+        // per-user folder; its copy there saves hashing the payload again.
+        if (!IsUsable(check.content) && check.content != CacheFileContent::kMissing &&
+            payload.bytes != nullptr)
+            if (std::optional<CacheFileCheck> copy = FindPersonalCopy(payload))
+                check = *copy;
+        if (IsUsable(check.content))
+            result = Accept(check);
+        else if (payload.bytes == nullptr && check.content != CacheFileContent::kMissing)
+            PrintError("Cache file %s is not trusted\n", cacheFilePathBuffer);
     }
     Trace("MD5 Resource File: %s\n", TextOrNull(result));
     return result;
 }
 
+// Finds or writes the payload's file in the active folder; when the shared folder holds
+// something at the name that can be neither used nor replaced, the per-user folder takes over.
+char* PlacePayload(const Payload& payload) {
+    // In a shared folder whose owner may move anybody's files, no file could be trusted, so none
+    // is written there (POSIX; on Windows the open handle keeps a checked file in place).
+    if (!platform::kCheckedFilesStayPut && !activeFolder->personal &&
+        !activeFolder->KeepsOwnFilesInPlace() &&
+        !SwitchToPersonalFolder("Shared cache folder " + activeFolder->folder.path +
+                                " belongs to another user"))
+        return nullptr;
+    for (;;) {
+        const CacheFileCheck check = CheckActiveFolder(payload);
+        if (IsUsable(check.content)) {
+            DebugTrace("SaveCache: File exists\n");
+            return Accept(check);
+        }
+        // Old versions go before the new one takes room.
+        RemoveStaleCacheFiles(cacheFilePathBuffer);
+        DebugTrace("SaveCache %s init()\n", cacheFilePathBuffer);
+        DebugTrace("SaveCache writing\n");
+        const CachePlacement placement = PlaceCacheFile(*activeFolder, cacheFileName, payload);
+        if (IsUsable(placement.check.content)) {
+            DebugTrace("SaveCache OK\n");
+            return Accept(placement.check);
+        }
+        if (activeFolder->personal) {
+            PrintError("%s", placement.failure.c_str());
+            return nullptr;
+        }
+        Trace("%s", placement.failure.c_str());
+        if (!SwitchToPersonalFolder("The shared cache file cannot be placed"))
+            return nullptr;
+    }
+}
+
 // The route of a launcher that carries the payload: the file must hold exactly these bytes. It
-// goes under namedPath when the MD5-SUM text named one, else under the payload's own digest.
-char* SaveClassesPayload(char* namedPath) {
+// goes under the name the MD5-SUM text gave (named), else under the payload's own digest.
+char* SaveClassesPayload(bool named) {
     std::uint32_t size = 0;
     const void* bytes = LoadClassesResource("#1000", &size);
     if (bytes == nullptr)
@@ -81,28 +244,29 @@ char* SaveClassesPayload(char* namedPath) {
     DebugTrace("SaveCache() Main Classes ok\n");
     // Hashed in either case, so that a launch traces the same steps whichever names the file.
     const std::optional<std::string> digest = HashClassBuffer(bytes, size);
-    char* path = namedPath ? namedPath : GetCacheFilePath(digest ? digest->c_str() : nullptr);
-    if (path == nullptr)
+    if (!named && GetCacheFilePath(digest ? digest->c_str() : nullptr) == nullptr)
         return nullptr;
-    RemoveStaleCacheFiles(path);
-    const platform::FileProbe probe = platform::ProbeExistingFile(path);
-    TraceProbe(probe);
-    return PlaceCacheFile(path, bytes, size, probe.exists) ? path : nullptr;
+    return PlacePayload(Payload{bytes, size});
 }
 
 } // namespace
 
 char* SaveCache() {
     Trace("Searching for MD5 Resource\n");
+    const Payload payload = FindPayload();
     // The naming rule: a launcher that carries an MD5-SUM text names its cache file by that text,
     // also when the file has to be written from the payload; only without one does the
     // payload's digest name it.
-    char* md5SumPath = nullptr;
-    char* result = FindCacheFileByMd5Sum(&md5SumPath);
+    bool named = false;
+    char* result = FindCacheFileByMd5Sum(payload, &named);
     if (result == nullptr)
-        result = SaveClassesPayload(md5SumPath);
+        result = SaveClassesPayload(named);
     DebugTrace("SaveCache return: File = '%s'\n", TextOrNull(result));
     return result;
+}
+
+const char* GetCacheFileNameForVm() {
+    return nameForVm.empty() ? nullptr : nameForVm.c_str();
 }
 
 char* GetAppCacheDir() {
@@ -121,10 +285,15 @@ char* GetAppCacheDir() {
             PrintError("Cache folder path too long: %s\n", appData);
             return nullptr;
         }
-        // A folder that exists already is not an error; a later step finds out what is wrong.
-        platform::CreateSharedFolder(cacheDirBuffer);
     }
-    return cacheDirBuffer;
+    cacheDirBuffer[0] = '\0';
+    const CacheFolderOpen shared = OpenSharedCacheFolder(appData);
+    if (shared.folder)
+        return UseFolder(*shared.folder) ? cacheDirBuffer : nullptr;
+    if (SwitchToPersonalFolder("Shared cache folder " + shared.refusal.path +
+                               " cannot be used: " + shared.refusal.reason))
+        return cacheDirBuffer;
+    return nullptr;
 }
 
 char* GetCacheFilePath(const char* digest) {
@@ -133,12 +302,20 @@ char* GetCacheFilePath(const char* digest) {
         PrintError("No digest to name the cache file\n");
         return nullptr;
     }
+    if (digest != cacheDigest.c_str())
+        cacheDigest = digest;
     const char* folder = GetAppCacheDir();
     if (folder == nullptr)
         return nullptr;
-    const std::string baseName = GetExecutableBaseName();
-    const bool composed = ComposeCacheFilePath(cacheFilePathBuffer, sizeof cacheFilePathBuffer,
-                                               folder, baseName.c_str(), digest);
+    const std::string baseName = CacheBaseName();
+    if (baseName.empty()) {
+        PrintError("The executable's name cannot be read to name the cache file\n");
+        return nullptr;
+    }
+    const bool composed =
+        ComposeCacheFileName(cacheFileName, sizeof cacheFileName, baseName.c_str(), digest) &&
+        ComposeCacheFilePath(cacheFilePathBuffer, sizeof cacheFilePathBuffer, folder,
+                             baseName.c_str(), digest);
     if (!composed)
         PrintError("Cache file path too long: %s, %s, %s\n", folder, baseName.c_str(), digest);
     return composed ? cacheFilePathBuffer : nullptr;
@@ -146,23 +323,34 @@ char* GetCacheFilePath(const char* digest) {
 
 void RemoveStaleCacheFiles(const char* keepPath) {
     const char* folder = GetAppCacheDir();
-    if (folder == nullptr || keepPath == nullptr)
+    if (folder == nullptr || keepPath == nullptr || !activeFolder)
         return;
-    const std::string baseName = GetExecutableBaseName();
+    const std::string baseName = CacheBaseName();
     char pattern[kCachePathBufferSize];
-    if (ComposeSearchPattern(pattern, sizeof pattern, folder, baseName.c_str())) {
-        Trace("Searching Cache %s\n", pattern);
-        for (const std::string& name : platform::FindFiles(pattern)) {
-            char fullPath[kCachePathBufferSize];
-            if (!IsOwnCacheFileName(name.c_str(), baseName.c_str()) ||
-                !ComposeEntryPath(fullPath, sizeof fullPath, folder, name.c_str()) ||
-                SamePathIgnoringCase(fullPath, keepPath))
-                continue;
-            Trace("Delete file     is '%s'\n", fullPath);
-            Trace("Exclude pattern is '%s'\n", keepPath);
-            // A file in use (or a folder of that name) stays; that is no error.
-            platform::DeleteFileAt(fullPath);
+    if (baseName.empty() ||
+        !ComposeSearchPattern(pattern, sizeof pattern, folder, baseName.c_str()))
+        return;
+    Trace("Searching Cache %s\n", pattern);
+    for (const std::string& name :
+         platform::FindEntries(activeFolder->folder, {baseName.c_str(), kTemporaryPrefix})) {
+        char fullPath[kCachePathBufferSize];
+        if (!ComposeEntryPath(fullPath, sizeof fullPath, folder, name.c_str()))
+            continue;
+        // A temporary file whose writer has ended is what a killed or crashed write left.
+        if (const std::uint32_t writer = TemporaryWriterOf(name.c_str())) {
+            if (!platform::ProcessMayBeRunning(writer) &&
+                platform::DeleteEntry(activeFolder->folder, name.c_str()))
+                Trace("Removed the temporary file '%s' of ended process %u\n", fullPath,
+                      static_cast<unsigned>(writer));
+            continue;
         }
+        if (!IsOwnCacheFileName(name.c_str(), baseName.c_str()) ||
+            SamePathIgnoringCase(fullPath, keepPath))
+            continue;
+        Trace("Delete file     is '%s'\n", fullPath);
+        Trace("Exclude pattern is '%s'\n", keepPath);
+        // A file in use, another user's file or a folder of that name stays; that is no error.
+        platform::DeleteEntry(activeFolder->folder, name.c_str());
     }
 }
 

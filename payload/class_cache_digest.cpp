@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "payload/class_cache_names.h"
+#include "payload/payload_windows.h"
 #include "platform/md5.h"
 
 #include <cstring>
@@ -15,8 +16,8 @@ std::optional<std::string> HashClassBuffer(const void* bytes, std::uint32_t size
 }
 
 std::optional<std::string> ComputeMd5Hex(const void* bytes, std::uint32_t size) {
-    unsigned char digest[16];
-    switch (platform::ComputeMd5(bytes, size, digest)) {
+    platform::Md5Digest md5;
+    switch (md5.Begin()) {
     case platform::Md5Outcome::kLibraryMissing:
         PrintError("Unable to find crypto lib\n");
         return std::nullopt;
@@ -25,6 +26,14 @@ std::optional<std::string> ComputeMd5Hex(const void* bytes, std::uint32_t size) 
     case platform::Md5Outcome::kComputed:
         break;
     }
+    // Window by window, so that a large payload is never resident whole.
+    ForEachPayloadWindow(bytes, size,
+                         [&](std::uint32_t, const unsigned char* window, std::uint32_t length) {
+                             md5.Add(window, length);
+                             return true;
+                         });
+    unsigned char digest[16];
+    md5.Finish(digest);
     char text[kDigestTextLength + 1];
     WriteDigestText(digest, text);
     return std::string(text, kDigestTextLength);

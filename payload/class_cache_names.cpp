@@ -86,8 +86,29 @@ bool ComposeEntryPath(char* buffer, std::size_t size, const char* folder, const 
     return FormatBounded(buffer, size, "%s%c%s", folder, kSep, fileName);
 }
 
-bool ComposeTemporaryPath(char* buffer, std::size_t size, const char* folder, const char* tag) {
-    return FormatBounded(buffer, size, "%s%c~%s.tmp", folder, kSep, tag);
+bool ComposeCacheFileName(char* buffer, std::size_t size, const char* baseName,
+                          const char* digest) {
+    return FormatBounded(buffer, size, "%s.%s.dat", baseName, digest);
+}
+
+bool ComposeTemporaryName(char* buffer, std::size_t size, const char* tag) {
+    return FormatBounded(buffer, size, "~%s.tmp", tag);
+}
+
+std::uint32_t TemporaryWriterOf(const char* fileName) {
+    static constexpr char kExtension[] = ".tmp";
+    const std::size_t length = std::strlen(fileName);
+    if (length < 1 + 1 + 1 + sizeof kExtension - 1 || fileName[0] != '~' ||
+        std::strcmp(fileName + length - (sizeof kExtension - 1), kExtension) != 0)
+        return 0;
+    std::uint64_t pid = 0;
+    const char* c = fileName + 1;
+    for (; *c >= '0' && *c <= '9'; ++c) {
+        pid = pid * 10 + static_cast<std::uint64_t>(*c - '0');
+        if (pid > 0xFFFFFFFFu)
+            return 0;
+    }
+    return (c > fileName + 1 && *c == '-') ? static_cast<std::uint32_t>(pid) : 0;
 }
 
 bool SamePathIgnoringCase(const char* a, const char* b) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 inline constexpr char kDigestAlphabet[] = "0123456789ABCDEF";
 inline constexpr int kDigestTextLength = 32;
@@ -26,10 +27,16 @@ bool ComposeCacheFilePath(char* buffer, std::size_t size, const char* folder, co
 bool ComposeSearchPattern(char* buffer, std::size_t size, const char* folder, const char* baseName);
 // "<folder>/<fileName>"
 bool ComposeEntryPath(char* buffer, std::size_t size, const char* folder, const char* fileName);
-// "<folder>/~<tag>.tmp": in the cache folder, so that moving it into place is one step, and no
-// longer than any cache file path (a tag of at most 32 characters), so that it fits wherever the
-// cache file path fits. No launcher takes it for a cache file of its own.
-bool ComposeTemporaryPath(char* buffer, std::size_t size, const char* folder, const char* tag);
+
+// "<baseName>.<digest>.dat", the cache file's name inside its folder.
+bool ComposeCacheFileName(char* buffer, std::size_t size, const char* baseName, const char* digest);
+// "~<tag>.tmp", a temporary name inside the cache folder.
+bool ComposeTemporaryName(char* buffer, std::size_t size, const char* tag);
+
+// The id of the process that wrote the temporary file of this name ("~<pid>-...tmp"), or 0 when
+// the name is no temporary name of a launcher.
+std::uint32_t TemporaryWriterOf(const char* fileName);
+inline constexpr char kTemporaryPrefix[] = "~";
 
 // Byte-wise equality that ignores the case of ASCII letters, as the cache compares its paths.
 bool SamePathIgnoringCase(const char* a, const char* b);

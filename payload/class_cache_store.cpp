@@ -1,27 +1,22 @@
 #include "payload/class_cache_store.h"
 
-#include "core/diagnostics.h"
-#include "core/path_names.h"
 #include "payload/class_cache.h"
 #include "payload/class_cache_names.h"
-#include "platform/cache_files.h"
+#include "payload/payload_windows.h"
 #include "platform/paths.h"
 #include "platform/system_error.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
 
 namespace {
 
-constexpr std::uint32_t kCompareChunkSize = 256 * 1024;
-// Other launches hold the file exclusively only for the instant of their probe.
+// Other launches held the file exclusively only for the instant of their probe.
 constexpr int kSharingRetries = 100;
 
-platform::FileHandle OpenWaitingForSharers(const char* path) {
+platform::FileHandle OpenWaitingForSharers(const CheckedFolder& folder, const char* name) {
     for (int attempt = 0;; ++attempt) {
-        platform::FileHandle file = platform::OpenFileForChecking(path);
+        platform::FileHandle file = platform::OpenEntryForChecking(folder.folder, name);
         if (file != platform::kNoFile || attempt == kSharingRetries ||
             !platform::IsSharingViolation(platform::LastSystemErrorCode()))
             return file;
@@ -29,103 +24,127 @@ platform::FileHandle OpenWaitingForSharers(const char* path) {
     }
 }
 
-CacheFileContent CompareOpenFile(platform::FileHandle file, const void* bytes, std::uint32_t size) {
-    const std::int64_t fileSize = platform::FileSizeOf(file);
-    if (fileSize < 0)
+// Compares window by window: the file through one buffer, the payload's pages released after
+// each window, so that the check costs a few MiB of memory whatever the payload's size.
+CacheFileContent CompareOpenFile(platform::FileHandle file, const Payload& payload) {
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[kPayloadWindowSize]);
+    bool unreadable = false;
+    const bool same = ForEachPayloadWindow(
+        payload.bytes, payload.size,
+        [&](std::uint32_t offset, const unsigned char* expected, std::uint32_t length) {
+            std::uint32_t done = 0;
+            while (done < length) {
+                const std::int64_t count =
+                    platform::ReadFileAt(file, buffer.get() + done, length - done, offset + done);
+                if (count < 0)
+                    unreadable = true;
+                if (count <= 0)
+                    return false;
+                done += static_cast<std::uint32_t>(count);
+            }
+            return std::memcmp(buffer.get(), expected, length) == 0;
+        });
+    if (unreadable)
         return CacheFileContent::kUnreadable;
-    if (fileSize != size)
-        return CacheFileContent::kOther;
-    std::unique_ptr<char[]> chunk(new char[kCompareChunkSize]);
-    const char* expected = static_cast<const char*>(bytes);
-    std::uint32_t offset = 0;
-    while (offset < size) {
-        const std::uint32_t wanted = std::min(kCompareChunkSize, size - offset);
-        const std::int64_t count = platform::ReadFileBytes(file, chunk.get(), wanted);
-        if (count < 0)
-            return CacheFileContent::kUnreadable;
-        if (count == 0 || std::memcmp(chunk.get(), expected + offset, count) != 0)
-            return CacheFileContent::kOther;
-        offset += static_cast<std::uint32_t>(count);
-    }
     // A file that grew while it was read is not the payload either.
-    return platform::ReadFileBytes(file, chunk.get(), 1) == 0 ? CacheFileContent::kPayload
-                                                              : CacheFileContent::kOther;
+    return same && platform::ReadFileAt(file, buffer.get(), 1, payload.size) == 0
+               ? CacheFileContent::kPayload
+               : CacheFileContent::kOther;
 }
 
-void ReportSystemError(std::uint32_t code) {
+CacheFileContent Judge(const CheckedFolder& folder, platform::FileHandle file,
+                       const Payload& payload) {
+    const std::optional<platform::FileFacts> facts = platform::InspectOpenFile(file);
+    if (!facts || facts->kind != platform::FileKind::kRegular)
+        return CacheFileContent::kUnreadable;
+    const std::optional<std::int64_t> size =
+        payload.bytes ? std::optional<std::int64_t>(payload.size) : std::nullopt;
+    if (folder.KeepsOwnFilesInPlace() && platform::IsTrustedFile(*facts, size))
+        return CacheFileContent::kTrusted;
+    if (payload.bytes != nullptr && facts->size != payload.size)
+        return CacheFileContent::kOther;
+    if (payload.bytes == nullptr || !platform::kCheckedFilesStayPut)
+        return CacheFileContent::kUntrusted;
+    return CompareOpenFile(file, payload);
+}
+
+std::string SystemErrorLine(std::uint32_t code) {
     const std::string text = platform::SystemErrorText(code);
-    if (text.empty())
-        PrintError("Error: system error %lu\n", static_cast<unsigned long>(code));
-    else
-        PrintError("Error: %s\n", text.c_str());
+    return text.empty() ? "Error: system error " + std::to_string(code) + "\n" : "Error: " + text;
 }
 
-bool WriteIntoPlace(const char* path, const void* bytes, std::uint32_t size) {
-    char temporary[kCachePathBufferSize];
-    if (!ComposeTemporaryPath(temporary, sizeof temporary, ParentFolder(path).c_str(),
-                              platform::UniqueFileTag().c_str())) {
-        PrintError("Cache file path too long: %s\n", path);
-        PrintError("Unable to write cache buffer\n");
-        return false;
-    }
-    DebugTrace("SaveCache %s init()\n", path);
-    DebugTrace("SaveCache writing\n");
-    bool created = false;
-    bool written = false;
-    {
-        const platform::OwnedFile file(platform::CreateNewFile(temporary));
-        DebugTrace("SaveCache handle %d\n", static_cast<int>(file.Get()));
-        created = static_cast<bool>(file);
-        written = created && platform::WriteAllBytes(file.Get(), bytes, size);
-        if (!written) {
-            ReportLastError();
-            PrintError("Unable to write cache buffer\n");
-        }
-    } // closed before the temporary file is removed or moved into place
-    if (!written) {
-        if (created)
-            platform::DeleteFileAt(temporary);
-        return false;
-    }
-    if (platform::ReplaceFileWith(temporary, path)) {
-        DebugTrace("SaveCache OK\n");
-        return true;
-    }
-    const std::uint32_t moveError = platform::LastSystemErrorCode();
-    platform::DeleteFileAt(temporary);
-    // Another launch of the same version may have moved its copy into place first.
-    const CacheFileContent found = CheckCacheFile(path, bytes, size);
-    if (found == CacheFileContent::kPayload) {
-        DebugTrace("SaveCache: File exists\n");
-        return true;
-    }
-    ReportSystemError(moveError);
-    if (found == CacheFileContent::kOther)
-        PrintError("Cache file %s holds other content and cannot be replaced\n", path);
-    else if (platform::ProbeExistingFile(path).exists)
-        PrintError("Cache file %s cannot be read to check it and cannot be replaced\n", path);
-    else
-        PrintError("Unable to write cache buffer\n");
-    return false;
+bool WritePayload(platform::FileHandle file, const Payload& payload) {
+    return ForEachPayloadWindow(
+        payload.bytes, payload.size,
+        [&](std::uint32_t, const unsigned char* bytes, std::uint32_t length) {
+            return platform::WriteAllBytes(file, bytes, length);
+        });
+}
+
+std::string EntryPath(const CheckedFolder& folder, const char* name) {
+    return folder.folder.path + platform::kDirSeparatorText + name;
 }
 
 } // namespace
 
-CacheFileContent CheckCacheFile(const char* path, const void* bytes, std::uint32_t size) {
-    platform::OwnedFile file(OpenWaitingForSharers(path));
-    if (!file)
-        return CacheFileContent::kUnreadable;
-    const CacheFileContent content = CompareOpenFile(file.Get(), bytes, size);
-    // The checked file stays open (and so unchanged) until the process ends.
-    if (content == CacheFileContent::kPayload)
-        file.Release();
-    return content;
+CacheFileCheck CheckCacheFile(const CheckedFolder& folder, const char* name,
+                              const Payload& payload) {
+    CacheFileCheck check;
+    const platform::FileHandle file = OpenWaitingForSharers(folder, name);
+    check.openError = file == platform::kNoFile ? platform::LastSystemErrorCode() : 0;
+    check.openedHandle = file;
+    if (file == platform::kNoFile) {
+        check.content = platform::IsMissingEntry(check.openError) ? CacheFileContent::kMissing
+                                                                  : CacheFileContent::kUnreadable;
+        return check;
+    }
+    check.content = Judge(folder, file, payload);
+    if (IsUsable(check.content))
+        check.file = file;
+    else
+        platform::CloseFileHandle(file);
+    return check;
 }
 
-bool PlaceCacheFile(const char* path, const void* bytes, std::uint32_t size, bool probedPresent) {
-    if (probedPresent && CheckCacheFile(path, bytes, size) == CacheFileContent::kPayload) {
-        DebugTrace("SaveCache: File exists\n");
-        return true;
+CachePlacement PlaceCacheFile(const CheckedFolder& folder, const char* name,
+                              const Payload& payload) {
+    CachePlacement placement;
+    char temporary[kCachePathBufferSize];
+    if (!ComposeTemporaryName(temporary, sizeof temporary, platform::UniqueFileTag().c_str())) {
+        placement.failure = "Unable to write cache buffer\n";
+        return placement;
     }
-    return WriteIntoPlace(path, bytes, size);
+    const platform::FileHandle file = platform::CreateNewFileIn(folder.folder, temporary);
+    if (file == platform::kNoFile || !WritePayload(file, payload)) {
+        placement.failure =
+            SystemErrorLine(platform::LastSystemErrorCode()) + "Unable to write cache buffer\n";
+        if (file != platform::kNoFile) {
+            platform::CloseFileHandle(file);
+            platform::DeleteEntry(folder.folder, temporary);
+        }
+        return placement;
+    }
+    platform::CloseFileHandle(file);
+    const bool moved = platform::ReplaceEntry(folder.folder, temporary, name);
+    const std::uint32_t moveError = platform::LastSystemErrorCode();
+    if (!moved)
+        platform::DeleteEntry(folder.folder, temporary);
+    // Checked like any other file: ours now (or, when the move failed, perhaps the copy that
+    // another launch of the same version moved into place first).
+    placement.check = CheckCacheFile(folder, name, payload);
+    if (IsUsable(placement.check.content))
+        return placement;
+    const std::string path = EntryPath(folder, name);
+    placement.failure = SystemErrorLine(moved ? placement.check.openError : moveError);
+    if (placement.check.content == CacheFileContent::kUntrusted)
+        placement.failure += "Cache file " + path +
+                             " may be changed or moved by another user and cannot be replaced\n";
+    else if (placement.check.content == CacheFileContent::kOther)
+        placement.failure += "Cache file " + path + " holds other content and cannot be replaced\n";
+    else if (placement.check.content == CacheFileContent::kUnreadable)
+        placement.failure +=
+            "Cache file " + path + " cannot be read to check it and cannot be replaced\n";
+    else
+        placement.failure += "Unable to write cache buffer\n";
+    return placement;
 }

@@ -1,20 +1,53 @@
-// Putting the class archive into its cache file safely, in a folder that every user shares.
+// Checking and placing the cache file inside a checked cache folder, which other users may share.
 #pragma once
 
-#include <cstdint>
+#include "payload/cache_folders.h"
 
-enum class CacheFileContent {
-    kPayload,    // same size, same bytes
-    kOther,      // anything else: planted, truncated, another version under the same name
-    kUnreadable, // there is something, but it cannot be read (no file, held exclusively, no right)
+#include <cstdint>
+#include <string>
+
+// The class archive aboard the launcher; no bytes when it carries none (only a digest text).
+struct Payload {
+    const void* bytes = nullptr;
+    std::uint32_t size = 0;
 };
 
-// Compares the file at path with the payload. A file that another process holds exclusively for
-// a moment is tried again for a short while. When it holds the payload, the file stays open for
-// the rest of the process, so that nobody can change it while this launch runs it.
-CacheFileContent CheckCacheFile(const char* path, const void* bytes, std::uint32_t size);
+enum class CacheFileContent {
+    kTrusted,    // taken without reading: the running user's (or the administrators') own file of
+                // the payload's size that nobody else can change, in a folder that keeps it there
+    kPayload,    // read and found to hold the payload byte for byte, and held so that it stays so
+    kUntrusted,  // a file that someone else could change or move while the VM runs, where an open
+                // handle cannot keep it as checked (see platform::kCheckedFilesStayPut); never
+                // used, and not read either
+    kOther,      // anything else: planted, truncated, another version, not trusted (no payload)
+    kUnreadable, // something is there that is no file that can be read (a link, a folder, a FIFO,
+                // a device, a file held exclusively or without the right to read it)
+    kMissing,
+};
 
-// Makes the file at path hold exactly the payload: an existing file (probedPresent) is kept when
-// it holds the payload; otherwise the payload is written under a temporary name beside it and
-// moved into place whole. Reports its failures; true when the file at path holds the payload.
-bool PlaceCacheFile(const char* path, const void* bytes, std::uint32_t size, bool probedPresent);
+inline bool IsUsable(CacheFileContent content) {
+    return content == CacheFileContent::kTrusted || content == CacheFileContent::kPayload;
+}
+
+struct CacheFileCheck {
+    CacheFileContent content = CacheFileContent::kMissing;
+    // The open file when it is usable: it stays open for the rest of the process, the VM is given
+    // this very file, and on Windows nobody can change it meanwhile.
+    platform::FileHandle file = platform::kNoFile;
+    platform::FileHandle openedHandle = platform::kNoFile; // the open's result, for a trace line
+    std::uint32_t openError = 0;
+};
+
+// Checks the entry `name` of the folder against the payload, on the open file.
+CacheFileCheck CheckCacheFile(const CheckedFolder& folder, const char* name,
+                              const Payload& payload);
+
+struct CachePlacement {
+    CacheFileCheck check; // usable when the payload was placed (or found placed by another launch)
+    std::string failure;  // why it could not be placed, one line per reason
+};
+
+// Makes the entry `name` of the folder hold exactly the payload: it is written under a temporary
+// name beside it and moved into place whole, then opened and checked like any other file.
+CachePlacement PlaceCacheFile(const CheckedFolder& folder, const char* name,
+                              const Payload& payload);

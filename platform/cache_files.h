@@ -1,9 +1,14 @@
-// Files of the machine-wide cache folder, which every user and every launcher shares.
+// Files of the class cache's folders: the machine-wide one that every user shares and the
+// per-user one. Everything inside a folder is reached through the folder's open handle (POSIX:
+// the *at calls; Windows: the folder is held open so that nobody can rename or remove it), so a
+// folder that someone replaces after it was checked is never used.
 #pragma once
 
 #include "platform/unique_handle.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,51 +17,85 @@ namespace platform {
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
 
-struct FileProbe {
-    FileHandle handle = kNoFile; // the open's handle value (already closed again), for traces
-    std::uint32_t error = 0;     // the system error code taken right after the open
-    bool exists = false;
+// An open folder and the path it was opened by (for messages, and for the Windows calls that take
+// a path). Folders stay open until the process ends.
+struct Folder {
+    std::intptr_t handle = -1;
+    std::string path;
 };
 
-// Opens an existing file for reading, sharing nothing, and closes it at once. The file exists when
-// the open succeeded or when another process holds it open (a sharing violation).
-FileProbe ProbeExistingFile(const char* path);
+enum class FolderAccess {
+    kShared,   // every user may create files, only a file's owner may remove or replace it; hidden
+    kPersonal, // the running user alone (POSIX mode 0700)
+};
 
-// Creates a folder of the shared cache: hidden, and every user may create files in it while no
-// user may remove or replace another user's files. False when it was not created (also when it
-// exists already).
-bool CreateSharedFolder(const char* path);
+// Opens a folder by its full path, following links (the system's or the user's own places).
+std::optional<Folder> OpenFolderByPath(const char* path);
 
-// Opens an existing file for reading; others may read it too, but may neither change, replace nor
-// delete it while the handle is open. kNoFile on failure (reason in the last system error).
-FileHandle OpenFileForChecking(const char* path);
-// The file's size in bytes, or -1.
-std::int64_t FileSizeOf(FileHandle file);
-// Reads up to size bytes; the count read, 0 at the end, -1 on failure.
-std::int64_t ReadFileBytes(FileHandle file, void* buffer, std::uint32_t size);
+struct SubfolderOpen {
+    std::optional<Folder> folder; // none when it cannot be opened as a folder (the reason in
+                                  // the last system error: a link, a file, no right)
+    bool created = false;         // this call made it, with the access asked for
+};
 
-// Creates a new file that must not exist yet, for reading and writing, sharing only deletion,
-// readable by every user. kNoFile on failure.
-FileHandle CreateNewFile(const char* path);
+// Opens the folder `name` inside parent without following a link, making it first when it is
+// missing. A folder made here gets its access set on its open handle, whatever the umask.
+SubfolderOpen OpenOrMakeSubfolder(const Folder& parent, const char* name, FolderAccess access);
+
+// Opens the entry `name` of folder for reading, never through a link and never blocking on a FIFO
+// or device; others may read it too, but may neither change, replace nor delete it while the
+// handle is open (Windows). What was opened still has to be inspected (InspectOpenFile): this
+// also opens folders and other kinds. kNoFile on failure, the reason in the last system error.
+FileHandle OpenEntryForChecking(const Folder& folder, const char* name);
+
+// Reads up to size bytes at offset; the count read, 0 at the end, -1 on failure.
+std::int64_t ReadFileAt(FileHandle file, void* buffer, std::uint32_t size, std::int64_t offset);
+
+// Creates the new file `name` in folder that must not exist yet, for writing, readable by every
+// user and writable by its owner only. kNoFile on failure.
+FileHandle CreateNewFileIn(const Folder& folder, const char* name);
 // Writes all bytes; false unless every byte was written.
 bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size);
 void CloseFileHandle(FileHandle file);
 using OwnedFile = UniqueHandle<FileHandle, kNoFile, CloseFileHandle>;
 
-// Moves a file over another one in the same folder in one step, replacing it. Anyone who opens
-// the target path sees either the old file or the new one whole.
-bool ReplaceFileWith(const char* source, const char* target);
-bool DeleteFileAt(const char* path);
+// Moves an entry over another one of the same folder in one step, replacing it. Anyone who opens
+// the target sees either the old file or the new one whole.
+bool ReplaceEntry(const Folder& folder, const char* source, const char* target);
+bool DeleteEntry(const Folder& folder, const char* name);
 
 bool IsSharingViolation(std::uint32_t code);
+// True when the last failure means that nothing exists under the name.
+bool IsMissingEntry(std::uint32_t code);
 
-// The names (without folder) of the files that a search pattern "<folder><sep><prefix>*.*" finds;
-// the prefix is matched regardless of case, as the Windows file search does.
-std::vector<std::string> FindFiles(const char* pattern);
+// The names of the entries of folder that begin with one of the prefixes, the case of ASCII
+// letters ignored as the Windows file search does.
+std::vector<std::string> FindEntries(const Folder& folder,
+                                     std::initializer_list<const char*> prefixes);
 
-// A text of at most 32 characters that no other call in this or any other running process
-// yields, for temporary names.
+// True when no entry of folder was added, removed or renamed since the open file got its name
+// there (POSIX: the folder's modification time is not later than the file's change time, which
+// the move into place set together with it). False when that cannot be told (Windows).
+bool FolderUnchangedSince(const Folder& folder, FileHandle file);
+
+// A text of at most 32 characters, beginning with the process id and a '-', that no other call
+// in this or any other running process yields, for temporary names.
 std::string UniqueFileTag();
+// True unless the process with this id has certainly ended.
+bool ProcessMayBeRunning(std::uint32_t processId);
+
+// Gives the open file another name, `name` in folder (a hard link), and opens it through that
+// name; the new handle, or kNoFile when the file cannot be linked (another owner's file, another
+// file system) or the name did not lead to the same file. A path resolved through the new handle
+// leads to that name, which nobody else replaces while this process runs.
+FileHandle LinkOpenFileAs(const Folder& folder, FileHandle file, const char* name);
+
+// The name under which the VM is to open a file that this process holds open: a name that
+// always leads to that very file, even after someone renamed or replaced the original (Linux:
+// /proc/self/fd/<n> of a copy of the handle at a fixed number, so the text is the same in every
+// launch), or the path itself where the open handle already keeps the file in place (Windows).
+// Takes over the handle, which stays open until the process ends.
+std::string StableNameOfOpenFile(FileHandle file, const std::string& path);
 
 // Waits a moment before an operation that another process blocks is tried again.
 void PauseBriefly();

@@ -14,6 +14,9 @@
 // attacker could otherwise replace (see TrustedChain in runtime/).
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 namespace platform {
 
 enum class FileTrust {
@@ -38,6 +41,67 @@ inline const char* DescribeFileTrust(FileTrust trust) {
         return "writable by other users";
     }
     return "not trusted";
+}
+
+// The same rules for what is already open: the facts of an open file or folder handle, read from
+// the handle and never from its path again. This is the basis of every decision about a file that
+// another local user may have put in a shared folder (a cache folder, /tmp).
+
+enum class FileKind {
+    kRegular,
+    kFolder,
+    kOther, // a FIFO, a device, a socket: nothing the launcher ever reads as a file
+};
+
+struct FileFacts {
+    FileKind kind = FileKind::kOther;
+    // Owned by the running user or by the administrators (root; on Windows SYSTEM, the
+    // Administrators group or TrustedInstaller).
+    bool trustedOwner = false;
+    // Someone other than the owner and the administrators may change it (POSIX: a group or other
+    // write bit; Windows: an allowing ACE with a write right for anyone else, or no DACL).
+    bool othersMayWrite = false;
+    // A folder in which every user may create entries while only an entry's owner may remove or
+    // rename it (POSIX: world-writable with the sticky bit; Windows: the creator-owner model of
+    // the common application data folder, so any folder others may write to).
+    bool sharedSticky = false;
+    std::int64_t size = 0;
+};
+
+// The facts of an open file or folder handle; none when the handle cannot be queried.
+std::optional<FileFacts> InspectOpenFile(std::intptr_t handle);
+
+// A file that may be used without reading it: a regular file of the expected size (when one is
+// known) that only its owner, the running user or the administrators, can change.
+inline bool IsTrustedFile(const FileFacts& facts, std::optional<std::int64_t> expectedSize) {
+    return facts.kind == FileKind::kRegular && facts.trustedOwner && !facts.othersMayWrite &&
+           (!expectedSize || facts.size == *expectedSize);
+}
+
+// A folder whose entries can be relied on to stay where they are: ours (or the administrators')
+// and closed to others, or a shared folder that keeps each user's entries that user's own. A
+// sticky folder owned by another user still qualifies (that is how the first launch on a machine
+// leaves it), but its owner may move entries, so files in it are checked by content.
+inline bool IsUsableFolder(const FileFacts& facts) {
+    return facts.kind == FileKind::kFolder &&
+           (facts.sharedSticky || (facts.trustedOwner && !facts.othersMayWrite));
+}
+
+// Whether a file that was opened and checked by its content stays as it was checked for as long as
+// it is held open. On Windows it does: the handle shares reading only, so nobody may write,
+// rename or delete the file meanwhile. On POSIX it does not: whoever may write the file, or move
+// it in its folder, still can, and the VM's class loader resolves a class path entry to the
+// file's current path and opens that. There a file is only ever used in place when the trust
+// rules take it.
+#ifdef _WIN32
+inline constexpr bool kCheckedFilesStayPut = true;
+#else
+inline constexpr bool kCheckedFilesStayPut = false;
+#endif
+
+// A folder in which the files of the running user stay where that user put them.
+inline bool KeepsOwnFilesInPlace(const FileFacts& facts) {
+    return IsUsableFolder(facts) && facts.trustedOwner;
 }
 
 } // namespace platform

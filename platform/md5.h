@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/library.h"
+
 #include <cstdint>
 
 namespace platform {
@@ -10,8 +12,27 @@ enum class Md5Outcome {
     kEntryPointMissing, // it lacks one of the MD5 routines
 };
 
-// The MD5 digest (RFC 1321) of the bytes, through the operating system's own MD5 routines,
-// bound anew for this call and released afterwards.
-Md5Outcome ComputeMd5(const void* bytes, std::uint32_t size, unsigned char (&digest)[16]);
+// One MD5 digest (RFC 1321) through the operating system's own MD5 routines, bound by Begin for
+// this digest and released when it is destroyed. The bytes may come in any number of parts, so a
+// large payload is hashed window by window.
+class Md5Digest {
+  public:
+    Md5Digest() = default;
+    Md5Digest(const Md5Digest&) = delete;
+    Md5Digest& operator=(const Md5Digest&) = delete;
+    ~Md5Digest() = default;
+
+    Md5Outcome Begin();
+    void Add(const void* bytes, std::uint32_t size);
+    void Finish(unsigned char (&digest)[16]);
+
+    static constexpr unsigned kContextSize = 160; // room for either system's context record
+
+  private:
+    OwnedLibrary library_;
+    void* update_ = nullptr;
+    void* final_ = nullptr;
+    alignas(8) unsigned char context_[kContextSize] = {};
+};
 
 } // namespace platform

@@ -6,29 +6,42 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-// A fresh machine root (a test's, or a user's isolated one) gets its var/tmp the way the system
-// has it: open to every user, sticky.
-bool EnsureFolder(const char* path, mode_t mode) {
-    struct stat info;
-    if (stat(path, &info) == 0)
-        return S_ISDIR(info.st_mode);
-    if (mkdir(path, mode) != 0)
-        // Another launch that starts at the same moment may have made it first.
-        return errno == EEXIST && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-    chmod(path, mode);
+bool CopyBounded(char* buffer, std::size_t size, const char* first, const char* second) {
+    int length = std::snprintf(buffer, size, "%s%s", first, second);
+    if (length < 0 || static_cast<std::size_t>(length) >= size) {
+        buffer[0] = '\0';
+        return false;
+    }
     return true;
+}
+
+// Opens the folder `name` in parent, making it with the mode when missing (on its descriptor,
+// whatever the umask; another launch that starts at the same moment may make it first).
+int OpenOrMakeFolder(int parent, const char* name, mode_t mode) {
+    const bool made = mkdirat(parent, name, mode) == 0;
+    if (!made && errno != EEXIST)
+        return -1;
+    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && made)
+        fchmod(fd, mode);
+    return fd;
 }
 
 } // namespace
 
-// The machine-wide folders live under WENDMOOR_SYSROOT (default "/"); <root>/var/tmp is the
-// folder that every user of a Linux machine may write to and that survives reboots.
+// The machine-wide folders live under the machine root; <root>/var/tmp is the
+// folder that every user of a Linux machine may write to and that survives reboots. A fresh
+// machine root (a test's, or a user's isolated one) gets its var/tmp the way the system has it:
+// open to every user, sticky.
 bool GetCommonAppDataFolder(char* buffer, std::size_t size) {
     if (size == 0)
         return false;
@@ -39,14 +52,31 @@ bool GetCommonAppDataFolder(char* buffer, std::size_t size) {
         buffer[0] = '\0';
         return false;
     }
-    buffer[length - 4] = '\0'; // <root>/var
-    const bool varExists = EnsureFolder(buffer, 0755);
-    buffer[length - 4] = '/';
-    if (!varExists || !EnsureFolder(buffer, 01777)) {
+    const std::string rootPath = root.empty() ? std::string("/") : root;
+    int rootFd = open(rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int varFd = rootFd < 0 ? -1 : OpenOrMakeFolder(rootFd, "var", 0755);
+    int tmpFd = varFd < 0 ? -1 : OpenOrMakeFolder(varFd, "tmp", 01777);
+    for (int fd : {rootFd, varFd, tmpFd})
+        if (fd >= 0)
+            close(fd);
+    if (tmpFd < 0) {
         buffer[0] = '\0';
         return false;
     }
     return true;
+}
+
+bool GetUserCacheFolder(char* buffer, std::size_t size) {
+    if (size == 0)
+        return false;
+    buffer[0] = '\0';
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg != nullptr && xdg[0] == '/')
+        return CopyBounded(buffer, size, xdg, "");
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/')
+        return false;
+    return CopyBounded(buffer, size, std::strcmp(home, "/") == 0 ? "" : home, "/.cache");
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -13,56 +14,62 @@
 #include <unistd.h>
 
 namespace platform {
+namespace {
 
-FileProbe ProbeExistingFile(const char* path) {
-    FileProbe probe;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    probe.error = fd < 0 ? static_cast<std::uint32_t>(errno) : 0;
-    probe.handle = fd;
-    // POSIX has no share modes, so no open fails because another process holds the file.
-    probe.exists = fd >= 0;
-    if (fd >= 0)
-        close(fd);
-    return probe;
+int Fd(const Folder& folder) {
+    return static_cast<int>(folder.handle);
 }
 
-bool CreateSharedFolder(const char* path) {
-    if (mkdir(path, 0755) != 0)
-        return false;
-    // Like /tmp: everyone may create files, only a file's owner may remove or rename it (sticky
-    // bit). chmod, because the creating user's umask must not narrow a folder all users share.
-    chmod(path, 01777);
-    return true;
+// The VM opens the cache file as /proc/self/fd/<n>; a fixed n keeps that class path text the
+// same from launch to launch, which class-data archives of the VM depend on.
+constexpr int kStableDescriptor = 999;
+
+} // namespace
+
+std::optional<Folder> OpenFolderByPath(const char* path) {
+    int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    return Folder{fd, path};
 }
 
-FileHandle OpenFileForChecking(const char* path) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    return fd < 0 ? kNoFile : fd;
+SubfolderOpen OpenOrMakeSubfolder(const Folder& parent, const char* name, FolderAccess access) {
+    SubfolderOpen result;
+    result.created = mkdirat(Fd(parent), name, 0700) == 0;
+    int fd = openat(Fd(parent), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return result;
+    // Set on the folder just made and opened, never by path: the shared folders open to every
+    // user like /tmp (sticky: only a file's owner may remove or rename it), whatever the umask.
+    if (result.created)
+        fchmod(fd, access == FolderAccess::kShared ? 01777 : 0700);
+    result.folder = Folder{fd, parent.path + "/" + name};
+    return result;
 }
 
-std::int64_t FileSizeOf(FileHandle file) {
-    struct stat info;
-    if (fstat(static_cast<int>(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (errno == 0)
-            errno = EISDIR;
-        return -1;
-    }
-    return info.st_size;
+FileHandle OpenEntryForChecking(const Folder& folder, const char* name) {
+    // No link is followed and a FIFO or device never blocks the open; the caller inspects what
+    // was opened and reads only regular files.
+    int fd = openat(Fd(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return kNoFile;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
-std::int64_t ReadFileBytes(FileHandle file, void* buffer, std::uint32_t size) {
+std::int64_t ReadFileAt(FileHandle file, void* buffer, std::uint32_t size, std::int64_t offset) {
     for (;;) {
-        ssize_t count = read(static_cast<int>(file), buffer, size);
+        ssize_t count = pread(static_cast<int>(file), buffer, size, static_cast<off_t>(offset));
         if (count >= 0 || errno != EINTR)
             return count;
     }
 }
 
-FileHandle CreateNewFile(const char* path) {
-    int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+FileHandle CreateNewFileIn(const Folder& folder, const char* name) {
+    int fd = openat(Fd(folder), name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return kNoFile;
-    // Every user runs the same cache file, whatever the writer's umask.
+    // Every user runs the same cache file, whatever the writer's umask; only its owner writes it.
     fchmod(fd, 0644);
     return fd;
 }
@@ -76,39 +83,56 @@ void CloseFileHandle(FileHandle file) {
         close(static_cast<int>(file));
 }
 
-bool ReplaceFileWith(const char* source, const char* target) {
-    return rename(source, target) == 0;
+bool ReplaceEntry(const Folder& folder, const char* source, const char* target) {
+    return renameat(Fd(folder), source, Fd(folder), target) == 0;
 }
 
-bool DeleteFileAt(const char* path) {
-    return unlink(path) == 0;
+bool DeleteEntry(const Folder& folder, const char* name) {
+    return unlinkat(Fd(folder), name, 0) == 0;
 }
 
 bool IsSharingViolation(std::uint32_t) {
+    // POSIX has no share modes, so no open fails because another process holds the file.
     return false;
 }
 
-std::vector<std::string> FindFiles(const char* pattern) {
+bool IsMissingEntry(std::uint32_t code) {
+    return code == ENOENT;
+}
+
+std::vector<std::string> FindEntries(const Folder& folder,
+                                     std::initializer_list<const char*> prefixes) {
     std::vector<std::string> names;
-    const char* slash = std::strrchr(pattern, '/');
-    if (slash == nullptr)
+    // The listing gets a descriptor of its own, so the folder's stays open and positioned.
+    int fd = openat(Fd(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (dir == nullptr) {
+        if (fd >= 0)
+            close(fd);
         return names;
-    std::string folder(pattern, slash == pattern ? 1 : static_cast<std::size_t>(slash - pattern));
-    std::string prefix(slash + 1);
-    if (prefix.size() >= 3 && prefix.compare(prefix.size() - 3, 3, "*.*") == 0)
-        prefix.resize(prefix.size() - 3);
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
-        return names;
+    }
     while (dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        if (strncasecmp(name, prefix.c_str(), prefix.size()) == 0)
-            names.emplace_back(name);
+        for (const char* prefix : prefixes)
+            if (strncasecmp(name, prefix, std::strlen(prefix)) == 0) {
+                names.emplace_back(name);
+                break;
+            }
     }
     closedir(dir);
     return names;
+}
+
+bool FolderUnchangedSince(const Folder& folder, FileHandle file) {
+    struct stat folderInfo, fileInfo;
+    if (fstat(Fd(folder), &folderInfo) != 0 || fstat(static_cast<int>(file), &fileInfo) != 0)
+        return false;
+    const timespec& changed = folderInfo.st_mtim;
+    const timespec& placed = fileInfo.st_ctim;
+    return changed.tv_sec < placed.tv_sec ||
+           (changed.tv_sec == placed.tv_sec && changed.tv_nsec <= placed.tv_nsec);
 }
 
 std::string UniqueFileTag() {
@@ -117,6 +141,39 @@ std::string UniqueFileTag() {
     clock_gettime(CLOCK_MONOTONIC, &now);
     return std::to_string(getpid()) + "-" + std::to_string(now.tv_nsec % 1000000) + "-" +
            std::to_string(sequence.fetch_add(1));
+}
+
+bool ProcessMayBeRunning(std::uint32_t processId) {
+    if (processId == 0 || processId > 0x3FFFFFFF)
+        return false;
+    // EPERM: the process exists but belongs to another user.
+    return kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
+}
+
+FileHandle LinkOpenFileAs(const Folder& folder, FileHandle file, const char* name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(static_cast<int>(file));
+    if (linkat(AT_FDCWD, self.c_str(), Fd(folder), name, AT_SYMLINK_FOLLOW) != 0)
+        return kNoFile;
+    int linked = openat(Fd(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat original, found;
+    if (linked >= 0 && fstat(static_cast<int>(file), &original) == 0 &&
+        fstat(linked, &found) == 0 && original.st_dev == found.st_dev &&
+        original.st_ino == found.st_ino)
+        return linked;
+    if (linked >= 0)
+        close(linked);
+    unlinkat(Fd(folder), name, 0);
+    return kNoFile;
+}
+
+std::string StableNameOfOpenFile(FileHandle file, const std::string&) {
+    int fd = static_cast<int>(file);
+    int stable = fcntl(fd, F_DUPFD_CLOEXEC, kStableDescriptor);
+    if (stable >= 0) {
+        close(fd);
+        fd = stable;
+    }
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 void PauseBriefly() {

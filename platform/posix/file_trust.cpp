@@ -7,10 +7,18 @@ namespace platform {
 
 namespace {
 
+bool HasTrustedOwner(const struct stat& status) {
+    return status.st_uid == geteuid() || status.st_uid == 0;
+}
+
+bool OthersMayWrite(const struct stat& status) {
+    return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 FileTrust TrustOfStatus(const struct stat& status) {
-    if (status.st_uid != geteuid() && status.st_uid != 0)
+    if (!HasTrustedOwner(status))
         return FileTrust::kForeignOwner;
-    if (!S_ISLNK(status.st_mode) && (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if (!S_ISLNK(status.st_mode) && OthersMayWrite(status))
         return FileTrust::kWritableByOthers;
     return FileTrust::kTrusted;
 }
@@ -27,6 +35,22 @@ FileTrust CheckFileTrust(const char* path) {
     if (stat(path, &status) != 0)
         return FileTrust::kMissing;
     return TrustOfStatus(status);
+}
+
+std::optional<FileFacts> InspectOpenFile(std::intptr_t handle) {
+    struct stat info;
+    if (fstat(static_cast<int>(handle), &info) != 0)
+        return std::nullopt;
+    FileFacts facts;
+    facts.kind = S_ISREG(info.st_mode)   ? FileKind::kRegular
+                 : S_ISDIR(info.st_mode) ? FileKind::kFolder
+                                         : FileKind::kOther;
+    facts.trustedOwner = HasTrustedOwner(info);
+    facts.othersMayWrite = OthersMayWrite(info);
+    facts.sharedSticky = facts.kind == FileKind::kFolder && (info.st_mode & S_ISVTX) != 0 &&
+                         (info.st_mode & S_IWOTH) != 0;
+    facts.size = info.st_size;
+    return facts;
 }
 
 } // namespace platform

@@ -1,7 +1,5 @@
 #include "platform/md5.h"
 
-#include "platform/library.h"
-
 #include <cstddef>
 
 namespace platform {
@@ -27,22 +25,28 @@ LibraryHandle OpenCrypto() {
 
 } // namespace
 
-Md5Outcome ComputeMd5(const void* bytes, std::uint32_t size, unsigned char (&digest)[16]) {
-    const OwnedLibrary library(OpenCrypto());
-    if (!library)
+static_assert(sizeof(Md5Context) <= Md5Digest::kContextSize);
+
+Md5Outcome Md5Digest::Begin() {
+    library_ = OwnedLibrary(OpenCrypto());
+    if (!library_)
         return Md5Outcome::kLibraryMissing;
-    auto init = reinterpret_cast<Md5InitFunction>(FindLibrarySymbol(library.Get(), "MD5_Init"));
-    auto update =
-        reinterpret_cast<Md5UpdateFunction>(FindLibrarySymbol(library.Get(), "MD5_Update"));
-    auto final = reinterpret_cast<Md5FinalFunction>(FindLibrarySymbol(library.Get(), "MD5_Final"));
-    if (!init || !update || !final) {
+    auto init = reinterpret_cast<Md5InitFunction>(FindLibrarySymbol(library_.Get(), "MD5_Init"));
+    update_ = FindLibrarySymbol(library_.Get(), "MD5_Update");
+    final_ = FindLibrarySymbol(library_.Get(), "MD5_Final");
+    if (!init || !update_ || !final_)
         return Md5Outcome::kEntryPointMissing;
-    }
-    Md5Context context{};
-    init(&context);
-    update(&context, bytes, size);
-    final(digest, &context);
+    init(reinterpret_cast<Md5Context*>(context_));
     return Md5Outcome::kComputed;
+}
+
+void Md5Digest::Add(const void* bytes, std::uint32_t size) {
+    reinterpret_cast<Md5UpdateFunction>(update_)(reinterpret_cast<Md5Context*>(context_), bytes,
+                                                 size);
+}
+
+void Md5Digest::Finish(unsigned char (&digest)[16]) {
+    reinterpret_cast<Md5FinalFunction>(final_)(digest, reinterpret_cast<Md5Context*>(context_));
 }
 
 } // namespace platform

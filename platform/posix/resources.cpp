@@ -1,6 +1,7 @@
 #include "platform/resources.h"
 
 #include "formats/appended_catalogue.h"
+#include "platform/posix/read_only_mapping.h"
 
 #include <cstdint>
 #include <cstring>
@@ -42,6 +43,7 @@ MappedSelf MapCatalogue(int fd) {
                      static_cast<off_t>(mapStart));
     if (map == MAP_FAILED)
         return mapped;
+    posix::RecordReadOnlyMapping(map, static_cast<std::size_t>(fileSize - mapStart));
     mapped.tail = static_cast<const unsigned char*>(map);
     mapped.tailOffset = mapStart;
     mapped.view = catalogue::ParseCatalogueTail(mapped.tail, mapStart, fileSize);
@@ -60,25 +62,6 @@ const MappedSelf& Self() {
     return self;
 }
 
-// A large resource (the class archive) is read whole right after its lookup: hashed, compared
-// or written out. Mapping its pages in one call is much cheaper than taking a page fault for
-// each of them, above all while the executable's pages are freshly written (after an install).
-void PopulatePages(const void* data, std::uint32_t size) {
-#ifdef MADV_POPULATE_READ
-    constexpr std::uint32_t kWorthPopulating = 64 * 1024;
-    if (size < kWorthPopulating)
-        return;
-    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(data) & ~(pageSize - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(data) + size;
-    // Older kernels refuse the advice; the pages then fault in one by one as before.
-    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_READ);
-#else
-    (void)data;
-    (void)size;
-#endif
-}
-
 } // namespace
 
 OwnResource FindOwnResource(const char* type, const char* name) {
@@ -94,7 +77,6 @@ OwnResource FindOwnResource(const char* type, const char* name) {
             resource.handle = 0x10000 + i * 0x10 + 0x10;
             resource.data = self.At(entry.offset);
             resource.size = entry.size;
-            PopulatePages(resource.data, resource.size);
             return resource;
         }
     }

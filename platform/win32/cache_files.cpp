@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstring>
 
 namespace platform {
 namespace {
@@ -16,55 +15,76 @@ FileHandle FromHandle(HANDLE handle) {
     return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(handle);
 }
 
-} // namespace
-
-FileProbe ProbeExistingFile(const char* path) {
-    FileProbe probe;
-    HANDLE handle = CreateFileA(path, GENERIC_READ | FILE_READ_DATA, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    probe.error = GetLastError();
-    probe.handle = reinterpret_cast<FileHandle>(handle);
-    probe.exists = handle != INVALID_HANDLE_VALUE || probe.error == ERROR_SHARING_VIOLATION;
-    if (handle != INVALID_HANDLE_VALUE)
-        CloseHandle(handle);
-    return probe;
+std::string EntryPath(const Folder& folder, const char* name) {
+    return folder.path + "\\" + name;
 }
 
-bool CreateSharedFolder(const char* path) {
-    // The common application data folder's own permissions let every user create files, and
-    // keep each file its creator's; the new folder inherits them.
-    if (!CreateDirectoryA(path, nullptr))
-        return false;
-    SetFileAttributesA(path, FILE_ATTRIBUTE_HIDDEN);
+// Held open without delete sharing, the folder can be neither renamed nor removed while this
+// process runs, so the paths composed in it keep naming the folder that was checked. A reparse
+// point is opened as itself, so that its inspection shows it for what it is.
+std::optional<Folder> HoldFolder(const std::string& path, DWORD linkFlag) {
+    HANDLE handle = CreateFileA(
+        path.c_str(), FILE_LIST_DIRECTORY | READ_CONTROL | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | linkFlag, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    return Folder{reinterpret_cast<std::intptr_t>(handle), path};
+}
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool BeginsWithIgnoringCase(const char* name, const char* prefix) {
+    for (; *prefix != '\0'; ++name, ++prefix)
+        if (LowerAscii(*name) != LowerAscii(*prefix))
+            return false;
     return true;
 }
 
-FileHandle OpenFileForChecking(const char* path) {
-    return FromHandle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+} // namespace
+
+std::optional<Folder> OpenFolderByPath(const char* path) {
+    return HoldFolder(path, 0);
 }
 
-std::int64_t FileSizeOf(FileHandle file) {
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(AsHandle(file), &size))
-        return -1;
-    return size.QuadPart;
+SubfolderOpen OpenOrMakeSubfolder(const Folder& parent, const char* name, FolderAccess) {
+    // A folder made here inherits the permissions of its parent: in the common application data
+    // folder every user may create files and each file belongs to its creator; in the user's own
+    // local application data folder only that user has access.
+    SubfolderOpen result;
+    const std::string path = EntryPath(parent, name);
+    result.created = CreateDirectoryA(path.c_str(), nullptr) != 0;
+    if (result.created)
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    result.folder = HoldFolder(path, FILE_FLAG_OPEN_REPARSE_POINT);
+    return result;
 }
 
-std::int64_t ReadFileBytes(FileHandle file, void* buffer, std::uint32_t size) {
+FileHandle OpenEntryForChecking(const Folder& folder, const char* name) {
+    return FromHandle(CreateFileA(
+        EntryPath(folder, name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
+
+std::int64_t ReadFileAt(FileHandle file, void* buffer, std::uint32_t size, std::int64_t offset) {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
     DWORD count = 0;
-    if (!ReadFile(AsHandle(file), buffer, size, &count, nullptr))
-        return -1;
+    if (!ReadFile(AsHandle(file), buffer, size, &count, &at))
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
     return count;
 }
 
-FileHandle CreateNewFile(const char* path) {
-    return FromHandle(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+FileHandle CreateNewFileIn(const Folder& folder, const char* name) {
+    return FromHandle(CreateFileA(EntryPath(folder, name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
 }
 
 bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
-    // One call takes the whole payload straight from the resource bytes.
     DWORD written = 0;
     return WriteFile(AsHandle(file), bytes, size, &written, nullptr) && written == size;
 }
@@ -74,29 +94,44 @@ void CloseFileHandle(FileHandle file) {
         CloseHandle(AsHandle(file));
 }
 
-bool ReplaceFileWith(const char* source, const char* target) {
-    return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING) != 0;
+bool ReplaceEntry(const Folder& folder, const char* source, const char* target) {
+    return MoveFileExA(EntryPath(folder, source).c_str(), EntryPath(folder, target).c_str(),
+                       MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-bool DeleteFileAt(const char* path) {
-    return DeleteFileA(path) != 0;
+bool DeleteEntry(const Folder& folder, const char* name) {
+    return DeleteFileA(EntryPath(folder, name).c_str()) != 0;
 }
 
 bool IsSharingViolation(std::uint32_t code) {
     return code == ERROR_SHARING_VIOLATION;
 }
 
-std::vector<std::string> FindFiles(const char* pattern) {
+bool IsMissingEntry(std::uint32_t code) {
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
+std::vector<std::string> FindEntries(const Folder& folder,
+                                     std::initializer_list<const char*> prefixes) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(pattern, &entry);
+    HANDLE search = FindFirstFileA(EntryPath(folder, "*").c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE)
         return names;
     do {
-        names.emplace_back(entry.cFileName);
+        for (const char* prefix : prefixes)
+            if (BeginsWithIgnoringCase(entry.cFileName, prefix)) {
+                names.emplace_back(entry.cFileName);
+                break;
+            }
     } while (FindNextFileA(search, &entry));
     FindClose(search);
     return names;
+}
+
+bool FolderUnchangedSince(const Folder&, FileHandle) {
+    // A file keeps its creation time when it is moved into place, so the times cannot tell.
+    return false;
 }
 
 std::string UniqueFileTag() {
@@ -106,6 +141,26 @@ std::string UniqueFileTag() {
     return std::to_string(GetCurrentProcessId()) + "-" +
            std::to_string(static_cast<unsigned long long>(now.QuadPart) % 1000000) + "-" +
            std::to_string(sequence.fetch_add(1));
+}
+
+bool ProcessMayBeRunning(std::uint32_t processId) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    if (process == nullptr)
+        return GetLastError() != ERROR_INVALID_PARAMETER; // no such process
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+FileHandle LinkOpenFileAs(const Folder&, FileHandle, const char*) {
+    // Not needed: the open handle keeps the file in place.
+    return kNoFile;
+}
+
+std::string StableNameOfOpenFile(FileHandle, const std::string& path) {
+    // The handle shares reading only: nobody can change, rename or delete the file while it is
+    // open, so its path keeps naming it.
+    return path;
 }
 
 void PauseBriefly() {

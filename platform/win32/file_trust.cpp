@@ -93,6 +93,31 @@ bool GrantsChangeToOthers(const ACL* acl, const TrustedSids& trusted) {
     return false;
 }
 
+// The owner's standing and whether anyone else may change what the handle leads to; both false
+// and true (trusted by nobody) when the security cannot be read. A volume without access lists
+// has nothing to check.
+struct HandleSecurity {
+    bool trustedOwner = false;
+    bool othersMayChange = true;
+    bool readable = false;
+};
+
+HandleSecurity SecurityOf(HANDLE file) {
+    HandleSecurity security;
+    if (!VolumeHasAccessLists(file))
+        return {true, false, true};
+    PSID owner = nullptr;
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                        &owner, nullptr, &acl, nullptr, &descriptor) != ERROR_SUCCESS)
+        return security;
+    const TrustedSids trusted;
+    security = {trusted.Contains(owner, false), GrantsChangeToOthers(acl, trusted), true};
+    LocalFree(descriptor);
+    return security;
+}
+
 } // namespace
 
 FileTrust CheckFileTrust(const char* path) {
@@ -106,26 +131,35 @@ FileTrust CheckFileTrust(const char* path) {
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return FileTrust::kMissing;
-    FileTrust trust = FileTrust::kTrusted;
-    if (VolumeHasAccessLists(file)) {
-        PSID owner = nullptr;
-        PACL acl = nullptr;
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        if (GetSecurityInfo(file, SE_FILE_OBJECT,
-                            OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
-                            &acl, nullptr, &descriptor) != ERROR_SUCCESS) {
-            trust = FileTrust::kMissing;
-        } else {
-            const TrustedSids trusted;
-            if (!trusted.Contains(owner, false))
-                trust = FileTrust::kForeignOwner;
-            else if (GrantsChangeToOthers(acl, trusted))
-                trust = FileTrust::kWritableByOthers;
-            LocalFree(descriptor);
-        }
-    }
+    const HandleSecurity security = SecurityOf(file);
     CloseHandle(file);
-    return trust;
+    if (!security.readable)
+        return FileTrust::kMissing;
+    if (!security.trustedOwner)
+        return FileTrust::kForeignOwner;
+    return security.othersMayChange ? FileTrust::kWritableByOthers : FileTrust::kTrusted;
+}
+
+std::optional<FileFacts> InspectOpenFile(std::intptr_t handle) {
+    HANDLE file = reinterpret_cast<HANDLE>(handle);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info))
+        return std::nullopt;
+    FileFacts facts;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        facts.kind = FileKind::kOther;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        facts.kind = FileKind::kFolder;
+    else if (GetFileType(file) == FILE_TYPE_DISK)
+        facts.kind = FileKind::kRegular;
+    facts.size = (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    const HandleSecurity security = SecurityOf(file);
+    facts.trustedOwner = security.trustedOwner;
+    facts.othersMayWrite = security.othersMayChange;
+    // In the common application data folder each file belongs to its creator (CREATOR OWNER),
+    // which keeps every user's files that user's own where all may create them.
+    facts.sharedSticky = facts.kind == FileKind::kFolder && facts.othersMayWrite;
+    return facts;
 }
 
 } // namespace platform

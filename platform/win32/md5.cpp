@@ -1,7 +1,5 @@
 #include "platform/md5.h"
 
-#include "platform/library.h"
-
 namespace platform {
 namespace {
 
@@ -19,26 +17,36 @@ using Md5UpdateFunction = void(WENDMOOR_SYSTEM_CALL*)(Md5Context*, const unsigne
                                                       unsigned int);
 using Md5FinalFunction = void(WENDMOOR_SYSTEM_CALL*)(Md5Context*);
 
+Md5Context* ContextIn(unsigned char* storage) {
+    return reinterpret_cast<Md5Context*>(storage);
+}
+
 } // namespace
 
-Md5Outcome ComputeMd5(const void* bytes, std::uint32_t size, unsigned char (&digest)[16]) {
-    const OwnedLibrary library(OpenSystemLibrary("cryptdll.Dll"));
-    if (!library)
+static_assert(sizeof(Md5Context) <= Md5Digest::kContextSize);
+
+Md5Outcome Md5Digest::Begin() {
+    library_ = OwnedLibrary(OpenSystemLibrary("cryptdll.Dll"));
+    if (!library_)
         return Md5Outcome::kLibraryMissing;
-    auto init = reinterpret_cast<Md5InitFunction>(FindLibrarySymbol(library.Get(), "MD5Init"));
-    auto update =
-        reinterpret_cast<Md5UpdateFunction>(FindLibrarySymbol(library.Get(), "MD5Update"));
-    auto final = reinterpret_cast<Md5FinalFunction>(FindLibrarySymbol(library.Get(), "MD5Final"));
-    if (!init || !update || !final) {
+    auto init = reinterpret_cast<Md5InitFunction>(FindLibrarySymbol(library_.Get(), "MD5Init"));
+    update_ = FindLibrarySymbol(library_.Get(), "MD5Update");
+    final_ = FindLibrarySymbol(library_.Get(), "MD5Final");
+    if (!init || !update_ || !final_)
         return Md5Outcome::kEntryPointMissing;
-    }
-    Md5Context context{};
-    init(&context);
-    update(&context, static_cast<const unsigned char*>(bytes), size);
-    final(&context);
-    for (int i = 0; i < 16; ++i)
-        digest[i] = context.digest[i];
+    init(ContextIn(context_));
     return Md5Outcome::kComputed;
+}
+
+void Md5Digest::Add(const void* bytes, std::uint32_t size) {
+    reinterpret_cast<Md5UpdateFunction>(update_)(ContextIn(context_),
+                                                 static_cast<const unsigned char*>(bytes), size);
+}
+
+void Md5Digest::Finish(unsigned char (&digest)[16]) {
+    reinterpret_cast<Md5FinalFunction>(final_)(ContextIn(context_));
+    for (int i = 0; i < 16; ++i)
+        digest[i] = ContextIn(context_)->digest[i];
 }
 
 } // namespace platform

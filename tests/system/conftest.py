@@ -58,6 +58,13 @@ def pack(launcher, output, *options):
     return Path(output)
 
 
+@pytest.fixture(autouse=True)
+def own_user_cache_folder(tmp_path, monkeypatch):
+    """Each test's launches get a per-user cache folder of their own ($XDG_CACHE_HOME), so that
+    no launch writes into the cache folder of the account that runs the tests."""
+    monkeypatch.setenv("XDG_CACHE_HOME", str(tmp_path / "user-cache"))
+
+
 # ---------------------------------------------------------------------------------------------
 # Linux: a fresh machine root per test (WENDMOOR_SYSROOT).
 

@@ -32,7 +32,7 @@ def pack_list(exe):
     assert result.returncode == 0, result
     listing = {}
     for line in result.stdout.splitlines():
-        rtype, name, lang, size = line.split(" ")
+        rtype, name, lang, size = line.split(" ")[:4]  # the MD5-SUM line also shows its text
         key = (rtype, name, int(lang))
         assert key not in listing, f"{key} is listed twice"
         listing[key] = int(size)

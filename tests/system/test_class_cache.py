@@ -10,6 +10,7 @@ from cache_support import DIGEST_ALPHABET, HELLO_SOURCES, LinuxApp, cache_files,
 from conftest import build_jar, clean_env, run
 
 HELLO = "hello from the cache\n"
+VM_NAME = "/proc/self/fd/999"
 
 
 @pytest.fixture(scope="module")
@@ -36,7 +37,9 @@ def test_first_launch_writes_the_payload_and_the_second_writes_nothing(app):
     assert first.stdout.endswith(HELLO)
     cache_file = app.path_for(digest)
     assert returned_path(first) == str(cache_file)
-    assert f"-Djava.class.path={cache_file}" in first.stderr
+    # The VM opens the very file that was checked, under a name nobody else can redirect.
+    assert f"Cache file {cache_file} is open as {VM_NAME}" in first.stderr
+    assert f"-Djava.class.path={VM_NAME}" in first.stderr
     assert cache_file.read_bytes() == payload
     assert len(digest) == 32 and set(digest) <= DIGEST_ALPHABET
     assert f"Hashing = '{digest}' !!!" in first.stderr
@@ -45,7 +48,10 @@ def test_first_launch_writes_the_payload_and_the_second_writes_nothing(app):
 
     second = app.launch()
     assert second.returncode == 0, second
-    assert "SaveCache: File exists" in second.stderr and "SaveCache writing" not in second.stderr
+    # The packer gave the launcher the jar's digest as MD5-SUM: nothing is hashed or read.
+    assert f"MD5 Resource File: {cache_file}" in second.stderr
+    assert "SaveCache writing" not in second.stderr and "Hashing" not in second.stderr
+    assert f"SaveCache: {cache_file} is trusted, not read" in second.stderr
     after = cache_file.stat()
     assert (after.st_mtime_ns, after.st_ino) == (before.st_mtime_ns, before.st_ino)
     assert cache_files(app.app_data) == [cache_file.name]
@@ -130,14 +136,26 @@ def test_a_planted_or_damaged_file_never_runs(app, tmp_path, planted, md5_sum):
     assert target.read_bytes() == payload
 
 
-def test_what_cannot_be_replaced_ends_the_launch_with_the_reason(app):
+def test_what_cannot_be_replaced_sends_the_launch_to_the_per_user_folder(app, tmp_path):
     target = app.path_for(md5_text(app.jar.read_bytes()))
     target.mkdir(parents=True)  # something under the name that no one can replace with a file
     result = app.launch()
-    assert result.returncode == 1, result
+    assert result.returncode == 0, result
+    assert result.stdout.endswith(HELLO)
     assert f"Cache file {target} cannot be read to check it and cannot be replaced\n" in result.stderr
-    assert "Could not save cache.\n" in result.stderr
+    personal = tmp_path / "user-cache" / ".corvane" / "cache"
+    assert f"using the per-user cache folder {personal}" in result.stderr
+    assert returned_path(result) == str(personal / target.name)
+    assert (personal / target.name).read_bytes() == app.jar.read_bytes()
+    assert stat.S_IMODE(personal.stat().st_mode) == 0o700
     assert cache_files(app.app_data) == [target.name]
+
+    # The next launch finds its copy there without hashing the payload again.
+    app.repack(["--md5-sum", md5_text(app.jar.read_bytes())])
+    again = app.launch()
+    assert again.returncode == 0, again
+    assert "Hashing class buffer" not in again.stderr
+    assert returned_path(again) == str(personal / target.name)
 
 
 def test_simultaneous_first_launches_all_run_the_whole_file(app):

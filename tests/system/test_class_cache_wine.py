@@ -172,7 +172,8 @@ def test_both_builds_share_the_cache_folder_and_a_held_file_is_kept(tmp_path, re
         assert "shared" in result.stdout
         result = app64.launch()
         assert result.returncode == 0, result
-        assert "SaveCache READ handle -1 err = 32" in result.stderr  # the sharing violation
+        # The held file shares reading, so it opens, and it is used as it is.
+        assert "SaveCache: File exist" in result.stderr and "SaveCache writing" not in result.stderr
         assert cache_file.stat().st_mtime_ns == written
         # A launcher that carries only the digest has nothing to write: the held file is its
         # class archive, found although it cannot be opened.
@@ -204,3 +205,77 @@ def test_sixteen_simultaneous_first_launches_under_wine(tmp_path, request):
         assert b"all of us" in out
     assert app.own_files() == [f"{app.name}.{md5_text(payload)}.dat"]
     assert app.path_for(md5_text(payload)).read_bytes() == payload
+
+
+# What Wine's security model lets us show: every file belongs to the one Windows user Wine runs
+# as, and the DACL that Wine reports follows the Unix mode, so a file others may write is one that
+# Windows would show with a write right for Everyone.
+TRUST_UNDER_WINE = [
+    # mode, content, what the launch does with the file
+    (0o644, "payload", "trusted"),
+    (0o666, "payload", "compared"),
+    (0o666, "same size, other bytes", "replaced"),
+    (0o644, "shorter", "replaced"),
+]
+
+
+@pytest.mark.parametrize("mode, content, outcome", TRUST_UNDER_WINE,
+                         ids=[f"{m:o}-{c}" for m, c, _ in TRUST_UNDER_WINE])
+def test_trust_rules_under_wine(tmp_path, request, mode, content, outcome):
+    wine = request.getfixturevalue("wine")
+    app = WineApp(wine, tmp_path, "win64", WIN64_LAUNCHER, False, unique_name())
+    payload = app.pack("the real code")
+    planted = {"payload": payload,
+               "same size, other bytes": payload[:-1] + bytes([payload[-1] ^ 1]),
+               "shorter": payload[:-1]}[content]
+    target = app.path_for(md5_text(payload))
+    app.folder.mkdir(parents=True, exist_ok=True)
+    target.write_bytes(planted)
+    target.chmod(mode)
+    result = app.launch()
+    assert result.returncode == 0, result
+    assert "the real code" in result.stdout
+    assert target.read_bytes() == payload
+    # A file written anew is the launcher's own, and trusted from then on.
+    before_write = result.stderr.split("SaveCache writing")[0]
+    assert ("is trusted, not read" in before_write) == (outcome == "trusted")
+    assert ("SaveCache writing" in result.stderr) == (outcome == "replaced")
+
+
+def test_md5_sum_only_takes_no_file_others_may_write_under_wine(tmp_path, request):
+    wine = request.getfixturevalue("wine")
+    app = WineApp(wine, tmp_path, "win64", WIN64_LAUNCHER, False, unique_name())
+    payload = app.pack("installed code")
+    pack(WIN64_LAUNCHER, app.exe.with_name("only.exe"), "--main-class", "com.example.Main",
+         "--md5-sum", "INSTALLED")
+    app.exe.unlink()
+    app.exe = app.exe.with_name("only.exe")
+    app.name = "only"
+    app.folder.mkdir(parents=True, exist_ok=True)
+    installed = app.path_for("INSTALLED")
+    installed.write_bytes(payload)
+    installed.chmod(0o644)
+    assert "installed code" in app.launch().stdout
+    installed.chmod(0o666)
+    result = app.launch()
+    assert result.returncode == 1, result
+    assert f"Cache file {wine.windows_path(installed)} is not trusted" in result.stderr
+    assert "Could not save cache." in result.stderr
+
+
+def test_a_folder_at_the_name_sends_the_launch_to_the_local_app_data_folder(tmp_path, request):
+    wine = request.getfixturevalue("wine")
+    app = WineApp(wine, tmp_path, "win64", WIN64_LAUNCHER, False, unique_name())
+    payload = app.pack("the real code")
+    target = app.path_for(md5_text(payload))
+    target.mkdir(parents=True)
+    result = app.launch()
+    assert result.returncode == 0, result
+    assert "the real code" in result.stdout
+    marker = "using the per-user cache folder "
+    line = next(l for l in result.stderr.splitlines() if marker in l)
+    folder = line.split(marker, 1)[1].strip()
+    assert folder.lower().startswith("c:\\users\\") and folder.endswith("\\.corvane\\cache")
+    assert "\\AppData\\Local\\" in folder
+    personal = wine.drive_c.joinpath(*folder[3:].split("\\"))
+    assert (personal / target.name).read_bytes() == payload

@@ -60,7 +60,8 @@ def test_options_reach_the_vm_in_their_documented_order(tmp_path, agent_jar):
     assert printed(result.stdout, "property ") == [
         "cl.first=1", "vm.second=2", "vm.home=" + home, "vm.title=My App", "agent.ran=yes"], result
     assert printed(result.stdout, "arg=") == ["in.txt"], result
-    assert os.path.isfile(cache_file)
+    # Class path entry and agent are the checked cache file, under the name the launch holds open.
+    assert cache_file == "/proc/self/fd/999"
 
 
 def test_failed_second_pass_hands_every_token_to_the_vm(tmp_path, agent_jar):

@@ -76,14 +76,8 @@ TEST(CachePathBounds, EveryCompositionRefusesTooLongInput) {
     EXPECT_FALSE(ComposeCacheFolderPath(buffer, sizeof buffer, longText.c_str(), true));
     EXPECT_FALSE(ComposeSearchPattern(buffer, sizeof buffer, longText.c_str(), "App"));
     EXPECT_FALSE(ComposeEntryPath(buffer, sizeof buffer, "/c", longText.c_str()));
-    EXPECT_FALSE(ComposeTemporaryPath(buffer, sizeof buffer, longText.c_str(), "1-2-3"));
-    // The temporary file fits wherever the shortest cache file path with the longest tag fits.
-    const std::string folder =
-        Text(260 - 1 - std::strlen("/A.0123456789ABCDEF0123456789ABCDEF.dat"));
-    ASSERT_TRUE(ComposeCacheFilePath(buffer, sizeof buffer, folder.c_str(), "A",
-                                     "0123456789ABCDEF0123456789ABCDEF"));
-    EXPECT_TRUE(ComposeTemporaryPath(buffer, sizeof buffer, folder.c_str(),
-                                     "4294967295-999999-4294967295"));
+    EXPECT_FALSE(ComposeCacheFileName(buffer, sizeof buffer, longText.c_str(), "D"));
+    EXPECT_FALSE(ComposeTemporaryName(buffer, sizeof buffer, longText.c_str()));
     // The cache folder itself fits, but the folder with its cache level does not.
     const std::string nearlyFull = Text(260 - 1 - 9);
     EXPECT_TRUE(ComposeCacheFolderPath(buffer, sizeof buffer, nearlyFull.c_str(), false));
@@ -108,3 +102,14 @@ TEST(CachePathCompare, IgnoresOnlyTheCaseOfAsciiLetters) {
 }
 
 } // namespace
+
+TEST(CacheTemporaryNames, NameTheirWriterSoThatADeadWritersFileCanGo) {
+    char name[64];
+    ASSERT_TRUE(ComposeTemporaryName(name, sizeof name, "4294967295-999999-7"));
+    EXPECT_STREQ(name, "~4294967295-999999-7.tmp");
+    EXPECT_EQ(TemporaryWriterOf(name), 4294967295u);
+    EXPECT_EQ(TemporaryWriterOf("~123-4-5.tmp"), 123u);
+    for (const char* notOne : {"~-4-5.tmp", "~123.tmp", "~4294967296-1.tmp", "~12a-1.tmp",
+                               "123-4-5.tmp", "~123-4-5.dat", "~1-.tm", "App.~1-2.tmp", ""})
+        EXPECT_EQ(TemporaryWriterOf(notOne), 0u) << notOne;
+}

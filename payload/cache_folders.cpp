@@ -1,0 +1,84 @@
+#include "payload/cache_folders.h"
+
+#include "platform/app_data.h"
+#include "platform/paths.h"
+#include "platform/system_error.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kLevels[] = {".corvane", "cache"};
+
+std::string ErrorText(std::uint32_t code) {
+    std::string text = platform::SystemErrorText(code);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text.empty() ? "system error " + std::to_string(code) : text;
+}
+
+CacheFolderOpen Refuse(std::string path, std::string reason) {
+    return {std::nullopt, {std::move(path), std::move(reason)}};
+}
+
+const char* WhyUnusable(const platform::FileFacts& facts) {
+    if (facts.kind != platform::FileKind::kFolder)
+        return "not a folder";
+    return "other users may change it";
+}
+
+// Checks the base folder and opens (or makes) the levels below it one by one.
+CacheFolderOpen OpenLevels(platform::Folder base, platform::FolderAccess access, bool personal) {
+    std::optional<platform::FileFacts> facts = platform::InspectOpenFile(base.handle);
+    if (!facts || !platform::IsUsableFolder(*facts))
+        return Refuse(base.path, facts ? WhyUnusable(*facts) : "cannot be inspected");
+    platform::Folder current = std::move(base);
+    for (const char* level : kLevels) {
+        const platform::SubfolderOpen next = platform::OpenOrMakeSubfolder(current, level, access);
+        const std::string path = current.path + platform::kDirSeparatorText + level;
+        if (!next.folder)
+            return Refuse(path, "not a folder that can be opened (" +
+                                    ErrorText(platform::LastSystemErrorCode()) + ")");
+        facts = platform::InspectOpenFile(next.folder->handle);
+        if (!facts || !platform::IsUsableFolder(*facts))
+            return Refuse(path, facts ? WhyUnusable(*facts) : "cannot be inspected");
+        // A personal folder must be the user's own; a shared one may have been made by anyone.
+        if (personal && !facts->trustedOwner)
+            return Refuse(path, "owned by another user");
+        current = *next.folder;
+    }
+    return {CheckedFolder{current, *facts, personal}, {}};
+}
+
+} // namespace
+
+CacheFolderOpen OpenSharedCacheFolder(const char* appData) {
+    std::optional<platform::Folder> base = platform::OpenFolderByPath(appData);
+    if (!base)
+        return Refuse(appData, ErrorText(platform::LastSystemErrorCode()));
+    return OpenLevels(std::move(*base), platform::FolderAccess::kShared, false);
+}
+
+CacheFolderOpen OpenPersonalCacheFolder() {
+    char basePath[1024];
+    if (!platform::GetUserCacheFolder(basePath, sizeof basePath))
+        return Refuse("", "the user's cache folder cannot be determined");
+    std::optional<platform::Folder> base = platform::OpenFolderByPath(basePath);
+    if (!base && platform::IsMissingEntry(platform::LastSystemErrorCode())) {
+        // $HOME/.cache of a fresh account: made inside its parent, for the user alone.
+        const char* separator = std::strrchr(basePath, platform::kDirSeparator);
+        if (separator != nullptr && separator[1] != '\0') {
+            const std::string parentPath(basePath,
+                                         separator == basePath ? 1 : separator - basePath);
+            if (std::optional<platform::Folder> parent =
+                    platform::OpenFolderByPath(parentPath.c_str()))
+                base = platform::OpenOrMakeSubfolder(*parent, separator + 1,
+                                                     platform::FolderAccess::kPersonal)
+                           .folder;
+        }
+    }
+    if (!base)
+        return Refuse(basePath, ErrorText(platform::LastSystemErrorCode()));
+    base->path = basePath;
+    return OpenLevels(std::move(*base), platform::FolderAccess::kPersonal, true);
+}
