@@ -14,14 +14,14 @@ struct Payload {
 
 enum class CacheFileContent {
     kTrusted,    // taken without reading: the running user's (or the administrators') own file of
-                // the payload's size that nobody else can change, in a folder that keeps it there
+                 // the payload's size that nobody else can change, in a folder that keeps it there
     kPayload,    // read and found to hold the payload byte for byte, and held so that it stays so
     kUntrusted,  // a file that someone else could change or move while the VM runs, where an open
-                // handle cannot keep it as checked (see platform::kCheckedFilesStayPut); never
-                // used, and not read either
+                 // handle cannot keep it as checked (see platform::kCheckedFilesStayPut); never
+                 // used, and not read either
     kOther,      // anything else: planted, truncated, another version, not trusted (no payload)
     kUnreadable, // something is there that is no file that can be read (a link, a folder, a FIFO,
-                // a device, a file held exclusively or without the right to read it)
+                 // a device, a file held exclusively or without the right to read it)
     kMissing,
 };
 
