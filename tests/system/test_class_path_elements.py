@@ -31,7 +31,8 @@ def test_blank_class_path_resource_lets_no_planted_folder_in(tmp_path, sysroot, 
     assert result.returncode == 0, result
     (class_path,) = [l[len("class.path="):] for l in result.stdout.splitlines()
                      if l.startswith("class.path=")]
-    assert class_path.startswith(str(sysroot)) and ":" not in class_path, result
+    # The cache file alone, under the name the launch holds open.
+    assert class_path == "/proc/self/fd/999", result
     assert "planted=null\n" in result.stdout, result
 
 
