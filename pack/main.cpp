@@ -1,5 +1,6 @@
 // wendmoor-pack: turns a copy of a launcher into one application's launcher.
 #include "formats/catalogue_types.h"
+#include "formats/launch_settings.h"
 #include "pack/file_io.h"
 #include "pack/icon_resources.h"
 #include "pack/jar_digest.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,9 +34,16 @@ constexpr const char* kUsage =
     "  --list                 print the resources of LAUNCHER (type, name, language, size;\n"
     "                         the MD5-SUM text too) and exit\n"
     "\n"
-    "TYPE is CLASSES, MAIN-CLASS, CLASS-PATH, VM-OPTIONS, MD5-SUM or UPDATE-PATH. Each goes under\n"
-    "its catalogue id (1000, 3000, 4000, 5000, 6000, 8000), language 1033; texts are stored\n"
-    "without terminator. Resources of LAUNCHER that are not replaced or removed are kept.\n"
+    "Launch settings (any of them writes the LAUNCH-SETTINGS resource, which replaces the one\n"
+    "LAUNCHER carries; without them the launcher behaves as it always has):\n";
+
+constexpr const char* kUsageEnd =
+    "\n"
+    "TYPE is CLASSES, MAIN-CLASS, CLASS-PATH, VM-OPTIONS, MD5-SUM, UPDATE-PATH or "
+    "LAUNCH-SETTINGS.\n"
+    "Each goes under its catalogue id (1000, 3000, 4000, 5000, 6000, 8000, 9000), language 1033;\n"
+    "texts are stored without terminator. Resources of LAUNCHER that are not replaced or removed\n"
+    "are kept.\n"
     "LAUNCHER may be a PE32 or PE32+ launcher or the Linux launcher; it is never changed, and\n"
     "OUTPUT appears whole or not at all. A signature of LAUNCHER is dropped: sign OUTPUT after\n"
     "packing.\n";
@@ -51,6 +60,8 @@ struct Request {
     bool list = false;
     std::vector<Change> changes;
     std::string icon;
+    std::map<std::string, LaunchSettingLine> settings; // by name; written in table order
+    bool classPathText = false;                        // --class-path was given
 };
 
 std::vector<unsigned char> TextBytes(const std::string& text) {
@@ -69,6 +80,34 @@ void CheckLauncherLimit(const std::string& type, std::size_t size) {
         throw PackError(type + " text of " + std::to_string(size) +
                         " bytes: the launcher refuses texts of " +
                         std::to_string(kResourceTextLimit) + " bytes or more");
+}
+
+// The launch setting that a packer option "--<name>" chooses, or null.
+const LaunchSettingRow* LaunchSettingOption(const std::string& arg) {
+    return arg.starts_with("--") ? FindLaunchSetting(std::string_view(arg).substr(2)) : nullptr;
+}
+
+void AddLaunchSetting(Request& request, const LaunchSettingRow& row,
+                      std::optional<std::string> value) {
+    const std::string name(row.name);
+    const auto known = request.settings.find(name);
+    if (known != request.settings.end() && known->second.value != value)
+        throw PackError("--" + name + " is given twice");
+    // The launcher's own reader decides what a value may be, so that both agree.
+    LaunchSettings probe;
+    if (value)
+        if (std::optional<std::string> refusal = row.apply(probe, *value))
+            throw PackError("--" + name + ": " + *refusal);
+    request.settings[name] = {name, std::move(value)};
+}
+
+std::string LaunchSettingsText(const Request& request) {
+    std::vector<LaunchSettingLine> lines;
+    for (const LaunchSettingRow& row : LaunchSettingRows())
+        if (const auto chosen = request.settings.find(std::string(row.name));
+            chosen != request.settings.end())
+            lines.push_back(chosen->second);
+    return FormatLaunchSettings(lines);
 }
 
 Request ParseRequest(int argc, char** argv) {
@@ -95,6 +134,7 @@ Request ParseRequest(int argc, char** argv) {
         if (text != std::end(kTextOptions)) {
             std::string content = value(i);
             CheckLauncherLimit(text->type, content.size());
+            request.classPathText |= arg == "--class-path";
             request.changes.push_back({text->type, false, TextBytes(content)});
         } else if (arg == "--jar") {
             request.changes.push_back({"CLASSES", false, ReadWholeFile(value(i))});
@@ -116,6 +156,9 @@ Request ParseRequest(int argc, char** argv) {
             request.icon = value(i);
         } else if (arg == "--list") {
             request.list = true;
+        } else if (const LaunchSettingRow* row = LaunchSettingOption(arg)) {
+            AddLaunchSetting(request, *row,
+                             row->TakesValue() ? value(i) : std::optional<std::string>());
         } else if (arg.rfind("--", 0) == 0) {
             throw PackError("unknown option " + arg);
         } else {
@@ -129,6 +172,13 @@ Request ParseRequest(int argc, char** argv) {
     request.launcher = positional[0];
     if (!request.list)
         request.output = positional[1];
+    if (request.settings.contains("no-jar") &&
+        std::any_of(request.changes.begin(), request.changes.end(),
+                    [](const Change& c) { return c.type == "CLASSES" && !c.remove; }))
+        throw PackError("--no-jar runs the class path in place: it takes no --jar");
+    if (!request.settings.empty())
+        request.changes.push_back(
+            {"LAUNCH-SETTINGS", false, TextBytes(LaunchSettingsText(request))});
     return request;
 }
 
@@ -174,6 +224,26 @@ std::string Printable(const std::vector<unsigned char>& bytes) {
     return text;
 }
 
+bool Carries(const ResourceList& resources, const char* type) {
+    return std::any_of(resources.begin(), resources.end(),
+                       [&](const Resource& r) { return r.type == ResourceName::Text(type); });
+}
+
+// A launcher without jar and without --no-jar can only end with "Could not save cache.", unless
+// an installer puts the file named by MD5-SUM into the cache folder.
+void WarnAboutTheJar(const Request& request, const ResourceList& resources) {
+    const bool noJar = request.settings.contains("no-jar");
+    if (noJar && Carries(resources, "CLASSES"))
+        std::fputs("wendmoor-pack: warning: with --no-jar the launcher does not use the CLASSES "
+                   "resource that LAUNCHER carries (--remove CLASSES leaves it out)\n",
+                   stderr);
+    if (!noJar && request.classPathText && !Carries(resources, "CLASSES") &&
+        !Carries(resources, "MD5-SUM"))
+        std::fputs("wendmoor-pack: warning: no --jar: the launcher will end with \"Could not "
+                   "save cache.\"; --no-jar runs the class path in place\n",
+                   stderr);
+}
+
 void List(const LauncherImage& image) {
     const ResourceName md5SumType = ResourceName::Text("MD5-SUM");
     for (const Resource& resource : image.Resources()) {
@@ -191,6 +261,14 @@ void List(const LauncherImage& image) {
 int main(int argc, char** argv) {
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
+        for (const LaunchSettingRow& row : LaunchSettingRows()) {
+            const std::string option = "--" + std::string(row.name) +
+                                       (row.TakesValue() ? " " + std::string(row.valueName) : "");
+            // A long option name puts its text on a line of its own, in the column of the others.
+            std::printf(option.size() > 22 ? "  %s\n%-25s%s\n" : "  %-22s %s%s\n", option.c_str(),
+                        "", std::string(row.help).c_str());
+        }
+        std::fputs(kUsageEnd, stdout);
         return 0;
     }
     try {
@@ -209,6 +287,7 @@ int main(int argc, char** argv) {
         }
         AddDefaultMd5Sum(request.changes);
         ResourceList resources = ApplyChanges(image->Resources(), request.changes);
+        WarnAboutTheJar(request, resources);
         if (!request.icon.empty())
             ReplaceIconGroup(resources, kApplicationIconGroup, icon);
         WriteFileAtomically(request.output, image->Rebuild(resources), request.launcher);

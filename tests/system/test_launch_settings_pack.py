@@ -1,0 +1,98 @@
+"""The packer's launch settings: the LAUNCH-SETTINGS resource it writes in each launcher, what it
+refuses and what it warns about."""
+import pytest
+
+from conftest import LINUX_LAUNCHER, WIN32_LAUNCHER, WIN64_LAUNCHER, pack, run
+from pack_support import PROBES, pack_list, packer, wrestool_extract
+
+LAUNCHERS = {"win64": WIN64_LAUNCHER, "win32": WIN32_LAUNCHER, "linux": LINUX_LAUNCHER}
+SETTINGS_KEY = ("LAUNCH-SETTINGS", "9000", 1033)
+
+
+def settings_bytes(build, exe):
+    """The LAUNCH-SETTINGS bytes as an independent reader finds them: wrestool for the Windows
+    launchers, the launcher's own resource lookup (the probe) for the Linux one."""
+    if build != "linux":
+        return wrestool_extract(exe, *SETTINGS_KEY)
+    result = run([exe, "resource", "LAUNCH-SETTINGS", "#9000"])
+    assert result.returncode == 0, result
+    size, hex_bytes = result.stdout.split()[1:3]
+    return bytes.fromhex(hex_bytes)
+
+
+@pytest.mark.parametrize("build", LAUNCHERS)
+def test_settings_are_written_in_table_order_with_escaped_values(tmp_path, build):
+    target = LAUNCHERS[build] if build != "linux" else PROBES["linux"]
+    out = pack(target, tmp_path / "app", "--main-class", "a.B", "--class-data-archive",
+               "--java-version", "17..21", "--no-java-message", "Needs Java 17.\nC:\\Java",
+               "--quiet", "--pass-arguments", "--quiet", "--download-url", "https://example.com/j",
+               "--find-installed-java", "--options-file")
+    expected = (b"quiet\npass-arguments\nfind-installed-java\njava-version=17..21\n"
+                b"no-java-message=Needs Java 17.\\nC:\\\\Java\n"
+                b"download-url=https://example.com/j\noptions-file\nclass-data-archive\n")
+    assert pack_list(out)[SETTINGS_KEY] == len(expected)
+    assert settings_bytes(build, out) == expected
+
+    # Packing again with other settings replaces them; without any, the resource is kept.
+    again = pack(out, tmp_path / "again", "--no-jar", "--class-path", "lib/a.jar")
+    assert settings_bytes(build, again) == b"no-jar\n"
+    kept = pack(again, tmp_path / "kept", "--main-class", "c.D")
+    assert settings_bytes(build, kept) == b"no-jar\n"
+
+
+@pytest.mark.parametrize("build", LAUNCHERS)
+def test_a_launcher_packed_without_settings_carries_none(tmp_path, build):
+    out = pack(LAUNCHERS[build], tmp_path / "app", "--main-class", "a.B", "--vm-options", "-Xmx1g")
+    assert SETTINGS_KEY not in pack_list(out)
+
+
+REFUSALS = {
+    "version not a feature version": (["--java-version", "1.8"], "--java-version: '1.8' is not MIN or MIN..MAX"),
+    "version range backwards": (["--java-version", "21..17"], "ends below its start"),
+    "version twice": (["--java-version", "17", "--java-version", "21"], "--java-version is given twice"),
+    "version without value": (["--java-version"], "--java-version needs a value"),
+    "download over http": (["--download-url", "http://example.com/"], "is not an https:// address"),
+    "message twice": (["--no-java-message", "a", "--no-java-message", "b"], "--no-java-message is given twice"),
+    "no-jar with a jar": (["--no-jar", "--jar", LINUX_LAUNCHER], "--no-jar runs the class path in place: it takes no --jar"),
+}
+
+
+@pytest.mark.parametrize("what", REFUSALS)
+def test_bad_settings_are_refused_and_leave_no_output(tmp_path, what):
+    options, message = REFUSALS[what]
+    output = tmp_path / "out"
+    result = packer(LINUX_LAUNCHER, output, "--main-class", "a.B", *options)
+    assert result.returncode == 2, result
+    assert result.stderr.startswith("wendmoor-pack: ") and message in result.stderr, result
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_warnings_about_the_jar(tmp_path):
+    jar = tmp_path / "app.jar"
+    jar.write_bytes(b"PK\5\6" + bytes(18))
+    with_jar = pack(LINUX_LAUNCHER, tmp_path / "with-jar", "--main-class", "a.B", "--jar", jar)
+
+    # --no-jar leaves a jar that the launcher carries unused.
+    result = packer(with_jar, tmp_path / "no-jar", "--no-jar")
+    assert result.returncode == 0, result
+    assert result.stderr == ("wendmoor-pack: warning: with --no-jar the launcher does not use the "
+                             "CLASSES resource that LAUNCHER carries (--remove CLASSES leaves it "
+                             "out)\n")
+
+    # A class path without a jar, an MD5-SUM or --no-jar cannot start.
+    result = packer(LINUX_LAUNCHER, tmp_path / "cp-only", "--main-class", "a.B", "--class-path", "x.jar")
+    assert result.returncode == 0, result
+    assert result.stderr == ('wendmoor-pack: warning: no --jar: the launcher will end with "Could not '
+                             'save cache."; --no-jar runs the class path in place\n')
+    for quiet_options in (["--no-jar"], ["--md5-sum", "0" * 32], ["--jar", jar]):
+        result = packer(LINUX_LAUNCHER, tmp_path / "quiet", "--main-class", "a.B",
+                        "--class-path", "x.jar", *quiet_options)
+        assert result.returncode == 0 and result.stderr == "", (quiet_options, result)
+
+
+def test_help_lists_every_setting():
+    result = packer("--help")
+    for option in ("--quiet", "--pass-arguments", "--no-jar", "--find-installed-java",
+                   "--java-version MIN[..MAX]", "--no-java-message TEXT", "--download-url URL",
+                   "--options-file", "--class-data-archive"):
+        assert f"  {option} " in result.stdout or f"  {option}\n" in result.stdout, option
