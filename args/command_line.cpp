@@ -116,7 +116,7 @@ bool ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionL
         } else if (std::strncmp(word, "-D", 2) == 0 || IsKnownVmOption(word)) {
             options->AddOption(word, nullptr);
         } else {
-            PrintStatus("Option not recognized, is it an argument?(%s)\n", word);
+            PrintNotice("Option not recognized, is it an argument?(%s)\n", word);
             leftovers[leftoverCount++] = word;
         }
     }

@@ -32,6 +32,12 @@ void WriteReport(const char* text) {
     std::fflush(stderr);
 }
 
+// Flushed at once, so that the line keeps its place among what the VM writes to the stream.
+void WriteLine(std::FILE* stream, const char* format, va_list args) {
+    std::vfprintf(stream, format, args);
+    std::fflush(stream);
+}
+
 struct CounterState {
     bool initialised = false;
     bool available = false;
@@ -42,6 +48,7 @@ CounterState counterState;
 struct TraceSwitches {
     bool traceEnabled = false; // TRACE
     bool debugEnabled = false; // _JAVA_LAUNCHER_DEBUG as well
+    bool quietNotices = false; // the quiet launch setting
 };
 TraceSwitches traceSwitches;
 
@@ -61,6 +68,14 @@ bool IsTraceEnabled() {
 
 bool IsDebugTraceEnabled() {
     return traceSwitches.debugEnabled;
+}
+
+void MakeNoticesQuiet(bool quiet) {
+    traceSwitches.quietNotices = quiet;
+}
+
+bool AreNoticesQuiet() {
+    return traceSwitches.quietNotices;
 }
 
 void Trace(const char* format, ...) {
@@ -144,7 +159,7 @@ std::int64_t CounterToMicroseconds(std::int64_t ticks) {
 
 // Fixed output: the banner opens every launch's standard output.
 void WriteBanner() {
-    PrintStatus("Corvnae JavaVM Wendmoor Launcher Version %s %s\n"
+    PrintNotice("Corvnae JavaVM Wendmoor Launcher Version %s %s\n"
                 "Copyright (C) 2017-2026 Corvane Ltd. All rights reserved.\n"
                 "\n",
                 kLauncherVersion, kBuildDate);
@@ -153,15 +168,13 @@ void WriteBanner() {
 void PrintStatus(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    WriteLine(stdout, format, args);
     va_end(args);
-    std::fflush(stdout);
 }
 
 void PrintError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    WriteLine(stderr, format, args);
     va_end(args);
-    std::fflush(stderr);
 }

@@ -47,3 +47,18 @@ void PrintStatus(const char* format, ...) WENDMOOR_PRINTF(1, 2);
 
 // A warning or error line straight to standard error (both builds).
 void PrintError(const char* format, ...) WENDMOOR_PRINTF(1, 2);
+
+// A notice that the vendor's quiet launch setting silences: a status line on standard output,
+// or a line on standard error about something the launch can do without.
+void MakeNoticesQuiet(bool quiet);
+bool AreNoticesQuiet();
+#define PrintNotice(...)                                                                           \
+    do {                                                                                           \
+        if (!AreNoticesQuiet())                                                                    \
+            PrintStatus(__VA_ARGS__);                                                              \
+    } while (0)
+#define PrintErrorNotice(...)                                                                      \
+    do {                                                                                           \
+        if (!AreNoticesQuiet())                                                                    \
+            PrintError(__VA_ARGS__);                                                               \
+    } while (0)

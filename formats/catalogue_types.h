@@ -41,7 +41,9 @@ consteval const CatalogueType& CatalogueTypeNamed(std::string_view type) {
 
 // "#3000": the resource name under which an image stores the type's resource.
 inline std::string ResourceIdName(const CatalogueType& type) {
-    return "#" + std::to_string(type.id);
+    std::string name = "#"; // appended, not prefixed: GCC 12 warns about the prefix's memcpy
+    name += std::to_string(type.id);
+    return name;
 }
 
 // "CLASSES, MAIN-CLASS, ...": the type names in catalogue order, for messages.

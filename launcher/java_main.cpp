@@ -11,6 +11,7 @@
 #include "core/exit_codes.h"
 #include "launcher/dpi_awareness.h"
 #include "payload/class_cache.h"
+#include "payload/launch_settings_resource.h"
 #include "payload/resource_catalogue.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
@@ -22,6 +23,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -39,6 +42,58 @@ void TraceTokens(const char* format, int count, char** tokens) {
 void DeleteCacheFileFromHook() {
     if (launcherState.cacheFilePath)
         Trace("SafeDelete returned %d\n", SafeDelete(launcherState.cacheFilePath));
+}
+
+// "-Dsun.java.command=<main class> <arguments>", by which jps, jcmd and JFR name the
+// application. The option list refers to the text until the VM exists.
+const char* JavaCommandOption(const char* mainClassName, int argc, char** argv) {
+    static std::string option;
+    option = "-Dsun.java.command=";
+    option += mainClassName;
+    for (int i = 0; i < argc; ++i) {
+        option += ' ';
+        option += argv[i];
+    }
+    return option.c_str();
+}
+
+// The update check and, when it asks for one, the hand-over. True when the update client took
+// over and this launch ends.
+bool HandedOverToUpdate(int argc, char** argv) {
+    PrintNotice("Update Check\n");
+    if (RunUpdateClient(kUpdateCheckMode, argc, argv)) {
+        PrintNotice("Needs update\n");
+        if (RunUpdateClient(kUpdateApplyMode, argc, argv)) {
+            PrintNotice("Did Update, exiting this process. Update Client will launch again!\n");
+            return true;
+        }
+    } else {
+        PrintNotice("No Update Needed\n");
+    }
+    return false;
+}
+
+// Puts the cache file on the class path (and, with -crypt, makes it the Java agent). False when
+// there is no cache file; the reasons have been reported.
+bool UseCacheFile(const LaunchSwitches& switches, OptionList& options, char* agentOption,
+                  std::size_t agentOptionSize) {
+    DebugTrace("Adding Module as Class Path\n");
+    Trace("Preparing Cache\n");
+    launcherState.cacheFilePath = SaveCache();
+    if (launcherState.cacheFilePath == nullptr) {
+        ReportError("Could not save cache.\n");
+        return false;
+    }
+    Trace("Using cache\n");
+    // The VM gets the file that was checked, under a name that nobody else can redirect.
+    const char* cacheFileForVm = GetCacheFileNameForVm();
+    options.AddClassPath(cacheFileForVm);
+    if (switches.agentMode) {
+        std::snprintf(agentOption, agentOptionSize, "-javaagent:%s", cacheFileForVm);
+        options.AddOption(agentOption, nullptr);
+        DebugTrace("Adding javaagent as Class Path\n");
+    }
+    return true;
 }
 
 // The Java phase after the VM exists: the main class, the single-instance check, main itself.
@@ -190,15 +245,20 @@ int java_main(int argc, char** argv) {
 
     if (platform::IsEnvironmentVariableDefined("TRACE"))
         EnableTrace(true);
+    // Read before anything is printed; without the resource the launcher behaves as it always has.
+    const std::optional<LaunchSettings> carriedSettings = LoadLaunchSettings();
+    const LaunchSettings settings = carriedSettings.value_or(LaunchSettings{});
+    MakeNoticesQuiet(settings.quiet);
     WriteBanner();
     if (platform::IsEnvironmentVariableDefined("_JAVA_LAUNCHER_DEBUG")) {
         EnableDebugTrace(true);
         Trace("----_JAVA_LAUNCHER_DEBUG----\n");
     }
 
+    // With pass-arguments the command line belongs to the application alone.
     OptionList options;
     LaunchSwitches switches;
-    if (!ParseArguments(&argc, &argv, &switches, &options))
+    if (!settings.passArguments && !ParseArguments(&argc, &argv, &switches, &options))
         return StatusOf(ExitCode::kLaunchFailed);
 
     char** vmOptionTokens = nullptr;
@@ -226,33 +286,13 @@ int java_main(int argc, char** argv) {
 
     const char* mainClassName = GetMainClassFromResource();
     Trace("Main Class %s\n", OrNull(mainClassName));
-    DebugTrace("Adding Module as Class Path\n");
-    Trace("Preparing Cache\n");
-    launcherState.cacheFilePath = SaveCache();
-    if (launcherState.cacheFilePath == nullptr) {
-        ReportError("Could not save cache.\n");
+    if (settings.noJar)
+        Trace("No jar: the class path runs in place\n");
+    else if (!UseCacheFile(switches, options, agentOption, sizeof agentOption))
         return StatusOf(ExitCode::kLaunchFailed);
-    }
-    Trace("Using cache\n");
-    // The VM gets the file that was checked, under a name that nobody else can redirect.
-    const char* cacheFileForVm = GetCacheFileNameForVm();
-    options.AddClassPath(cacheFileForVm);
-    if (switches.agentMode) {
-        std::snprintf(agentOption, sizeof agentOption, "-javaagent:%s", cacheFileForVm);
-        options.AddOption(agentOption, nullptr);
-        DebugTrace("Adding javaagent as Class Path\n");
-    }
 
-    PrintStatus("Update Check\n");
-    if (RunUpdateClient(kUpdateCheckMode, argc, argv)) {
-        PrintStatus("Needs update\n");
-        if (RunUpdateClient(kUpdateApplyMode, argc, argv)) {
-            PrintStatus("Did Update, exiting this process. Update Client will launch again!\n");
-            return StatusOf(ExitCode::kSuccess);
-        }
-    } else {
-        PrintStatus("No Update Needed\n");
-    }
+    if (HandedOverToUpdate(argc, argv))
+        return StatusOf(ExitCode::kSuccess);
 
     char* resourceClassPath = nullptr;
     if (!GetClassPathFromResource(jrePath, &resourceClassPath))
@@ -262,6 +302,8 @@ int java_main(int argc, char** argv) {
         options.AddClassPath(resourceClassPath);
     }
     options.AddOptions(vmOptionTokenCount, vmOptionTokens);
+    if (carriedSettings && mainClassName)
+        options.AddOption(JavaCommandOption(mainClassName, argc, argv), nullptr);
     options.AddClassPathOption();
     options.AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));
     options.AddOption("exit", reinterpret_cast<void*>(&java_ExitHook));

@@ -172,9 +172,10 @@ Request ParseRequest(int argc, char** argv) {
     request.launcher = positional[0];
     if (!request.list)
         request.output = positional[1];
-    if (request.settings.contains("no-jar") &&
-        std::any_of(request.changes.begin(), request.changes.end(),
-                    [](const Change& c) { return c.type == "CLASSES" && !c.remove; }))
+    const auto lastJarChange = std::find_if(request.changes.rbegin(), request.changes.rend(),
+                                            [](const Change& c) { return c.type == "CLASSES"; });
+    if (request.settings.contains("no-jar") && lastJarChange != request.changes.rend() &&
+        !lastJarChange->remove)
         throw PackError("--no-jar runs the class path in place: it takes no --jar");
     if (!request.settings.empty())
         request.changes.push_back(

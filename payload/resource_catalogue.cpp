@@ -66,7 +66,7 @@ const void* LoadMainClassResource(std::uint32_t* size) {
 const void* LoadClassPathResource(std::uint32_t* size) {
     const void* data = LoadResource(kClassPath, size);
     if (!data)
-        PrintError("Unable to load CLASS-PATH Resource (Resource not found)\n");
+        PrintErrorNotice("Unable to load CLASS-PATH Resource (Resource not found)\n");
     return data;
 }
 
@@ -80,7 +80,7 @@ const void* LoadVmOptionsResource(std::uint32_t* size) {
 const void* LoadMd5SumResource(std::uint32_t* size) {
     const void* data = LoadResource(kMd5Sum, size);
     if (!data)
-        PrintError("Unable to load MD5-SUM Resource (Resource not found)\n");
+        PrintErrorNotice("Unable to load MD5-SUM Resource (Resource not found)\n");
     return data;
 }
 

@@ -1,0 +1,23 @@
+#include "payload/launch_settings_resource.h"
+
+#include "core/diagnostics.h"
+#include "formats/catalogue_types.h"
+#include "platform/resources.h"
+
+#include <string>
+#include <string_view>
+
+std::optional<LaunchSettings> LoadLaunchSettings() {
+    static constexpr const CatalogueType& kLaunchSettings = CatalogueTypeNamed("LAUNCH-SETTINGS");
+    const std::string typeName(kLaunchSettings.type);
+    const platform::OwnResource resource =
+        platform::FindOwnResource(typeName.c_str(), ResourceIdName(kLaunchSettings).c_str());
+    if (resource.data == nullptr)
+        return std::nullopt;
+    std::string_view text(static_cast<const char*>(resource.data), resource.size);
+    text = text.substr(0, text.find('\0'));
+    LaunchSettingsReading reading = ReadLaunchSettings(text);
+    for (const std::string& ignored : reading.ignored)
+        Trace("Ignoring %s\n", ignored.c_str());
+    return reading.settings;
+}

@@ -1,0 +1,139 @@
+"""Launch settings on Linux with the machine's real JDKs: a quiet launcher, arguments untouched,
+a class path run in place, and the application's name in jps and jcmd."""
+import os
+import re
+import subprocess
+import time
+
+import pytest
+
+from conftest import LINUX_LAUNCHER, clean_env, jdk_homes, pack, run
+from launch_settings_support import programs_with_helper
+
+JDKS = jdk_homes()
+TESTED_JDKS = JDKS[:1] + (JDKS[-1:] if len(JDKS) > 1 else [])
+BANNER = re.compile(r"Corvnae JavaVM Wendmoor Launcher Version 3\.0 .*\n.*\n\n")
+
+
+@pytest.fixture(scope="module")
+def jars(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("settings-programs")
+    return programs_with_helper(folder, folder / "lib")
+
+
+def app(tmp_path, jdk, *options, jar=None):
+    """<tmp>/app/bin/app packed with the options, <tmp>/app/jre the JDK."""
+    folder = tmp_path / "app"
+    (folder / "bin").mkdir(parents=True)
+    os.symlink(jdk, folder / "jre")
+    launcher = folder / "bin" / "app"
+    pack(LINUX_LAUNCHER, launcher, *options, *(["--jar", jar] if jar else []))
+    return launcher
+
+
+def launch(tmp_path, launcher, *args):
+    sysroot = tmp_path / "sysroot"
+    sysroot.mkdir(exist_ok=True)
+    return run([launcher, *args], env=clean_env(WENDMOOR_SYSROOT=sysroot, LC_ALL="C.UTF-8"))
+
+
+WORDS = ["-Dx=1", "-cp", "y", "-verbose", "a b"]
+
+
+@pytest.mark.parametrize("jdk", TESTED_JDKS, ids=[j.name for j in TESTED_JDKS])
+def test_quiet_launcher_passing_arguments_leaves_the_streams_to_the_program(tmp_path, jars, jdk):
+    launcher = app(tmp_path, jdk, "--main-class", "s.Echo", "--quiet", "--pass-arguments", jar=jars)
+    result = launch(tmp_path, launcher, *WORDS)
+    assert result.returncode == 0, result
+    assert result.stdout == ("command=s.Echo -Dx=1 -cp y -verbose a b\n"
+                             "[-Dx=1]\n[-cp]\n[y]\n[-verbose]\n[a b]\n"), result
+    assert result.stderr == "", result
+
+
+NOT_RECOGNIZED = "Option not recognized, is it an argument?({})\n"
+UPDATE_LINES = "Update Check\nNo Update Needed\n"
+MD5_NOTICE = "Unable to load MD5-SUM Resource (Resource not found)\n"
+
+
+@pytest.mark.parametrize("settings, stdout, stderr", [
+    # Without settings: the banner, every word examined, the notices; the VM takes -Dx=1 and
+    # -verbose (its class loading lines are left out of the comparison).
+    ([], "{banner}" + NOT_RECOGNIZED.format("{exe}") + NOT_RECOGNIZED.format("a b") + UPDATE_LINES
+     + "command=null\n[a b]\n", MD5_NOTICE),
+    (["--quiet"], "command=s.Echo a b\n[a b]\n", ""),
+    (["--pass-arguments"], "{banner}" + UPDATE_LINES + "command=s.Echo -Dx=1 -cp y -verbose a b\n"
+     "[-Dx=1]\n[-cp]\n[y]\n[-verbose]\n[a b]\n", MD5_NOTICE),
+], ids=["none", "quiet", "pass-arguments"])
+def test_each_setting_alone(tmp_path, jars, settings, stdout, stderr):
+    launcher = app(tmp_path, JDKS[0], "--main-class", "s.Echo", *settings, jar=jars)
+    result = launch(tmp_path, launcher, *WORDS)
+    assert result.returncode == 0, result
+    banner = BANNER.match(result.stdout)
+    output = "".join(line for line in result.stdout.splitlines(keepends=True)
+                     if "[class,load]" not in line)
+    expected = stdout.format(banner=banner.group(0) if banner else "<no banner>", exe=launcher)
+    assert output == expected, result
+    assert result.stderr == stderr, result
+
+
+@pytest.mark.parametrize("jdk", TESTED_JDKS, ids=[j.name for j in TESTED_JDKS])
+@pytest.mark.parametrize("main_class, args, code, stderr", [
+    ("s.Exit", ["7"], 7, ""),
+    ("s.Exit", ["0"], 0, ""),
+    ("s.Throws", [], 1, 'Exception in thread "main" java.lang.IllegalStateException: boom\n'),
+    ("s.Missing", [], 1, "java.lang.NoClassDefFoundError: s/Missing"),
+], ids=["exit-7", "exit-0", "throws", "no-class"])
+def test_exit_codes_and_errors_stay_with_quiet(tmp_path, jars, jdk, main_class, args, code, stderr):
+    launcher = app(tmp_path, jdk, "--main-class", main_class, "--quiet", "--pass-arguments", jar=jars)
+    result = launch(tmp_path, launcher, *args)
+    assert result.returncode == code, result
+    assert result.stdout == "", result
+    assert stderr in result.stderr if stderr else result.stderr == "", result
+
+
+def test_quiet_still_reports_a_launch_that_cannot_start(tmp_path):
+    launcher = app(tmp_path, JDKS[0], "--main-class", "s.Echo", "--quiet")
+    result = launch(tmp_path, launcher)
+    assert result.returncode == 1, result
+    assert result.stdout == "", result
+    assert result.stderr.startswith("Unable to load CLASSES Resource #1000 (Resource not found)\n"
+                                    "Could not save cache.\nBuild "), result
+
+
+@pytest.mark.parametrize("settings", [["--no-jar"], ["--no-jar", "--quiet"]], ids=["no-jar", "quiet"])
+def test_class_path_only_launcher_runs_in_place_and_writes_nothing(tmp_path, jars, settings):
+    lib = tmp_path / "app" / "lib"
+    lib.mkdir(parents=True)
+    for jar in ("app.jar", "dep.jar"):
+        (lib / jar).write_bytes((jars.parent / jar).read_bytes())
+    launcher = app(tmp_path, JDKS[0], "--main-class", "s.Home", "--class-path", "#../lib/app.jar",
+                   *settings)
+    result = launch(tmp_path, launcher)
+    assert result.returncode == 0, result
+    # The jar finds its home, and its manifest's Class-Path, beside itself.
+    expected = f"home={lib}\nhelper from dep.jar\n"
+    assert expected in result.stdout, result
+    assert list((tmp_path / "sysroot").rglob("*")) == [], "the launch wrote files"
+    if "--quiet" in settings:
+        assert result.stdout == expected and result.stderr == "", result
+
+
+@pytest.mark.parametrize("jdk", TESTED_JDKS, ids=[j.name for j in TESTED_JDKS])
+def test_jps_and_jcmd_name_the_application(tmp_path, jars, jdk):
+    launcher = app(tmp_path, jdk, "--main-class", "s.Wait", "--quiet", jar=jars)
+    flag = tmp_path / "flag"
+    sysroot = tmp_path / "sysroot"
+    sysroot.mkdir()
+    process = subprocess.Popen([launcher, flag, "x y"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               env=clean_env(WENDMOOR_SYSROOT=sysroot))
+    try:
+        assert process.stdout.readline() == b"waiting\n"
+        jps = run([jdk / "bin" / "jps", "-l"])
+        assert f"{process.pid} s.Wait\n" in jps.stdout, jps
+        jcmd = run([jdk / "bin" / "jcmd", process.pid, "VM.command_line"])
+        assert jcmd.returncode == 0, jcmd
+        assert f"java_command: s.Wait {flag} x y\n" in jcmd.stdout, jcmd
+    finally:
+        flag.touch()
+        out, err = process.communicate(timeout=60)
+    assert process.returncode == 0, err
