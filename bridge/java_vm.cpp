@@ -1,5 +1,6 @@
 #include "bridge/java_vm.h"
 
+#include "bridge/java_exception.h"
 #include "bridge/launcher_state.h"
 #include "core/checked_alloc.h"
 #include "core/diagnostics.h"
@@ -90,7 +91,7 @@ jclass GetMainClass(JNIEnv* env, const char* name) {
     DebugTrace("GetMainClass ()\n");
     jclass found = FindJavaClass(env, name);
     if (found == nullptr)
-        env->ExceptionDescribe();
+        DescribeJavaException(env);
     DebugTrace("GetMainClass %d\n", static_cast<int>(reinterpret_cast<std::intptr_t>(found)));
     return found;
 }

@@ -3,6 +3,7 @@
 #include "args/command_line.h"
 #include "args/embedded_options.h"
 #include "args/option_list.h"
+#include "bridge/java_exception.h"
 #include "bridge/java_vm.h"
 #include "bridge/launch_stack_size.h"
 #include "bridge/launcher_state.h"
@@ -133,7 +134,7 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, const char* mainClassName, int argc, c
     jmethodID mainMethod = env->GetStaticMethodID(mainClass, "main", kStringArrayMethodSignature);
     if (mainMethod == nullptr) {
         if (env->ExceptionOccurred())
-            env->ExceptionDescribe();
+            DescribeJavaException(env);
         else
             ReportError("No main method found in specified class.\n");
         return StatusOf(ExitCode::kLaunchFailed);
@@ -141,14 +142,14 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, const char* mainClassName, int argc, c
 
     jobjectArray arguments = NewPlatformStringArray(env, argv, argc);
     if (arguments == nullptr) {
-        env->ExceptionDescribe();
+        DescribeJavaException(env);
         return StatusOf(ExitCode::kLaunchFailed);
     }
 
     Trace("Calling main()\n");
     env->CallStaticVoidMethod(mainClass, mainMethod, arguments);
     if (env->ExceptionOccurred()) {
-        env->ExceptionDescribe();
+        DescribeJavaException(env);
         return StatusOf(ExitCode::kLaunchFailed);
     }
 

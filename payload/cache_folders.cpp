@@ -10,13 +10,6 @@ namespace {
 
 constexpr const char* kLevels[] = {".corvane", "cache"};
 
-std::string ErrorText(std::uint32_t code) {
-    std::string text = platform::SystemErrorText(code);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text.empty() ? "system error " + std::to_string(code) : text;
-}
-
 CacheFolderOpen Refuse(std::string path, std::string reason) {
     return {std::nullopt, {std::move(path), std::move(reason)}};
 }
@@ -51,6 +44,13 @@ CacheFolderOpen OpenLevels(platform::Folder base, platform::FolderAccess access,
 }
 
 } // namespace
+
+std::string ErrorText(std::uint32_t code) {
+    std::string text = platform::SystemErrorText(code);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text.empty() ? "system error " + std::to_string(code) : text;
+}
 
 CacheFolderOpen OpenSharedCacheFolder(const char* appData) {
     std::optional<platform::Folder> base = platform::OpenFolderByPath(appData);

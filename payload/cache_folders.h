@@ -38,6 +38,9 @@ struct CacheFolderOpen {
     FolderRefusal refusal; // when there is no folder
 };
 
+// The system's text for an error code on one line ("system error <n>" when it has none).
+std::string ErrorText(std::uint32_t code);
+
 // Opens <appData>/.corvane/cache, the machine-wide cache folder.
 CacheFolderOpen OpenSharedCacheFolder(const char* appData);
 // Opens <user cache folder>/.corvane/cache, making the user cache folder itself (mode 0700) too

@@ -9,10 +9,12 @@
 #include "platform/app_data.h"
 #include "platform/module.h"
 #include "platform/resources.h"
+#include "platform/system_error.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -71,9 +73,12 @@ bool UseFolder(const CheckedFolder& folder) {
 
 CacheFolderOpen OpenPersonalFolderReporting() {
     CacheFolderOpen personal = OpenPersonalCacheFolder();
-    if (!personal.folder)
-        PrintError("Cache folder %s cannot be used: %s\n", personal.refusal.path.c_str(),
-                   personal.refusal.reason.c_str());
+    // The launch ends without a cache folder: the windowed build shows it in a box too, once,
+    // however many steps ask for the folder.
+    static bool reported = false;
+    if (!personal.folder && !std::exchange(reported, true))
+        ReportError("Cache folder %s cannot be used: %s\n", personal.refusal.path.c_str(),
+                    personal.refusal.reason.c_str());
     return personal;
 }
 
@@ -276,7 +281,12 @@ char* GetAppCacheDir() {
     DebugTrace("GetAppCacheDir() Doit()\n");
     char appData[kCachePathBufferSize] = {};
     if (!platform::GetCommonAppDataFolder(appData, sizeof appData)) {
+        const std::uint32_t error = platform::LastSystemErrorCode();
         Trace("Warning: Could not find AppData folder\n");
+        if (appData[0] == '\0')
+            ReportError("Could not find the machine-wide application data folder.\n");
+        else
+            ReportError("Cannot create the folder %s: %s\n", appData, ErrorText(error).c_str());
         std::exit(1);
     }
     for (bool withCacheLevel : {false, true}) {

@@ -9,4 +9,8 @@ void WriteDebugOutput(const char* text);
 // where the platform has no windows).
 void ShowWarningBox(const char* text, const char* title);
 
+// True when the process's standard error reaches nothing: no console, file or pipe was handed
+// to it (a windowed program started from the desktop). The console builds always have one.
+bool StandardErrorGoesNowhere();
+
 } // namespace platform

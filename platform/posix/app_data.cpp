@@ -56,11 +56,15 @@ bool GetCommonAppDataFolder(char* buffer, std::size_t size) {
     int rootFd = open(rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int varFd = rootFd < 0 ? -1 : OpenOrMakeFolder(rootFd, "var", 0755);
     int tmpFd = varFd < 0 ? -1 : OpenOrMakeFolder(varFd, "tmp", 01777);
+    const int error = errno;
     for (int fd : {rootFd, varFd, tmpFd})
         if (fd >= 0)
             close(fd);
     if (tmpFd < 0) {
-        buffer[0] = '\0';
+        // The folder that could not be made or opened, for the message.
+        const std::string failed = rootFd < 0 ? rootPath : root + (varFd < 0 ? "/var" : "/var/tmp");
+        std::snprintf(buffer, size, "%s", failed.c_str());
+        errno = error;
         return false;
     }
     return true;

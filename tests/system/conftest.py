@@ -189,12 +189,12 @@ class WineMachine:
         return run(["wine", exe, *args], env=env or self.env(), timeout=timeout, input=input,
                    text_mode_line_ends=True)
 
-    def run_windowed(self, exe, *args, env=None, close_after_ms=0, timeout=60):
+    def run_windowed(self, exe, *args, env=None, close_after_ms=0, timeout=60, std_handles=True):
         """Runs exe beside the message box reader, which logs each box it shows and presses OK
         after close_after_ms; returns (Result, [MessageBox(title, text), ...] in order)."""
         from msgbox_support import run_windowed
         return run_windowed(self, exe, *args, env=env, close_after_ms=close_after_ms,
-                            timeout=timeout)
+                            timeout=timeout, std_handles=std_handles)
 
     def windows_path(self, path):
         """The Windows path (Z: drive or C: drive) of a Linux path."""

@@ -35,12 +35,14 @@ def parse_box_log(log_text):
     return boxes
 
 
-def run_windowed(wine, exe, *args, env=None, close_after_ms=0, timeout=60):
+def run_windowed(wine, exe, *args, env=None, close_after_ms=0, timeout=60, std_handles=True):
     """Starts exe under the reader in the wine machine; returns the program's Result (its exit
-    code and standard streams) and the list of MessageBox it showed."""
+    code and standard streams) and the list of MessageBox it showed. Without std_handles the
+    program gets no standard handles at all, as when it is started from the desktop."""
     assert MSGBOX_READER.exists(), f"{MSGBOX_READER} is missing (build the win32 tree)"
     log = wine.drive_c / f"msgbox-{time.monotonic_ns()}.log"
     reader_args = [MSGBOX_READER, "--close-after", close_after_ms, "--timeout", timeout * 1000,
+                   *([] if std_handles else ["--no-std-handles"]),
                    "--log", wine.windows_path(log), "--", wine.windows_path(exe), *args]
     try:
         result = run(["wine", *reader_args], env=env or wine.env(), timeout=timeout + 30,
