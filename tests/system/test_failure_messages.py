@@ -113,7 +113,7 @@ JAVA_FAILURES = [
 
 @pytest.mark.parametrize("classes, description", [row[1:] for row in JAVA_FAILURES],
                          ids=[row[0] for row in JAVA_FAILURES])
-def test_windowed_build_shows_the_exception_when_standard_error_goes_nowhere(
+def test_wine_windowed_build_shows_the_exception_when_standard_error_goes_nowhere(
         tmp_path, request, classes, description):
     require_stub_vm("win32")
     wine = request.getfixturevalue("wine")
