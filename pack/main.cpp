@@ -1,16 +1,15 @@
 // wendmoor-pack: turns a copy of a launcher into one application's launcher.
 #include "formats/catalogue_types.h"
-#include "formats/launch_settings.h"
 #include "pack/file_io.h"
 #include "pack/icon_resources.h"
 #include "pack/jar_digest.h"
+#include "pack/launch_setting_options.h"
 #include "pack/launcher_format.h"
 #include "pack/resource_model.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -60,8 +59,8 @@ struct Request {
     bool list = false;
     std::vector<Change> changes;
     std::string icon;
-    std::map<std::string, LaunchSettingLine> settings; // by name; written in table order
-    bool classPathText = false;                        // --class-path was given
+    std::vector<LaunchSettingLine> settings;
+    bool classPathText = false; // --class-path was given
 };
 
 std::vector<unsigned char> TextBytes(const std::string& text) {
@@ -80,34 +79,6 @@ void CheckLauncherLimit(const std::string& type, std::size_t size) {
         throw PackError(type + " text of " + std::to_string(size) +
                         " bytes: the launcher refuses texts of " +
                         std::to_string(kResourceTextLimit) + " bytes or more");
-}
-
-// The launch setting that a packer option "--<name>" chooses, or null.
-const LaunchSettingRow* LaunchSettingOption(const std::string& arg) {
-    return arg.starts_with("--") ? FindLaunchSetting(std::string_view(arg).substr(2)) : nullptr;
-}
-
-void AddLaunchSetting(Request& request, const LaunchSettingRow& row,
-                      std::optional<std::string> value) {
-    const std::string name(row.name);
-    const auto known = request.settings.find(name);
-    if (known != request.settings.end() && known->second.value != value)
-        throw PackError("--" + name + " is given twice");
-    // The launcher's own reader decides what a value may be, so that both agree.
-    LaunchSettings probe;
-    if (value)
-        if (std::optional<std::string> refusal = row.apply(probe, *value))
-            throw PackError("--" + name + ": " + *refusal);
-    request.settings[name] = {name, std::move(value)};
-}
-
-std::string LaunchSettingsText(const Request& request) {
-    std::vector<LaunchSettingLine> lines;
-    for (const LaunchSettingRow& row : LaunchSettingRows())
-        if (const auto chosen = request.settings.find(std::string(row.name));
-            chosen != request.settings.end())
-            lines.push_back(chosen->second);
-    return FormatLaunchSettings(lines);
 }
 
 Request ParseRequest(int argc, char** argv) {
@@ -156,9 +127,9 @@ Request ParseRequest(int argc, char** argv) {
             request.icon = value(i);
         } else if (arg == "--list") {
             request.list = true;
-        } else if (const LaunchSettingRow* row = LaunchSettingOption(arg)) {
-            AddLaunchSetting(request, *row,
-                             row->TakesValue() ? value(i) : std::optional<std::string>());
+        } else if (const LaunchSettingRow* row = FindLaunchSettingOption(arg)) {
+            ChooseLaunchSetting(request.settings, *row,
+                                row->TakesValue() ? value(i) : std::optional<std::string>());
         } else if (arg.rfind("--", 0) == 0) {
             throw PackError("unknown option " + arg);
         } else {
@@ -174,12 +145,12 @@ Request ParseRequest(int argc, char** argv) {
         request.output = positional[1];
     const auto lastJarChange = std::find_if(request.changes.rbegin(), request.changes.rend(),
                                             [](const Change& c) { return c.type == "CLASSES"; });
-    if (request.settings.contains("no-jar") && lastJarChange != request.changes.rend() &&
+    if (IsChosen(request.settings, "no-jar") && lastJarChange != request.changes.rend() &&
         !lastJarChange->remove)
         throw PackError("--no-jar runs the class path in place: it takes no --jar");
     if (!request.settings.empty())
         request.changes.push_back(
-            {"LAUNCH-SETTINGS", false, TextBytes(LaunchSettingsText(request))});
+            {"LAUNCH-SETTINGS", false, TextBytes(LaunchSettingsText(request.settings))});
     return request;
 }
 
@@ -233,7 +204,7 @@ bool Carries(const ResourceList& resources, const char* type) {
 // A launcher without jar and without --no-jar can only end with "Could not save cache.", unless
 // an installer puts the file named by MD5-SUM into the cache folder.
 void WarnAboutTheJar(const Request& request, const ResourceList& resources) {
-    const bool noJar = request.settings.contains("no-jar");
+    const bool noJar = IsChosen(request.settings, "no-jar");
     if (noJar && Carries(resources, "CLASSES"))
         std::fputs("wendmoor-pack: warning: with --no-jar the launcher does not use the CLASSES "
                    "resource that LAUNCHER carries (--remove CLASSES leaves it out)\n",
@@ -262,13 +233,7 @@ void List(const LauncherImage& image) {
 int main(int argc, char** argv) {
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
-        for (const LaunchSettingRow& row : LaunchSettingRows()) {
-            const std::string option = "--" + std::string(row.name) +
-                                       (row.TakesValue() ? " " + std::string(row.valueName) : "");
-            // A long option name puts its text on a line of its own, in the column of the others.
-            std::printf(option.size() > 22 ? "  %s\n%-25s%s\n" : "  %-22s %s%s\n", option.c_str(),
-                        "", std::string(row.help).c_str());
-        }
+        std::fputs(LaunchSettingUsage().c_str(), stdout);
         std::fputs(kUsageEnd, stdout);
         return 0;
     }
