@@ -137,3 +137,22 @@ def test_jps_and_jcmd_name_the_application(tmp_path, jars, jdk):
         flag.touch()
         out, err = process.communicate(timeout=60)
     assert process.returncode == 0, err
+
+
+def test_lines_the_launcher_does_not_take_are_traced_and_the_rest_counts(tmp_path, jars):
+    text = tmp_path / "settings.txt"
+    text.write_bytes(b"splash=logo.png\nquiet\njava-version=1.8\npass-arguments=yes\n")
+    launcher = app(tmp_path, JDKS[0], "--main-class", "s.Echo", "--resource",
+                   f"LAUNCH-SETTINGS={text}", jar=jars)
+    sysroot = tmp_path / "sysroot"
+    sysroot.mkdir()
+    result = run([launcher, "-Dx=1", "a"], env=clean_env(WENDMOOR_SYSROOT=sysroot, TRACE=""))
+    assert result.returncode == 0, result
+    assert result.stdout == "command=s.Echo a\n[a]\n", result  # quiet; -Dx=1 went to the VM
+    ignored = [line for line in result.stderr.splitlines() if "Ignoring" in line]
+    assert ignored == [
+        "[app]: Ignoring unknown launch setting 'splash'",
+        "[app]: Ignoring launch setting 'java-version': '1.8' is not MIN or MIN..MAX (feature "
+        "versions, as 17..21)",
+        "[app]: Ignoring launch setting 'pass-arguments' takes no value",
+    ], result.stderr
