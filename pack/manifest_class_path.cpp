@@ -1,0 +1,64 @@
+#include "pack/manifest_class_path.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    const int lower = std::tolower(static_cast<unsigned char>(c));
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+std::string DecodeUrlPath(std::string_view url) {
+    std::string path;
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const int high = url[i] == '%' && i + 2 < url.size() ? HexValue(url[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(url[i + 2]) : -1;
+        if (low >= 0) {
+            path += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            path += url[i];
+        }
+    }
+    return path;
+}
+
+// "file:/x", "http://host/x", "/x": resolved the same wherever the jar lies.
+bool IsAbsolute(std::string_view url) {
+    if (url.starts_with('/') || url.starts_with('\\'))
+        return true;
+    const std::size_t colon = url.find(':');
+    return colon != std::string_view::npos && colon < url.find('/');
+}
+
+} // namespace
+
+std::vector<std::string> RelativeClassPathEntries(std::string_view classPath) {
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start < classPath.size()) {
+        const std::size_t end = std::min(classPath.find_first_of(" \t", start), classPath.size());
+        const std::string_view url = classPath.substr(start, end - start);
+        if (!url.empty() && !IsAbsolute(url))
+            entries.push_back(DecodeUrlPath(url));
+        start = end + 1;
+    }
+    return entries;
+}
+
+std::string ExecutableRelativeClassPath(const std::vector<std::string>& entries, char listSeparator,
+                                        char folderSeparator) {
+    std::string text;
+    for (const std::string& entry : entries) {
+        if (!text.empty())
+            text += listSeparator;
+        text += '#';
+        for (char c : entry)
+            text += c == '/' ? folderSeparator : c;
+    }
+    return text;
+}
