@@ -62,3 +62,29 @@ std::string ExecutableRelativeClassPath(const std::vector<std::string>& entries,
     }
     return text;
 }
+
+std::optional<std::string> ManifestClassPathWarning(std::string_view classPath,
+                                                    std::string_view givenClassPath,
+                                                    char listSeparator, char folderSeparator) {
+    std::vector<std::string> missing;
+    for (const std::string& entry : RelativeClassPathEntries(classPath)) {
+        const std::string wanted =
+            ExecutableRelativeClassPath({entry}, listSeparator, folderSeparator);
+        bool given = false;
+        for (std::size_t start = 0; start <= givenClassPath.size() && !given;) {
+            const std::size_t end =
+                std::min(givenClassPath.find(listSeparator, start), givenClassPath.size());
+            given = givenClassPath.substr(start, end - start) == wanted;
+            start = end + 1;
+        }
+        if (!given)
+            missing.push_back(entry);
+    }
+    if (missing.empty())
+        return std::nullopt;
+    return "warning: the jar's manifest has Class-Path: " + std::string(classPath) +
+           "\n  the launcher runs the jar from its cache folder, where these are not found; with "
+           "them installed beside the launcher,\n  --class-path '" +
+           ExecutableRelativeClassPath(missing, listSeparator, folderSeparator) +
+           "' finds them (or --no-jar runs the jar in place)\n";
+}

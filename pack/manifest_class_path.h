@@ -3,6 +3,7 @@
 // the executable instead.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,3 +16,10 @@ std::vector<std::string> RelativeClassPathEntries(std::string_view classPath);
 // launcher's list and folder separators.
 std::string ExecutableRelativeClassPath(const std::vector<std::string>& entries, char listSeparator,
                                         char folderSeparator);
+
+// The warning for a packed jar whose manifest has a Class-Path (its value as given), with the
+// --class-path text that would find the entries; nothing when there are no relative entries or
+// the CLASS-PATH given already names each of them.
+std::optional<std::string> ManifestClassPathWarning(std::string_view classPath,
+                                                    std::string_view givenClassPath,
+                                                    char listSeparator, char folderSeparator);

@@ -45,3 +45,29 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"   ", {}, "", ""}));
 
 } // namespace
+
+namespace {
+
+TEST(ManifestClassPathWarning, NamesTheEntriesTheGivenClassPathLacks) {
+    EXPECT_EQ(ManifestClassPathWarning("lib/a.jar lib/b.jar", "#lib/a.jar", ':', '/'),
+              "warning: the jar's manifest has Class-Path: lib/a.jar lib/b.jar\n"
+              "  the launcher runs the jar from its cache folder, where these are not found; "
+              "with them installed beside the launcher,\n"
+              "  --class-path '#lib/b.jar' finds them (or --no-jar runs the jar in place)\n");
+    EXPECT_EQ(ManifestClassPathWarning("lib/a.jar", "", ';', '\\'),
+              "warning: the jar's manifest has Class-Path: lib/a.jar\n"
+              "  the launcher runs the jar from its cache folder, where these are not found; "
+              "with them installed beside the launcher,\n"
+              "  --class-path '#lib\\a.jar' finds them (or --no-jar runs the jar in place)\n");
+}
+
+TEST(ManifestClassPathWarning, NothingWhenEveryEntryIsFoundAnyway) {
+    EXPECT_EQ(
+        ManifestClassPathWarning("lib/a.jar lib/b.jar", "x.jar:#lib/b.jar:#lib/a.jar", ':', '/'),
+        std::nullopt);
+    EXPECT_EQ(ManifestClassPathWarning("file:/opt/a.jar /b.jar", "", ':', '/'), std::nullopt);
+    EXPECT_EQ(ManifestClassPathWarning("", "", ':', '/'), std::nullopt);
+    EXPECT_NE(ManifestClassPathWarning("lib/a.jar", "#lib/a.jar.old", ':', '/'), std::nullopt);
+}
+
+} // namespace
