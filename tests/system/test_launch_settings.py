@@ -57,15 +57,19 @@ MD5_NOTICE = "Unable to load MD5-SUM Resource (Resource not found)\n"
 
 @pytest.mark.parametrize("settings, stdout, stderr", [
     # Without settings: the banner, every word examined, the notices; the VM takes -Dx=1 and
-    # -verbose (its class loading lines are left out of the comparison).
-    ([], "{banner}" + NOT_RECOGNIZED.format("{exe}") + NOT_RECOGNIZED.format("a b") + UPDATE_LINES
-     + "command=null\n[a b]\n", MD5_NOTICE),
+    # -verbose (its class loading lines are left out of the comparison). The VM-OPTIONS token
+    # the launcher does not know is announced too, and goes to the VM.
+    ([], "{banner}" + NOT_RECOGNIZED.format("{exe}") + NOT_RECOGNIZED.format("a b")
+     + NOT_RECOGNIZED.format("-XX:+UseSerialGC") + UPDATE_LINES + "command=null\n[a b]\n",
+     MD5_NOTICE),
     (["--quiet"], "command=s.Echo a b\n[a b]\n", ""),
-    (["--pass-arguments"], "{banner}" + UPDATE_LINES + "command=s.Echo -Dx=1 -cp y -verbose a b\n"
-     "[-Dx=1]\n[-cp]\n[y]\n[-verbose]\n[a b]\n", MD5_NOTICE),
+    (["--pass-arguments"], "{banner}" + NOT_RECOGNIZED.format("-XX:+UseSerialGC") + UPDATE_LINES
+     + "command=s.Echo -Dx=1 -cp y -verbose a b\n[-Dx=1]\n[-cp]\n[y]\n[-verbose]\n[a b]\n",
+     MD5_NOTICE),
 ], ids=["none", "quiet", "pass-arguments"])
 def test_each_setting_alone(tmp_path, jars, settings, stdout, stderr):
-    launcher = app(tmp_path, JDKS[0], "--main-class", "s.Echo", *settings, jar=jars)
+    launcher = app(tmp_path, JDKS[0], "--main-class", "s.Echo", "--vm-options", "-XX:+UseSerialGC",
+                   *settings, jar=jars)
     result = launch(tmp_path, launcher, *WORDS)
     assert result.returncode == 0, result
     banner = BANNER.match(result.stdout)
