@@ -44,13 +44,20 @@ std::string LaunchSettingUsage() {
     constexpr std::size_t kColumn = 25;
     std::string text;
     for (const LaunchSettingRow& row : LaunchSettingRows()) {
-        std::string left = "  --" + std::string(row.name);
-        if (row.TakesValue())
-            left += " " + std::string(row.valueName);
+        const std::size_t lineStart = text.size();
+        text += "  --";
+        text += row.name;
+        if (row.TakesValue()) {
+            text += ' ';
+            text += row.valueName;
+        }
         // A long option name puts its text on a line of its own, in the column of the others.
-        left += left.size() < kColumn ? std::string(kColumn - left.size(), ' ')
-                                      : "\n" + std::string(kColumn, ' ');
-        text += left + std::string(row.help) + "\n";
+        const std::size_t width = text.size() - lineStart;
+        if (width >= kColumn)
+            text += '\n';
+        text.append(width < kColumn ? kColumn - width : kColumn, ' ');
+        text += row.help;
+        text += '\n';
     }
     return text;
 }
