@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from conftest import LINUX_LAUNCHER, clean_env, jdk_homes, pack, run
+from conftest import LINUX_LAUNCHER, clean_env, jdk_homes, pack, private_runtime, run
 from launch_settings_support import programs_with_helper
 
 JDKS = jdk_homes()
@@ -25,7 +25,7 @@ def app(tmp_path, jdk, *options, jar=None):
     """<tmp>/app/bin/app packed with the options, <tmp>/app/jre the JDK."""
     folder = tmp_path / "app"
     (folder / "bin").mkdir(parents=True)
-    os.symlink(jdk, folder / "jre")
+    os.symlink(private_runtime(jdk), folder / "jre")
     launcher = folder / "bin" / "app"
     pack(LINUX_LAUNCHER, launcher, *options, *(["--jar", jar] if jar else []))
     return launcher
