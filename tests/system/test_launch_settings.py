@@ -68,8 +68,9 @@ MD5_NOTICE = "Unable to load MD5-SUM Resource (Resource not found)\n"
      MD5_NOTICE),
 ], ids=["none", "quiet", "pass-arguments"])
 def test_each_setting_alone(tmp_path, jars, settings, stdout, stderr):
+    # Without an MD5-SUM text the launcher notices its absence (the packer writes one by default).
     launcher = app(tmp_path, JDKS[0], "--main-class", "s.Echo", "--vm-options", "-XX:+UseSerialGC",
-                   *settings, jar=jars)
+                   "--no-md5-sum", *settings, jar=jars)
     result = launch(tmp_path, launcher, *WORDS)
     assert result.returncode == 0, result
     banner = BANNER.match(result.stdout)
