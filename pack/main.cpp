@@ -25,6 +25,8 @@ constexpr const char* kUsage =
     "                         hexadecimal characters, so that no start hashes the jar)\n"
     "  --no-md5-sum           no MD5-SUM: each start computes the jar's digest\n"
     "  --update-path TEXT     UPDATE-PATH text\n"
+    "  --class-data-archive   launch setting: the VM keeps an archive of the application's\n"
+    "                         classes in the user's own cache folder (Java 13 and later)\n"
     "  --resource TYPE=FILE   any catalogue resource from the raw bytes of FILE\n"
     "  --remove TYPE          leave out a resource that LAUNCHER carries\n"
     "  --icon FILE.ico        replace the application icon (group 101) with the images of an\n"
@@ -32,9 +34,11 @@ constexpr const char* kUsage =
     "  --list                 print the resources of LAUNCHER (type, name, language, size;\n"
     "                         the MD5-SUM text too) and exit\n"
     "\n"
-    "TYPE is CLASSES, MAIN-CLASS, CLASS-PATH, VM-OPTIONS, MD5-SUM or UPDATE-PATH. Each goes under\n"
-    "its catalogue id (1000, 3000, 4000, 5000, 6000, 8000), language 1033; texts are stored\n"
-    "without terminator. Resources of LAUNCHER that are not replaced or removed are kept.\n"
+    "TYPE is CLASSES, MAIN-CLASS, CLASS-PATH, VM-OPTIONS, MD5-SUM, UPDATE-PATH or "
+    "LAUNCH-SETTINGS.\n"
+    "Each goes under its catalogue id (1000, 3000, 4000, 5000, 6000, 8000, 9000), language 1033;\n"
+    "texts are stored without terminator. Resources of LAUNCHER that are not replaced or removed\n"
+    "are kept.\n"
     "LAUNCHER may be a PE32 or PE32+ launcher or the Linux launcher; it is never changed, and\n"
     "OUTPUT appears whole or not at all. A signature of LAUNCHER is dropped: sign OUTPUT after\n"
     "packing.\n";
@@ -50,7 +54,17 @@ struct Request {
     std::string output;
     bool list = false;
     std::vector<Change> changes;
+    std::vector<std::string> launchSettings; // lines of the LAUNCH-SETTINGS text
     std::string icon;
+};
+
+// Launch settings without a value: the packer option and the line it writes.
+struct SettingOption {
+    const char* flag;
+    const char* line;
+};
+constexpr SettingOption kSettingOptions[] = {
+    {"--class-data-archive", "class-data-archive"},
 };
 
 std::vector<unsigned char> TextBytes(const std::string& text) {
@@ -92,7 +106,13 @@ Request ParseRequest(int argc, char** argv) {
         const std::string arg = argv[i];
         const auto text = std::find_if(std::begin(kTextOptions), std::end(kTextOptions),
                                        [&](const TextOption& o) { return arg == o.flag; });
-        if (text != std::end(kTextOptions)) {
+        const auto setting = std::find_if(std::begin(kSettingOptions), std::end(kSettingOptions),
+                                          [&](const SettingOption& o) { return arg == o.flag; });
+        if (setting != std::end(kSettingOptions)) {
+            if (std::find(request.launchSettings.begin(), request.launchSettings.end(),
+                          setting->line) == request.launchSettings.end())
+                request.launchSettings.push_back(setting->line);
+        } else if (text != std::end(kTextOptions)) {
             std::string content = value(i);
             CheckLauncherLimit(text->type, content.size());
             request.changes.push_back({text->type, false, TextBytes(content)});
@@ -121,6 +141,12 @@ Request ParseRequest(int argc, char** argv) {
         } else {
             positional.push_back(arg);
         }
+    }
+    if (!request.launchSettings.empty()) {
+        std::string text;
+        for (const std::string& line : request.launchSettings)
+            text += line + "\n";
+        request.changes.push_back({"LAUNCH-SETTINGS", false, TextBytes(text)});
     }
     const std::size_t expected = request.list ? 1 : 2;
     if (positional.size() != expected)
