@@ -34,14 +34,15 @@ def release_version(home):
     return ""
 
 
+def feature_of(home):
+    version = release_version(home) if (home / "release").exists() else ""
+    head = version.split(".")[0].split("-")[0]
+    return int(head) if head.isdigit() else 0
+
+
 def archive_jdks():
     """The machine's JDKs that can make a dynamic archive (13 and later)."""
-    found = []
-    for home in jdk_homes():
-        version = release_version(home) if (home / "release").exists() else ""
-        if version and version.split(".")[0].isdigit() and int(version.split(".")[0]) >= 13:
-            found.append(home)
-    return found
+    return [home for home in jdk_homes() if feature_of(home) >= 13]
 
 
 JDKS = archive_jdks()
@@ -62,6 +63,7 @@ class ArchiveApp:
         (self.dir / "bin").mkdir(parents=True)
         self.jre = self.dir / "jre"
         os.symlink(jdk, self.jre)
+        self.feature = feature_of(jdk)
         self.launcher = self.dir / "bin" / name
         self.root = tmp_path / "sysroot"
         self.root.mkdir(exist_ok=True)
@@ -78,6 +80,7 @@ class ArchiveApp:
     def use_runtime(self, jdk):
         self.jre.unlink()
         os.symlink(jdk, self.jre)
+        self.feature = feature_of(jdk)
 
     @property
     def folder(self):
@@ -93,6 +96,10 @@ class ArchiveApp:
 
     def env(self, trace=False, **extra):
         env = clean_env(WENDMOOR_SYSROOT=self.root, XDG_CACHE_HOME=self.user_cache, **extra)
+        if "ASAN_OPTIONS" in env and self.feature >= 25:
+            # HotSpot 25 copies symbols into a new archive with reads past their allocation; the
+            # sanitizer's memcpy checks in the launcher's process would take that for ours.
+            env["ASAN_OPTIONS"] += ":replace_intrin=0"
         if trace:
             env["TRACE"] = "1"
         return env
