@@ -6,10 +6,12 @@ import pwd
 import shutil
 import stat
 import subprocess
+from pathlib import Path
 
 import pytest
 
-from conftest import LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, pack, run
+from conftest import (LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, pack, private_runtime,
+                      run, trusted_runtime_view)
 from launch_support import TEST_PROGRAMS
 
 HELLO = {
@@ -54,6 +56,12 @@ def hello_jar(tmp_path_factory):
     return build_jar(tmp_path_factory.mktemp("jar"), HELLO, "hello.jar")
 
 
+def runtime_home(jdk):
+    """A machine JDK as a private runtime that passes the launcher's trust check; a runtime this
+    module made itself as it is."""
+    return private_runtime(jdk) if Path(jdk).resolve().parent == Path("/usr/lib/jvm") else jdk
+
+
 class ArchiveApp:
     """A launcher copy <dir>/bin/<name> packed with --class-data-archive, its private runtime
     <dir>/jre, a machine root and a user cache folder (XDG_CACHE_HOME) of its own."""
@@ -62,7 +70,7 @@ class ArchiveApp:
         self.dir = tmp_path / name
         (self.dir / "bin").mkdir(parents=True)
         self.jre = self.dir / "jre"
-        os.symlink(jdk, self.jre)
+        os.symlink(runtime_home(jdk), self.jre)
         self.feature = feature_of(jdk)
         self.launcher = self.dir / "bin" / name
         self.root = tmp_path / "sysroot"
@@ -79,7 +87,7 @@ class ArchiveApp:
 
     def use_runtime(self, jdk):
         self.jre.unlink()
-        os.symlink(jdk, self.jre)
+        os.symlink(runtime_home(jdk), self.jre)
         self.feature = feature_of(jdk)
 
     @property
@@ -142,7 +150,7 @@ def test_first_launch_writes_the_archive_and_later_launches_map_it(tmp_path, hel
     app = ArchiveApp(tmp_path, hello_jar, jdk)
     plain = tmp_path / "plain"
     (plain / "bin").mkdir(parents=True)
-    os.symlink(jdk, plain / "jre")
+    os.symlink(runtime_home(jdk), plain / "jre")
     pack(LINUX_LAUNCHER, plain / "bin" / "Hello", "--main-class", "t.Hello", "--jar", hello_jar)
     without = run([plain / "bin" / "Hello", "x"], env=app.env())
     without.stdout = without.stdout.replace(str(plain), str(app.dir))
@@ -174,11 +182,8 @@ def test_a_launcher_packed_without_the_setting_makes_no_archive(tmp_path, hello_
 
 def fake_runtime(tmp_path, jdk, release_text):
     """A runtime that is the given JDK in all but its release file (None: no release file)."""
-    home = tmp_path / "fake-jre"
-    home.mkdir()
-    for entry in jdk.iterdir():
-        if entry.name != "release":
-            os.symlink(entry, home / entry.name)
+    home = trusted_runtime_view(jdk, tmp_path / "fake-jre")
+    (home / "release").unlink()
     if release_text is not None:
         (home / "release").write_text(release_text)
     return home
@@ -201,19 +206,9 @@ def test_runtimes_before_13_get_no_archive(tmp_path, hello_jar, release_text, sh
 
 def runtime_without_base_archive(tmp_path, jdk):
     """The JDK as a jlink image without --generate-cds-archive has it: no lib/server/classes.jsa."""
-    home = tmp_path / "no-base-jre"
-    home.mkdir()
-    for entry in jdk.iterdir():
-        if entry.name != "lib":
-            os.symlink(entry, home / entry.name)
-    (home / "lib").mkdir()
-    for entry in (jdk / "lib").iterdir():
-        if entry.name != "server":
-            os.symlink(entry, home / "lib" / entry.name)
-    (home / "lib" / "server").mkdir()
-    for entry in (jdk / "lib" / "server").iterdir():
-        if not entry.name.endswith(".jsa"):
-            os.symlink(entry, home / "lib" / "server" / entry.name)
+    home = trusted_runtime_view(jdk, tmp_path / "no-base-jre")
+    for archive in (home / "lib" / "server").glob("*.jsa"):
+        archive.unlink()
     return home
 
 
