@@ -5,6 +5,7 @@
 #include "payload/class_cache.h"
 #include "payload/class_data_names.h"
 #include "payload/class_data_options.h"
+#include "platform/app_data.h"
 #include "platform/cache_files.h"
 #include "platform/file_status.h"
 #include "platform/paths.h"
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +29,8 @@ constexpr const char* kArchiveFolder = "class-data";
 struct PendingArchive {
     std::string folder;
     std::string stem;
-    std::string temporary;
+    std::string temporaryName;
+    std::string temporary; // the path of temporaryName in folder
     platform::FileHandle lock = platform::kNoFile;
 };
 
@@ -41,8 +44,9 @@ std::string InFolder(const std::string& folder, std::string_view name) {
 }
 
 bool FindArchiveFolder(std::string* folder) {
-    std::string userCache, vendor, reason;
-    if (!platform::FindUserCacheFolder(&userCache)) {
+    char userCache[kCachePathBufferSize] = {};
+    std::string vendor, reason;
+    if (!platform::GetUserCacheFolder(userCache, sizeof userCache)) {
         Trace("Class-data archive: no per-user cache folder\n");
         return false;
     }
@@ -88,8 +92,10 @@ struct FolderScan {
 FolderScan ScanFolder(const std::string& folder, const std::string& baseName,
                       const std::string& stem) {
     FolderScan scan;
-    const std::string pattern = InFolder(folder, baseName + "*.*");
-    for (const std::string& name : platform::FindFiles(pattern.c_str())) {
+    const std::optional<platform::Folder> open = platform::OpenFolderByPath(folder.c_str());
+    if (!open)
+        return scan;
+    for (const std::string& name : platform::FindEntries(*open, {baseName.c_str()})) {
         const std::optional<ArchiveEntry> entry = ParseArchiveEntry(name, baseName);
         if (!entry)
             continue;
@@ -199,7 +205,8 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
         platform::RemovePrivateFile(temporary.c_str());
     pending.folder = folder;
     pending.stem = stem;
-    pending.temporary = InFolder(folder, TemporaryArchiveName(stem, platform::UniqueFileTag()));
+    pending.temporaryName = TemporaryArchiveName(stem, platform::UniqueFileTag());
+    pending.temporary = InFolder(folder, pending.temporaryName);
     pending.lock = lock;
     pendingActive.store(true);
     Trace("Class-data archive: the VM writes %s (runtime %s)\n", pending.temporary.c_str(),
@@ -212,10 +219,12 @@ void FinishClassDataArchive() {
         return;
     const platform::OwnFile written = platform::InspectOwnFile(pending.temporary.c_str());
     if (written.usable && written.size > 0) {
-        const std::string archive =
-            InFolder(pending.folder, ArchiveFileName(pending.stem, written.size));
-        if (platform::ReplaceFileWith(pending.temporary.c_str(), archive.c_str()))
-            Trace("Class-data archive: written %s\n", archive.c_str());
+        const std::string archive = ArchiveFileName(pending.stem, written.size);
+        const std::optional<platform::Folder> folder =
+            platform::OpenFolderByPath(pending.folder.c_str());
+        if (folder &&
+            platform::ReplaceEntry(*folder, pending.temporaryName.c_str(), archive.c_str()))
+            Trace("Class-data archive: written %s\n", InFolder(pending.folder, archive).c_str());
     } else {
         Trace("Class-data archive: the VM wrote none\n");
     }

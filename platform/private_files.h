@@ -10,11 +10,6 @@
 
 namespace platform {
 
-// The running user's own cache folder: Linux $XDG_CACHE_HOME when it is an absolute path, else
-// $HOME/.cache; Windows the user's local application data folder. It may not exist yet. False
-// when it cannot be determined.
-bool FindUserCacheFolder(std::string* folder);
-
 // Opens <parent>/<name> as a folder, making it (for the user alone, POSIX mode 0700) when it is
 // missing, and checks it on the open handle: a folder, not a link, owned by the running user and
 // writable by nobody else. The parent itself may be the system's (owned by root) or a sticky

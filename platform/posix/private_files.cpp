@@ -35,19 +35,6 @@ std::string Reason(const char* what, const std::string& path) {
 
 } // namespace
 
-bool FindUserCacheFolder(std::string* folder) {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg != nullptr && xdg[0] == '/') {
-        *folder = xdg;
-        return true;
-    }
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/')
-        return false;
-    *folder = std::string(home) + "/.cache";
-    return true;
-}
-
 bool OpenPrivateFolder(const std::string& parent, const char* name, std::string* path,
                        std::string* reason) {
     // The user's cache folder itself may be missing on a fresh account; it is the user's own.

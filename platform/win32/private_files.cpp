@@ -15,15 +15,6 @@ std::int64_t Combine(DWORD high, DWORD low) {
 
 } // namespace
 
-bool FindUserCacheFolder(std::string* folder) {
-    char path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)) ||
-        path[0] == '\0')
-        return false;
-    *folder = path;
-    return true;
-}
-
 // The local application data folder is the user's alone through its inherited permissions; what
 // is checked here is that nothing on the way is a link to somewhere else.
 bool OpenPrivateFolder(const std::string& parent, const char* name, std::string* path,
