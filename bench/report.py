@@ -10,6 +10,8 @@ import statistics
 import sys
 from pathlib import Path
 
+import class_data_report
+
 MIB = 1 << 20
 DEFAULTS, NO_MD5_SUM = "ours, packer defaults", "ours, --no-md5-sum"
 # The targets: a warm start with the packer's defaults against java -cp at every payload size,
@@ -347,6 +349,11 @@ def main():
     cachedir(raw, report)
     memory(raw, report)
     pack(raw, report)
+    picture = class_data_report.class_data(raw, report, load_times, load_rounds, paired, stats,
+                                           spread, verdict)
+    if picture:
+        class_data_report.svg(picture, results / "class-data-archive.svg")
+        report.note("Picture: class-data-archive.svg")
     if series:
         svg(series, results / "startup-vs-payload.svg")
         (results / "startup-vs-payload.txt").write_text(text_chart(series))

@@ -13,7 +13,7 @@
 #   BENCH_REPEATS=N    runs of the digest and packer commands and of each memory measurement (10)
 #   BENCH_QUICK=1      a fast pass over fewer payload sizes with few runs, to try the harness
 #   BENCH_SOURCE=head  build the committed HEAD (through git archive) instead of the work tree
-#   BENCH_ONLY="a b"   run only these groups: warm cold scale users digest cachedir memory pack
+#   BENCH_ONLY="a b"   run only these groups: warm cold scale users digest cachedir memory pack classdata
 #
 # The users group needs root: it makes a second local account (wmbench) for the length of the run
 # and runs its launches with setpriv; without root it is left out with a message.
@@ -33,7 +33,7 @@ if [ "${BENCH_QUICK:-}" = 1 ]; then
   repeats=${BENCH_REPEATS:-3}
   sizes=(1 10 100 500)
 fi
-groups=${BENCH_ONLY:-warm cold scale users digest cachedir memory pack}
+groups=${BENCH_ONLY:-warm cold scale users digest cachedir memory pack classdata}
 wants() { [[ " $groups " == *" $1 "* ]]; }
 
 for tool in hyperfine javac openssl python3 g++ cmake; do
@@ -313,6 +313,12 @@ if wants pack; then
     -n "cp and sync" --prepare "rm -f $packed" \
     "bash -c 'cp $work/payloads/app-100.jar $packed && sync $packed'"
   rm -f "$packed"
+fi
+
+if wants classdata; then
+  # Real applications with and without the class-data archive, on each JDK the machine has.
+  source bench/class_data_bench.sh
+  class_data_group "$(((rounds + 2) / 3))"
 fi
 
 {

@@ -77,7 +77,9 @@ constexpr LaunchSettingRow kRows[] = {
     {"download-url", "URL", "where to get Java (https), shown when none is found", SetDownloadUrl},
     {"options-file", "", "VM options from <name>.vmoptions beside the executable",
      SetFlag<&LaunchSettings::optionsFile>},
-    {"class-data-archive", "", "a per-user class-data archive for faster starts",
+    {"class-data-archive", "",
+     "the VM keeps an archive of the application's classes in the user's own cache folder (Java 13 "
+     "and later)",
      SetFlag<&LaunchSettings::classDataArchive>},
 };
 

@@ -12,6 +12,7 @@
 #include "core/exit_codes.h"
 #include "launcher/dpi_awareness.h"
 #include "payload/class_cache.h"
+#include "payload/class_data_archive.h"
 #include "payload/launch_settings_resource.h"
 #include "payload/resource_catalogue.h"
 #include "platform/environment.h"
@@ -20,6 +21,7 @@
 #include "runtime/jre_home.h"
 #include "runtime/jvm_config.h"
 #include "runtime/jvm_library.h"
+#include "runtime/runtime_release.h"
 #include "update/update_client.h"
 
 #include <cstdio>
@@ -219,6 +221,7 @@ int CreateVmAndRunMain(void* parameter) {
     DebugTrace("Destroy VM()\n");
     const jint destroyed = vm->DestroyJavaVM();
     DebugTrace("Destroy Done... %d\n", static_cast<int>(destroyed));
+    FinishClassDataArchive();
     DebugTrace("After cleanup...\n");
     return launchResult;
 }
@@ -234,6 +237,8 @@ extern "C" void JNICALL java_ExitHook(jint code) {
     Trace("java_ExitHook called with EXIT status %d\n", static_cast<int>(code));
     launcherState.exitStatus.store(code);
     DeleteCacheFileFromHook();
+    // The VM has written a new archive by now; the process ends when this hook returns.
+    FinishClassDataArchive();
 }
 
 // Fixed output: the error reports and status lines of the launch sequence (and its traces, which
@@ -301,6 +306,19 @@ int java_main(int argc, char** argv) {
     if (resourceClassPath) {
         DebugTrace("Resource class path '%s'\n", resourceClassPath);
         options.AddClassPath(resourceClassPath);
+    }
+    // Before the embedded options, so that a vendor's own archive options win.
+    if (settings.classDataArchive) {
+        ArchiveLaunch launch;
+        launch.jreHome = jrePath;
+        launch.vmLibrary = jvmPath;
+        launch.runtimeVersion = ReadRuntimeVersion(jrePath);
+        launch.featureVersion = FeatureVersionOf(launch.runtimeVersion);
+        launch.classPath = options.ClassPath().c_str();
+        launch.vmOptionCount = vmOptionTokenCount;
+        launch.vmOptions = vmOptionTokens;
+        for (const std::string& option : PrepareClassDataArchive(launch))
+            options.AddOption(option.c_str(), nullptr);
     }
     options.AddOptions(vmOptionTokenCount, vmOptionTokens);
     if (carriedSettings && mainClassName)

@@ -136,13 +136,6 @@ Request ParseRequest(int argc, char** argv) {
             positional.push_back(arg);
         }
     }
-    const std::size_t expected = request.list ? 1 : 2;
-    if (positional.size() != expected)
-        throw PackError(request.list ? "--list takes one LAUNCHER"
-                                     : "LAUNCHER and OUTPUT are required");
-    request.launcher = positional[0];
-    if (!request.list)
-        request.output = positional[1];
     const auto lastJarChange = std::find_if(request.changes.rbegin(), request.changes.rend(),
                                             [](const Change& c) { return c.type == "CLASSES"; });
     if (IsChosen(request.settings, "no-jar") && lastJarChange != request.changes.rend() &&
@@ -151,6 +144,13 @@ Request ParseRequest(int argc, char** argv) {
     if (!request.settings.empty())
         request.changes.push_back(
             {"LAUNCH-SETTINGS", false, TextBytes(LaunchSettingsText(request.settings))});
+    const std::size_t expected = request.list ? 1 : 2;
+    if (positional.size() != expected)
+        throw PackError(request.list ? "--list takes one LAUNCHER"
+                                     : "LAUNCHER and OUTPUT are required");
+    request.launcher = positional[0];
+    if (!request.list)
+        request.output = positional[1];
     return request;
 }
 

@@ -364,6 +364,10 @@ void RemoveStaleCacheFiles(const char* keepPath) {
     }
 }
 
+const char* GetCacheDigest() {
+    return cacheDigest.empty() ? nullptr : cacheDigest.c_str();
+}
+
 int SafeDelete(const char* path) {
     // The cache file outlives the VM: the next launch of the same version uses it again.
     Trace("SafeDelete ignored!!!!\n");

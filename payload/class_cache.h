@@ -22,3 +22,7 @@ std::optional<std::string> HashClassBuffer(const void* bytes, std::uint32_t size
 std::optional<std::string> ComputeMd5Hex(const void* bytes, std::uint32_t size);
 void RemoveStaleCacheFiles(const char* keepPath);
 int SafeDelete(const char* path);
+
+// The digest text that named the cache file (MD5-SUM or the payload's digest), or null before
+// the cache file path was fixed.
+const char* GetCacheDigest();

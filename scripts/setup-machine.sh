@@ -16,4 +16,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   wine wine64 wine32:i386 xvfb xauth x11-utils \
   icoutils osslsigncode openssl libssl-dev \
   default-jdk-headless python3 python3-pytest python3-pytest-xdist \
-  hyperfine time imagemagick >/dev/null
+  hyperfine time imagemagick clojure maven >/dev/null

@@ -7,7 +7,7 @@ from pathlib import Path
 import pytest
 
 from cache_support import DIGEST_ALPHABET, HELLO_SOURCES, LinuxApp, cache_files, md5_text, returned_path
-from conftest import build_jar, clean_env, run
+from conftest import PACKER, build_jar, clean_env, run
 
 HELLO = "hello from the cache\n"
 VM_NAME = "/proc/self/fd/999"
@@ -217,3 +217,23 @@ def test_no_app_data_folder_ends_the_process(app):
     assert result.returncode == 1, result
     assert "Warning: Could not find AppData folder" in result.stderr
     assert "Could not save cache." not in result.stderr
+
+
+@pytest.mark.parametrize("options, listed", [
+    ([], None),  # the jar's digest
+    (["--md5-sum", "Release 2"], "9 Release\\x202"),
+    (["--no-md5-sum"], ""),
+], ids=["default", "own text", "none"])
+def test_the_packer_names_the_cache_file_up_front(app, options, listed):
+    app.repack(options)
+    result = run([PACKER, app.launcher, "--list"])
+    assert result.returncode == 0, result
+    lines = [l for l in result.stdout.splitlines() if l.startswith("MD5-SUM ")]
+    if listed is None:
+        listed = f"32 {md5_text(app.jar.read_bytes())}"
+    assert lines == ([f"MD5-SUM 6000 1033 {listed}"] if listed else [])
+    assert app.launch().returncode == 0  # cold
+    warm = app.launch()
+    assert warm.returncode == 0 and warm.stdout.endswith(HELLO), warm
+    # Only without MD5-SUM does a warm start hash the jar.
+    assert ("Hashing class buffer" in warm.stderr) == (listed == "")

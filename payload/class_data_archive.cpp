@@ -1,0 +1,220 @@
+#include "payload/class_data_archive.h"
+
+#include "core/diagnostics.h"
+#include "core/executable_path.h"
+#include "payload/class_cache.h"
+#include "payload/class_data_names.h"
+#include "payload/class_data_options.h"
+#include "platform/app_data.h"
+#include "platform/cache_files.h"
+#include "platform/file_status.h"
+#include "platform/paths.h"
+#include "platform/private_files.h"
+#include "platform/resources.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr const char* kVendorFolder = ".corvane";
+constexpr const char* kArchiveFolder = "class-data";
+
+// What a writing launch must finish once the VM has ended.
+struct PendingArchive {
+    std::string folder;
+    std::string stem;
+    std::string temporaryName;
+    std::string temporary; // the path of temporaryName in folder
+    platform::FileHandle lock = platform::kNoFile;
+};
+
+PendingArchive pending;
+std::atomic<bool> pendingActive{false};
+// The option texts; the option list refers to them until the VM has been created.
+std::vector<std::string> optionTexts;
+
+std::string InFolder(const std::string& folder, std::string_view name) {
+    return folder + platform::kDirSeparatorText + std::string(name);
+}
+
+bool FindArchiveFolder(std::string* folder) {
+    char userCache[kCachePathBufferSize] = {};
+    std::string vendor, reason;
+    if (!platform::GetUserCacheFolder(userCache, sizeof userCache)) {
+        Trace("Class-data archive: no per-user cache folder\n");
+        return false;
+    }
+    if (!platform::OpenPrivateFolder(userCache, kVendorFolder, &vendor, &reason) ||
+        !platform::OpenPrivateFolder(vendor, kArchiveFolder, folder, &reason)) {
+        Trace("Class-data archive: not used, %s\n", reason.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The runtime (its path and version) and every class path element with its size and time: the
+// VM matches an archive only against the same, so any change among them needs a new one.
+std::string LaunchFingerprint(const char* jreHome, const std::string& version,
+                              const std::string& classPath) {
+    Fingerprint fingerprint;
+    fingerprint.Add(jreHome);
+    fingerprint.Add(version);
+    fingerprint.Add(classPath);
+    std::size_t start = 0;
+    while (start <= classPath.size()) {
+        std::size_t end = classPath.find(platform::kPathListSeparator, start);
+        if (end == std::string::npos)
+            end = classPath.size();
+        const std::string element = classPath.substr(start, end - start);
+        if (!element.empty())
+            if (const auto stamp = platform::StampOfFile(element.c_str())) {
+                fingerprint.Add(stamp->size);
+                fingerprint.Add(stamp->modified);
+            }
+        start = end + 1;
+    }
+    return fingerprint.Hex();
+}
+
+struct FolderScan {
+    std::string archive; // a whole archive of this stem, empty when there is none
+    std::vector<std::string> temporaries;
+};
+
+// Removes what belongs to other versions, runtimes or class paths of this launcher and archives
+// of this stem whose size is not the one their name states; finds the usable archive.
+FolderScan ScanFolder(const std::string& folder, const std::string& baseName,
+                      const std::string& stem) {
+    FolderScan scan;
+    const std::optional<platform::Folder> open = platform::OpenFolderByPath(folder.c_str());
+    if (!open)
+        return scan;
+    for (const std::string& name : platform::FindEntries(*open, {baseName.c_str()})) {
+        const std::optional<ArchiveEntry> entry = ParseArchiveEntry(name, baseName);
+        if (!entry)
+            continue;
+        const std::string path = InFolder(folder, name);
+        if (entry->stem != stem) {
+            Trace("Class-data archive: removing stale %s\n", path.c_str());
+            platform::RemovePrivateFile(path.c_str());
+            continue;
+        }
+        if (entry->kind == ArchiveEntryKind::temporary) {
+            scan.temporaries.push_back(path);
+        } else if (entry->kind == ArchiveEntryKind::archive) {
+            const platform::OwnFile file = platform::InspectOwnFile(path.c_str());
+            if (file.usable && file.size == entry->size && scan.archive.empty()) {
+                scan.archive = path;
+            } else if (file.usable) {
+                Trace("Class-data archive: removing damaged %s\n", path.c_str());
+                platform::RemovePrivateFile(path.c_str());
+            } else {
+                Trace("Class-data archive: ignoring %s (not the user's own file)\n", path.c_str());
+            }
+        }
+    }
+    return scan;
+}
+
+const std::vector<std::string>& ArchiveOptions(ArchiveRole role, const std::string& path) {
+    optionTexts = ArchiveVmOptions(role, path);
+    return optionTexts;
+}
+
+// The base archive lies beside the VM library: classes.jsa, or classes_nocoops.jsa for a VM
+// run without compressed object pointers.
+bool HasBaseArchive(const char* vmLibrary) {
+    if (vmLibrary == nullptr)
+        return false;
+    const std::string library = vmLibrary;
+    const std::size_t slash = library.find_last_of(platform::kDirSeparator);
+    const std::string folder = slash == std::string::npos ? "." : library.substr(0, slash);
+    for (const char* name : {"classes.jsa", "classes_nocoops.jsa"})
+        if (platform::PathHasFileStatus(InFolder(folder, name).c_str()))
+            return true;
+    return false;
+}
+
+// -Xshare:off among the embedded options or in the environment the VM reads its options from.
+bool SharingSwitchedOff(const ArchiveLaunch& launch) {
+    constexpr std::string_view kOff = "-Xshare:off";
+    for (int i = 0; i < launch.vmOptionCount; ++i)
+        if (launch.vmOptions[i] != nullptr && launch.vmOptions[i] == kOff)
+            return true;
+    for (const char* variable : {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"})
+        if (const char* value = std::getenv(variable))
+            if (std::string_view(value).find(kOff) != std::string_view::npos)
+                return true;
+    return false;
+}
+
+} // namespace
+
+const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& launch) {
+    const std::string& version = launch.runtimeVersion;
+    if (ChooseArchiveMechanism(launch.featureVersion) == ArchiveMechanism::none) {
+        Trace("Class-data archive: none for runtime version '%s'\n", version.c_str());
+        return optionTexts;
+    }
+    // A dynamic archive extends the runtime's own base archive: without it HotSpot 17 refuses to
+    // start when asked to write one ("DynamicDumpSharedSpaces is unsupported ...").
+    if (!HasBaseArchive(launch.vmLibrary) || SharingSwitchedOff(launch)) {
+        Trace("Class-data archive: none, the runtime shares no classes of its own\n");
+        return optionTexts;
+    }
+    const char* digest = GetCacheDigest();
+    std::string folder;
+    if (digest == nullptr || !FindArchiveFolder(&folder))
+        return optionTexts;
+    const std::string baseName = GetExecutableBaseName();
+    const std::string stem = ArchiveStem(
+        baseName, digest,
+        LaunchFingerprint(launch.jreHome, version, launch.classPath ? launch.classPath : ""));
+    FolderScan scan = ScanFolder(folder, baseName, stem);
+    if (!scan.archive.empty()) {
+        Trace("Class-data archive: using %s\n", scan.archive.c_str());
+        return ArchiveOptions(ArchiveRole::use, scan.archive);
+    }
+    const std::string lockPath = InFolder(folder, ArchiveLockName(stem));
+    const platform::FileHandle lock = platform::TryTakeFileLock(lockPath.c_str());
+    if (lock == platform::kNoFile) {
+        Trace("Class-data archive: another launch is writing it, this one runs without\n");
+        return optionTexts;
+    }
+    // Only the holder of the lock writes, so temporaries left behind are of launches that died.
+    for (const std::string& temporary : scan.temporaries)
+        platform::RemovePrivateFile(temporary.c_str());
+    pending.folder = folder;
+    pending.stem = stem;
+    pending.temporaryName = TemporaryArchiveName(stem, platform::UniqueFileTag());
+    pending.temporary = InFolder(folder, pending.temporaryName);
+    pending.lock = lock;
+    pendingActive.store(true);
+    Trace("Class-data archive: the VM writes %s (runtime %s)\n", pending.temporary.c_str(),
+          version.c_str());
+    return ArchiveOptions(ArchiveRole::write, pending.temporary);
+}
+
+void FinishClassDataArchive() {
+    if (!pendingActive.exchange(false))
+        return;
+    const platform::OwnFile written = platform::InspectOwnFile(pending.temporary.c_str());
+    if (written.usable && written.size > 0) {
+        const std::string archive = ArchiveFileName(pending.stem, written.size);
+        const std::optional<platform::Folder> folder =
+            platform::OpenFolderByPath(pending.folder.c_str());
+        if (folder &&
+            platform::ReplaceEntry(*folder, pending.temporaryName.c_str(), archive.c_str()))
+            Trace("Class-data archive: written %s\n", InFolder(pending.folder, archive).c_str());
+    } else {
+        Trace("Class-data archive: the VM wrote none\n");
+    }
+    if (written.exists)
+        platform::RemovePrivateFile(pending.temporary.c_str());
+    platform::CloseFileHandle(pending.lock);
+}
