@@ -77,7 +77,9 @@ def test_first_launch_has_the_vm_write_the_archive_and_the_next_maps_it(wine, tm
     assert "\\AppData\\Local\\.corvane\\class-data\\" + name + "." in temporary
     assert temporary.endswith(".tmp")
     # The archive's options come before the class path option and the hooks.
-    assert options[-5:-3] == [SILENCE, writes[0]], options
+    # (A launcher that carries launch settings names its application to the VM just before.)
+    assert options[-6:-4] == [SILENCE, writes[0]], options
+    assert options[-4].startswith("-Dsun.java.command=")
     assert options[-3].startswith("-Djava.class.path=") and options[-2:] == ["abort", "exit"]
     assert [e["ok"] for e in events(recorded, "archive-written")] == [True]
 
