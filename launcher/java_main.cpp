@@ -65,10 +65,13 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, const char* mainClassName, int argc, c
         env->GetStaticMethodID(mainClass, "initSingleApplication", kStringArrayMethodSignature);
     if (singleInstance != nullptr) {
         Trace("There will be only one instance\n");
-        if (!IsFirstInstance(mainClassName)) {
-            Trace("This is not the first instance of the program, it will exit\n");
-            NotifyFirstInstance(mainClassName, argc, argv);
+        const InstanceRole role = IsFirstInstance(mainClassName);
+        if (role == InstanceRole::kRefused)
             return StatusOf(ExitCode::kLaunchFailed);
+        if (role == InstanceRole::kSecond) {
+            Trace("This is not the first instance of the program, it will exit\n");
+            if (NotifyFirstInstance(mainClassName, argc, argv) != HandOffOutcome::kBecameFirst)
+                return StatusOf(ExitCode::kLaunchFailed);
         }
         Trace("This is the instance\n");
         InitializeFirstInstance(mainClassName);

@@ -46,7 +46,8 @@ def run(args, env=None, timeout=120, cwd=None, input=None, text_mode_line_ends=F
 def clean_env(**extra):
     """The test process's environment without the launcher's switches, plus the given values."""
     env = {k: v for k, v in os.environ.items()
-           if k not in ("TRACE", "_JAVA_LAUNCHER_DEBUG", "WENDMOOR_SYSROOT", "JAVA_TOOL_OPTIONS")}
+           if k not in ("TRACE", "_JAVA_LAUNCHER_DEBUG", "WENDMOOR_SYSROOT", "JAVA_TOOL_OPTIONS",
+                        "XDG_RUNTIME_DIR")}
     env.update({k: str(v) for k, v in extra.items()})
     return env
 
