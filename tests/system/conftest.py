@@ -311,3 +311,15 @@ def other_user():
     assert made.returncode == 0, made.stderr
     yield OtherUser(pwd.getpwnam(name))
     subprocess.run(["userdel", name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+@pytest.fixture
+def busy_cpu():
+    """Every core kept busy for the test's length, so that launches that meet in a shared folder
+    meet with their steps drawn out, as on a loaded machine."""
+    burners = [subprocess.Popen(["python3", "-c", "while True: pass"])
+               for _ in range(os.cpu_count() or 2)]
+    yield
+    for burner in burners:
+        burner.kill()
+        burner.wait()
