@@ -225,7 +225,7 @@ def test_wine_second_instance_before_the_window_exists(request, tmp_path):
     require_wine_builds("win64")
     wine = request.getfixturevalue("wine")
     main_class = "com.example.NoWindowYet"
-    holder = wine_start(wine, instance_peer(), "hold", main_class, 30000, env=wine.env())
+    holder = wine_start(wine, instance_peer(), "hold", main_class, 60000, env=wine.env())
     try:
         assert holder.stdout.readline().strip() == b"held"
         result, log = run_second(wine, tmp_path, "win64", main_class, "a", trace=True)
@@ -257,14 +257,26 @@ def test_wine_first_instance_that_ends_leaves_the_second_first(request, tmp_path
     require_wine_builds("win64")
     wine = request.getfixturevalue("wine")
     main_class = "com.example.EndsEarly"
-    # Ends after a second without a receiver: its mutex is abandoned.
-    holder = wine_start(wine, instance_peer(), "hold", main_class, 1000, env=wine.env())
+    holder = wine_start(wine, instance_peer(), "hold", main_class, 60000, env=wine.env())
     assert holder.stdout.readline().strip() == b"held"
-    result, log = run_second(wine, tmp_path, "win64", main_class, "kept", trace=True)
-    assert wine_finish(holder)[0] == 0
-    assert result.returncode == 0, result
-    assert "The first instance has ended; this is the instance now\n" in result.stderr, result
-    assert [e["args"] for e in events(log, "main-args")] == [["kept"]]
+    exe = wine_stub_app(wine, tmp_path, "win64", WIN64_LAUNCHER, main_class,
+                        "single-instance\nprint-args", name="secondwin64")
+    log = tmp_path / "second.log"
+    second = wine_start(wine, exe, "kept",
+                        env=wine.env(WENDMOOR_STUBJVM_LOG=wine.windows_path(log), TRACE="1"))
+    # The holder ends (its mutex abandoned) once the second launcher has found the name held.
+    seen = b""
+    for line in iter(second.stderr.readline, b""):
+        seen += line
+        if b"IsFirstInstance FALSE" in line:
+            break
+    holder.kill()
+    holder.wait()
+    code, _, err = wine_finish(second)
+    assert b"IsFirstInstance FALSE" in seen, seen
+    assert code == 0, err
+    assert "The first instance has ended; this is the instance now\n" in err, err
+    assert [e["args"] for e in events(read_stub_log(log), "main-args")] == [["kept"]]
 
 
 def test_wine_receiver_ignores_close_and_quit_from_outside(request, tmp_path):

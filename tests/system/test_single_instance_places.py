@@ -135,8 +135,8 @@ def test_first_instance_that_ends_at_the_hand_off_leaves_the_second_first(app, t
     helper = subprocess.Popen([sys.executable, "-c", ENDING_FIRST, folder, "t.Single"],
                               stdout=subprocess.PIPE)
     assert helper.stdout.readline() == b"listening\n"
-    env = linux_env(root, tmp_path / "record")
-    code, _, err = finish(start([app, "kept"], linux_env(root, tmp_path / "record", TRACE="1")))
+    env = linux_env(root, tmp_path / "record", TRACE="1")
+    code, _, err = finish(start([app, "kept"], env))
     assert helper.wait(timeout=30) == 0
     assert code == 0, err
     assert "The first instance has ended; this is the instance now\n" in err
@@ -165,8 +165,8 @@ def test_a_stalling_peer_holds_up_no_hand_off_beyond_the_deadline(app, tmp_path)
     root = make_sysroot(tmp_path / "root")
     env = linux_env(root, tmp_path / "record", SINGLE_WAIT=1)
     first = start_first(app, env)
-    # One byte of a record every two seconds: under a deadline per receive this stalls the
-    # receiver for as long as the peer likes.
+    # One byte of a record every three seconds: under a deadline per receive this stalls the
+    # receiver for as long as the peer likes (here 36 s for the header alone).
     staller = socket.socket(socket.AF_UNIX)
     os.chdir(instance_folder(root))
     try:
@@ -176,17 +176,16 @@ def test_a_stalling_peer_holds_up_no_hand_off_beyond_the_deadline(app, tmp_path)
     started = time.monotonic()
     second = start([app, "behind"], env)
     try:
-        while second.poll() is None and time.monotonic() - started < 40:
+        while second.poll() is None and time.monotonic() - started < 60:
             try:
                 staller.send(b"\0")
             except OSError:
                 break
-            time.sleep(2)
+            time.sleep(3)
         code, _, err = finish(second)
     finally:
         staller.close()
     assert code == 1, err
-    assert time.monotonic() - started < 20
-    assert_done = finish(first)
-    assert assert_done[0] == 0
+    assert time.monotonic() - started < 28
+    assert finish(first)[0] == 0
     assert read_records(env["SINGLE_RECORD"]) == [("main", ["first"]), ("init", ["behind"])]
