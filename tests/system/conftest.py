@@ -300,8 +300,8 @@ def other_user():
     import pwd
     if os.geteuid() != 0 or not (shutil.which("useradd") and shutil.which("setpriv")):
         pytest.skip("needs root, useradd and setpriv to make and use a second local account")
-    name = f"wendmoor-other{_worker_index()}"
-    subprocess.run(["userdel", name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Unique per process: test runs of several checkouts may share one machine.
+    name = f"wmother{os.getpid()}"
     for _ in range(50):  # workers making their accounts at once wait for each other's lock
         made = subprocess.run(["useradd", "--system", "--no-create-home", "--shell",
                                "/usr/sbin/nologin", name], stderr=subprocess.PIPE)

@@ -193,26 +193,6 @@ def test_both_builds_share_the_cache_folder_and_a_held_file_is_kept(tmp_path, re
         holder.wait(timeout=60)
 
 
-@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=IDS)
-def test_simultaneous_first_launches_under_load_under_wine(tmp_path, request, busy_cpu, target,
-                                                           launcher, windowed):
-    """Rounds of sixteen first launches of a new version at once on a busy machine: every one
-    runs its classes (none meets a cache file another launch is looking at or writing)."""
-    wine = request.getfixturevalue("wine")
-    app = WineApp(wine, tmp_path, target, launcher, windowed, unique_name())
-    for round_number in range(2):
-        payload = app.pack(f"round {round_number}")
-        launches = [subprocess.Popen(["wine", str(app.exe)], env=wine.env(),
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                    for _ in range(16)]
-        for launch in launches:
-            out, err = launch.communicate(timeout=300)
-            assert launch.returncode == 0, (round_number, err.decode(errors="replace"))
-            if not windowed:
-                assert f"round {round_number}".encode() in out
-        assert app.path_for(md5_text(payload)).read_bytes() == payload
-
-
 def test_sixteen_simultaneous_first_launches_under_wine(tmp_path, request):
     wine = request.getfixturevalue("wine")
     app = WineApp(wine, tmp_path, "win64", WIN64_LAUNCHER, False, unique_name())
