@@ -3,6 +3,7 @@
 #include "args/command_line.h"
 #include "args/embedded_options.h"
 #include "args/option_list.h"
+#include "args/vm_options_file.h"
 #include "bridge/java_vm.h"
 #include "bridge/launch_stack_size.h"
 #include "bridge/launcher_state.h"
@@ -18,7 +19,9 @@
 #include "platform/thread.h"
 #include "runtime/jre_home.h"
 #include "runtime/jvm_config.h"
+#include "runtime/java_search_options.h"
 #include "runtime/jvm_library.h"
+#include "runtime/no_runtime_report.h"
 #include "runtime/runtime_release.h"
 #include "update/update_client.h"
 
@@ -118,9 +121,8 @@ ExitCode ChooseVmLibrary(char (&jrePath)[kJrePathBufferSize], char (&jvmPath)[kJ
     for (;;) {
         RuntimeSource source = RuntimeSource::kRegistry;
         if (!FindJREPath(jrePath, sizeof jrePath, runtime, &source)) {
-            ReportError("Error: could not find Java 2 Runtime Environment (%s).\n",
-                        runtime->requiredJreVersion ? runtime->requiredJreVersion->c_str()
-                                                    : "(null)");
+            ReportNoRuntime(runtime->requiredJreVersion ? runtime->requiredJreVersion->c_str()
+                                                        : nullptr);
             return ExitCode::kNoJavaRuntime;
         }
         KnownVmTable knownVms = ReadJvmConfig(jrePath);
@@ -283,6 +285,8 @@ int java_main(int argc, char** argv) {
             options.AddOption(option.c_str(), nullptr);
     }
     options.AddOptions(vmOptionTokenCount, vmOptionTokens);
+    if (javaSearchOptions.optionsFile)
+        AddVmOptionsFromFile(&options);
     options.AddClassPathOption();
     options.AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));
     options.AddOption("exit", reinterpret_cast<void*>(&java_ExitHook));
