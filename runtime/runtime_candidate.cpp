@@ -9,6 +9,12 @@
 
 namespace {
 
+CandidateCheck Refused(std::string reason) {
+    CandidateCheck check;
+    check.refusal = std::move(reason);
+    return check;
+}
+
 // Release files are a few hundred bytes; the version line comes early.
 constexpr std::size_t kReleaseFileReadLimit = 64 * 1024;
 
@@ -39,12 +45,11 @@ CandidateCheck CheckInstalledRuntime(const std::string& home,
                                      const std::optional<JavaVersionRange>& range) {
     const std::string javaLibrary = home + platform::kJavaLibraryInHome;
     if (!platform::PathHasFileStatus(javaLibrary.c_str()))
-        return {std::string("no ") + (platform::kJavaLibraryInHome + 1), std::nullopt};
+        return Refused(std::string("no ") + (platform::kJavaLibraryInHome + 1));
     const LibraryBitness bitness = ReadLibraryBitness(javaLibrary.c_str());
     if (bitness != LibraryBitness::Unknown && bitness != kLauncherBitness)
-        return {std::string("a ") + BitnessText(bitness) + " runtime; this launcher is " +
-                    BitnessText(kLauncherBitness),
-                std::nullopt};
+        return Refused(std::string("a ") + BitnessText(bitness) + " runtime; this launcher is " +
+                       BitnessText(kLauncherBitness));
     return CheckRuntimeVersion(home, range);
 }
 

@@ -231,15 +231,15 @@ def test_entry_without_library_falls_through_to_the_next(wine, tmp_path):
 
 
 @pytest.mark.parametrize("build", BUILDS)
-def test_library_of_the_other_bitness_does_not_load(wine, tmp_path, build):
+def test_library_of_the_other_bitness_is_named_before_loading(wine, tmp_path, build):
     exe, home = app_with_private_jre(tmp_path, build, "jre-folder", jre=stub_jre(OTHER[build]))
     result, boxes = launch(wine, build, exe)
     jvm = f"{wine.windows_path(home)}\\bin\\server\\jvm.dll"
-    assert f"Error loading: {jvm}\n" in result.stderr, result
+    bits = {"win64": "64-bit", "win32": "32-bit"}
+    message = f"Error: {jvm} is a {bits[OTHER[build]]} library; this launcher is {bits[build]}.\n"
+    assert fatal(build, result, boxes, message), (result, boxes)
+    assert "Error loading" not in result.stderr, result
     assert result.returncode == 6, (result, boxes)
-    assert boxes == [], boxes  # the binding reports on standard error, never in a box
-    if build == "win64":
-        assert f"Loading {jvm} failed: error code " in result.stderr, result
 
 
 @pytest.mark.parametrize("build", BUILDS)
