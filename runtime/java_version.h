@@ -13,11 +13,11 @@
 struct JavaVersionRange {
     int minimum = 0;
     std::optional<int> maximum;
-
-    bool Contains(int feature) const {
-        return feature >= minimum && (!maximum || feature <= *maximum);
-    }
 };
+
+inline bool VersionRangeContains(const JavaVersionRange& range, int feature) {
+    return feature >= range.minimum && (!range.maximum || feature <= *range.maximum);
+}
 
 // "MIN" or "MIN..MAX" with decimal feature versions from 1 on; nothing for any other text or a
 // maximum below the minimum.

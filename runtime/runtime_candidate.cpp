@@ -35,7 +35,7 @@ CandidateCheck CheckRuntimeVersion(const std::string& home,
         check.refusal = "no readable release file";
     else if (!check.feature)
         check.refusal = "no Java version in its release file";
-    else if (!range->Contains(*check.feature))
+    else if (!VersionRangeContains(*range, *check.feature))
         check.refusal =
             "Java " + std::to_string(*check.feature) + ", outside " + JavaVersionRangeText(*range);
     return check;

@@ -38,13 +38,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JavaVersionRange, ContainsBothEndsAndNothingOutside) {
     const JavaVersionRange closed{17, 21};
-    EXPECT_FALSE(closed.Contains(16));
-    EXPECT_TRUE(closed.Contains(17));
-    EXPECT_TRUE(closed.Contains(21));
-    EXPECT_FALSE(closed.Contains(22));
+    EXPECT_FALSE(VersionRangeContains(closed, 16));
+    EXPECT_TRUE(VersionRangeContains(closed, 17));
+    EXPECT_TRUE(VersionRangeContains(closed, 21));
+    EXPECT_FALSE(VersionRangeContains(closed, 22));
     const JavaVersionRange open{17, std::nullopt};
-    EXPECT_TRUE(open.Contains(25));
-    EXPECT_FALSE(open.Contains(11));
+    EXPECT_TRUE(VersionRangeContains(open, 25));
+    EXPECT_FALSE(VersionRangeContains(open, 11));
 }
 
 TEST(VersionNumbers, OrderRuntimesOfOneFeatureVersion) {
