@@ -51,18 +51,23 @@ std::string JavaVersionRangeText(const JavaVersionRange& range) {
 }
 
 std::vector<int> VersionNumbersOf(std::string_view javaVersion) {
-    if (!FeatureVersionOf(javaVersion))
+    const auto feature = FeatureVersionOf(javaVersion);
+    if (!feature)
         return {};
-    // The numbers up to the build or pre-release part ("+6", "-ea").
-    std::vector<int> numbers;
-    while (auto number = TakeNumber(javaVersion)) {
-        numbers.push_back(*number);
-        if (javaVersion.empty() || (javaVersion.front() != '.' && javaVersion.front() != '_'))
-            break;
+    // Past the feature version, and in the old scheme past the "1." before it.
+    const auto first = TakeNumber(javaVersion);
+    if (first == 1 && javaVersion.starts_with('.')) {
         javaVersion.remove_prefix(1);
+        TakeNumber(javaVersion);
     }
-    // The old scheme's leading "1." comes before the feature version.
-    if (numbers.size() > 1 && numbers.front() == 1)
-        numbers.erase(numbers.begin());
+    // Then the update numbers, up to the build or pre-release part ("+6", "-ea").
+    std::vector<int> numbers{*feature};
+    while (!javaVersion.empty() && (javaVersion.front() == '.' || javaVersion.front() == '_')) {
+        javaVersion.remove_prefix(1);
+        auto number = TakeNumber(javaVersion);
+        if (!number)
+            break;
+        numbers.push_back(*number);
+    }
     return numbers;
 }

@@ -1,10 +1,11 @@
 """Finding Java where users have it, Linux launcher with the machine's real JDKs: class path
 wildcards, the bitness of the VM library and the places named when no runtime is found."""
+import os
 import zipfile
 
 import pytest
 
-from conftest import LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, run
+from conftest import LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, pack, run
 from launch_support import make_private_jre_app
 from runtime_support import KEY1, fake_posix_jre, launcher_copy, write_registry_file
 
@@ -87,3 +88,197 @@ def test_no_runtime_names_each_place_and_why(tmp_path):
         f"HKLM\\{KEY1}\\17 (no such key); "
         "HKLM\\SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment (no such key)\n"
         "Build " + result.stderr.rsplit("Build ", 1)[1]), result
+
+
+# ---------------------------------------------------------------------------------------------
+# What a vendor chooses at packing time: the installed search, a version range, the vendor's
+# message and the user's VM options file.
+
+REPORT_MAIN = """package r;
+public class Main {
+    public static void main(String[] args) {
+        System.out.println("java.home=" + System.getProperty("java.home"));
+        System.out.println("maxMemory=" + Runtime.getRuntime().maxMemory());
+        System.out.println("from.file=" + System.getProperty("from.file"));
+    }
+}
+"""
+JDK17 = next((j for j in JDKS if "17" in j.name), None)
+JDK25 = next((j for j in JDKS if "25" in j.name), None)
+
+
+@pytest.fixture(scope="module")
+def report_jar(tmp_path_factory):
+    return build_jar(tmp_path_factory.mktemp("report"), {"r/Main.java": REPORT_MAIN}, "report.jar")
+
+
+def jdk(feature):
+    home = {17: JDK17, 25: JDK25}[feature]
+    if home is None:
+        pytest.skip(f"no JDK {feature} on this machine")
+    return home
+
+
+def old_runtime(folder, java_version="11.0.2"):
+    """A runtime of small files whose release file names an old Java that is not installed."""
+    home = fake_posix_jre(folder)
+    (home / "release").write_text(f'JAVA_VERSION="{java_version}"\n')
+    return home
+
+
+class Machine:
+    """The places of one search case: a machine root, a launcher without a private runtime
+    (or with one), and the environment."""
+
+    def __init__(self, tmp_path, jar, pack_options, private=None):
+        self.root = tmp_path / "sysroot"
+        (self.root / "etc" / "wendmoor").mkdir(parents=True)
+        self.app = tmp_path / "app"
+        self.launcher = self.app / "bin" / "app"
+        self.launcher.parent.mkdir(parents=True)
+        if private is not None:
+            (self.app / "jre").symlink_to(private)
+        pack(LINUX_LAUNCHER, self.launcher, "--main-class", "r.Main", "--jar", jar,
+             *pack_options)
+        self.env = {"PATH": "/usr/bin:/bin"}
+        self.registry = {}
+
+    def run(self):
+        if self.registry:
+            write_registry_file(self.root, self.registry)
+        return run([self.launcher], env=clean_env(WENDMOOR_SYSROOT=self.root, TRACE="1",
+                                                  _JAVA_LAUNCHER_DEBUG="1", **self.env))
+
+    def system_runtime(self, name, home):
+        folder = self.root / "usr" / "lib" / "jvm"
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / name).symlink_to(home)
+
+
+def shape(key, value, home):
+    return {key: {value: str(home)}}
+
+
+# id: (pack options, how the case sets up the machine, the runtime expected or None for none)
+SEARCH_CASES = {
+    "javasoft-jdk-key": ((), lambda m: m.registry.update(
+        shape(r"SOFTWARE\JavaSoft\JDK\17", "JavaHome", jdk(17))), 17),
+    "temurin-key-32-bit-view": ((), lambda m: m.registry.update(shape(
+        r"SOFTWARE\WOW6432Node\Eclipse Adoptium\JDK\25.0.3.9-hotspot\hotspot\MSI", "Path",
+        f"{jdk(25)}/")), 25),
+    "java-home": ((), lambda m: m.env.update(JAVA_HOME=str(jdk(25))), 25),
+    "java-on-path": ((), lambda m: m.env.update(PATH=f"/nowhere:{jdk(17)}/bin:/usr/bin"), 17),
+    "usr-lib-jvm": ((), lambda m: m.system_runtime("temurin-25", jdk(25)), 25),
+    "newest-in-range": (("--java-version", "17"), lambda m: (
+        m.registry.update(shape(r"SOFTWARE\JavaSoft\JDK\17", "JavaHome", jdk(17))),
+        m.env.update(JAVA_HOME=str(jdk(25)))), 25),
+    "range-below-the-newest": (("--java-version", "11..17"), lambda m: (
+        m.env.update(JAVA_HOME=str(jdk(25))), m.system_runtime("jdk-17", jdk(17))), 17),
+    "range-no-one-meets": (("--java-version", "21..21"), lambda m: (
+        m.env.update(JAVA_HOME=str(jdk(17))), m.system_runtime("jdk-25", jdk(25))), None),
+}
+
+
+@pytest.mark.parametrize("case", SEARCH_CASES, ids=list(SEARCH_CASES))
+def test_installed_search(tmp_path, report_jar, case):
+    options, arrange, expected = SEARCH_CASES[case]
+    machine = Machine(tmp_path, report_jar, ["--find-installed-java", *options])
+    arrange(machine)
+    result = machine.run()
+    if expected is None:
+        assert result.returncode == 2, result
+        assert f"JAVA_HOME {jdk(17)} (Java 17, outside 21..21)" in result.stderr, result
+        assert f"/usr/lib/jvm/jdk-25 {machine.root}/usr/lib/jvm/jdk-25 (Java 25, outside " \
+            "21..21)" in result.stderr, result
+        return
+    home = jdk(expected)
+    assert result.returncode == 0, result
+    assert f"Using installed runtime {home} from " in result.stderr or \
+        f"Using installed runtime {machine.root}/usr/lib/jvm/" in result.stderr, result
+    assert f"java.home={home}\n" in result.stdout, result
+
+
+def test_range_passes_over_the_private_runtime(tmp_path, report_jar):
+    old = old_runtime(tmp_path / "old-jdk")
+    machine = Machine(tmp_path, report_jar, ["--find-installed-java", "--java-version", "17..21"],
+                      private=old)
+    machine.env.update(JAVA_HOME=str(jdk(17)))
+    result = machine.run()
+    assert result.returncode == 0, result
+    assert f"Passed over {machine.app}/jre from the private runtime: Java 11, outside 17..21\n" \
+        in result.stderr, result
+    assert f"java.home={jdk(17)}\n" in result.stdout, result
+
+
+def test_range_without_the_installed_search_only_checks_the_usual_places(tmp_path, report_jar):
+    machine = Machine(tmp_path, report_jar, ["--java-version", "17"],
+                      private=old_runtime(tmp_path / "jdk8", "1.8.0_392"))
+    machine.env.update(JAVA_HOME=str(jdk(17)))
+    result = machine.run()
+    assert result.returncode == 2, result
+    assert f"Searched: the private runtime {machine.app}/jre (Java 8, outside 17); " \
+        in result.stderr, result
+    assert "JAVA_HOME" not in result.stderr, result
+
+
+def test_launcher_without_settings_ignores_installed_runtimes(tmp_path, report_jar):
+    machine = Machine(tmp_path, report_jar, [])
+    machine.env.update(JAVA_HOME=str(jdk(17)), PATH=f"{jdk(17)}/bin:/usr/bin")
+    machine.system_runtime("jdk-17", jdk(17))
+    result = machine.run()
+    assert result.returncode == 2, result
+    assert "JAVA_HOME" not in result.stderr and "usr/lib/jvm" not in result.stderr, result
+
+
+def test_no_runtime_report_carries_the_vendors_text_and_address(tmp_path, report_jar):
+    machine = Machine(tmp_path, report_jar, [
+        "--find-installed-java", "--no-java-message", "Demo needs Java 17 or later.\nAsk IT.",
+        "--download-url", "https://example.com/get-java"])
+    result = machine.run()
+    assert result.returncode == 2, result
+    searched = result.stderr[result.stderr.index("Searched: "):]
+    assert "JAVA_HOME (not set); PATH (no java); " in searched, result
+    assert searched.split("\n", 1)[1].startswith(
+        "Demo needs Java 17 or later.\nAsk IT.\nDownload: https://example.com/get-java\nBuild "), \
+        result
+
+
+@pytest.mark.parametrize("mode, used", [(0o644, True), (0o600, True), (0o666, False),
+                                        (0o664, False)])
+def test_vm_options_file(tmp_path, report_jar, mode, used):
+    machine = Machine(tmp_path, report_jar, ["--options-file", "--vm-options", "-Xmx64m"],
+                      private=jdk(17))
+    options = machine.launcher.parent / "app.vmoptions"
+    options.write_text("# more memory\n-Xmx96m\n\n  -Dfrom.file=yes  \nXmx1g\n")
+    options.chmod(mode)
+    result = machine.run()
+    assert result.returncode == 0, result
+    if used:
+        # After the packed -Xmx64m, so the file's -Xmx96m wins.
+        assert "maxMemory=" + str(96 * 1024 * 1024) in result.stdout or \
+            int(result.stdout.split("maxMemory=")[1].split()[0]) > 64 * 1024 * 1024, result
+        assert "from.file=yes\n" in result.stdout, result
+        assert f"Warning: line 5 of {options} left out: not a VM option: Xmx1g\n" \
+            in result.stderr, result
+    else:
+        assert f"VM options file {options} not used: others may write it\n" in result.stderr
+        assert "from.file=null\n" in result.stdout, result
+
+
+def test_vm_options_file_of_another_user_is_refused(tmp_path, report_jar):
+    import pwd
+    try:
+        nobody = pwd.getpwnam("nobody")
+    except KeyError:
+        pytest.skip("no user nobody")
+    if os.geteuid() != 0:
+        pytest.skip("needs root to give a file away")
+    machine = Machine(tmp_path, report_jar, ["--options-file"], private=jdk(17))
+    options = machine.launcher.parent / "app.vmoptions"
+    options.write_text("-Dfrom.file=yes\n")
+    options.chmod(0o644)
+    os.chown(options, nobody.pw_uid, nobody.pw_gid)
+    result = machine.run()
+    assert result.returncode == 0, result
+    assert f"VM options file {options} not used: owned by another user\n" in result.stderr
+    assert "from.file=null\n" in result.stdout, result

@@ -4,7 +4,8 @@ import pytest
 
 from launch_wine_support import (APP_NAME, BUILD_IDS, BUILDS, MAIN_CLASS, launch, linux_path,
                                  make_app, require_stub_vm)
-from stubjvm_support import make_stub_jar
+from runtime_support import copy_windows_jre, set_wine_registry
+from stubjvm_support import make_stub_jar, stub_jre
 
 
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
@@ -47,3 +48,169 @@ def test_no_runtime_report_names_the_places_searched(tmp_path, request, target, 
         assert [box.text for box in run.boxes] == ["Error: could not find java.dll\n", report]
     else:
         assert report + "Build " in run.result.stderr, run.result
+
+
+# ---------------------------------------------------------------------------------------------
+# What a vendor chooses at packing time, under Wine with the stand-in runtime.
+
+BITS = {"win64": "64-bit", "win32": "32-bit"}
+OTHER = {"win64": "win32", "win32": "win64"}
+
+
+@pytest.fixture
+def clean_registry(wine):
+    for view64 in (True, False):
+        set_wine_registry(wine, {}, view64=view64)
+    yield
+    for view64 in (True, False):
+        set_wine_registry(wine, {}, view64=view64)
+
+
+def runtime_copy(folder, target, java_version="17.0.99"):
+    """A copy of the stand-in runtime of a build with a release file naming java_version and a
+    java.exe in its bin folder (the search only looks for it)."""
+    home = copy_windows_jre(stub_jre(target), folder)
+    (home / "release").write_text(f'JAVA_VERSION="{java_version}"\n')
+    (home / "bin" / "java.exe").write_bytes(b"")
+    return home
+
+
+def installed_app(tmp_path, target, launcher, *options):
+    return make_app(tmp_path, launcher, target, {MAIN_CLASS: "print found it"},
+                    ("--find-installed-java", *options), jre=None)
+
+
+# id: (key, value, the part below the version key)
+SHAPES = {
+    "javasoft-jdk": (r"SOFTWARE\JavaSoft\JDK", "JavaHome", ""),
+    "javasoft-jre": (r"SOFTWARE\JavaSoft\JRE", "JavaHome", ""),
+    "temurin-jdk": (r"SOFTWARE\Eclipse Adoptium\JDK", "Path", r"\hotspot\MSI"),
+    "temurin-jre": (r"SOFTWARE\Eclipse Adoptium\JRE", "Path", r"\hotspot\MSI"),
+    "microsoft": (r"SOFTWARE\Microsoft\JDK", "Path", r"\hotspot\MSI"),
+    "zulu": (r"SOFTWARE\Azul Systems\Zulu", "InstallationPath", ""),
+}
+
+
+@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("view", ["own", "other"])
+@pytest.mark.parametrize("shape", SHAPES, ids=list(SHAPES))
+def test_installer_keys_in_both_views(tmp_path, request, clean_registry, target, launcher,
+                                      windowed, view, shape):
+    require_stub_vm(target)
+    wine = request.getfixturevalue("wine")
+    key, value, below = SHAPES[shape]
+    version = "zulu-17" if shape == "zulu" else "17.0.99"
+    home = runtime_copy(tmp_path / "installed", target)
+    view64 = (target == "win64") == (view == "own")
+    set_wine_registry(wine, {f"{key}\\{version}{below}": {value: wine.windows_path(home) + "\\"}},
+                      view64=view64)
+    exe = installed_app(tmp_path, target, launcher)
+    run = launch(wine, exe, windowed, env=wine.env(TRACE="1"), log_path=tmp_path / "stub.log")
+    assert run.result.returncode == 0, run.result
+    assert run.result.stdout.endswith("found it\n"), run.result
+    if not windowed:
+        place = f"HKLM\\{key}\\{version}{below}\\{value} ({BITS[target] if view == 'own' else BITS[OTHER[target]]} view)"
+        assert f"Using installed runtime {wine.windows_path(home)} from {place}\n" \
+            in run.result.stderr, run.result
+
+
+@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+def test_other_bitness_is_passed_over_and_the_own_one_taken(tmp_path, request, clean_registry,
+                                                              target, launcher, windowed):
+    require_stub_vm(target)
+    require_stub_vm(OTHER[target])
+    wine = request.getfixturevalue("wine")
+    other = runtime_copy(tmp_path / "other", OTHER[target], "21.0.1")
+    own = runtime_copy(tmp_path / "own", target, "17.0.99")
+    # The other bitness is newer and registered in the launcher's own view, found first.
+    set_wine_registry(wine, {r"SOFTWARE\JavaSoft\JDK\21": {"JavaHome": wine.windows_path(other)},
+                             r"SOFTWARE\JavaSoft\JDK\17": {"JavaHome": wine.windows_path(own)}},
+                      view64=(target == "win64"))
+    exe = installed_app(tmp_path, target, launcher, "--java-version", "17")
+    run = launch(wine, exe, windowed, env=wine.env(TRACE="1"), log_path=tmp_path / "stub.log")
+    assert run.result.returncode == 0, run.result
+    if not windowed:
+        assert f"Passed over {wine.windows_path(other)} from " in run.result.stderr, run.result
+        assert f"a {BITS[OTHER[target]]} runtime; this launcher is {BITS[target]}\n" \
+            in run.result.stderr, run.result
+
+
+@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("variable", ["JAVA_HOME", "PATH"])
+def test_java_home_and_path(tmp_path, request, clean_registry, target, launcher, windowed,
+                            variable):
+    require_stub_vm(target)
+    wine = request.getfixturevalue("wine")
+    home = runtime_copy(tmp_path / "unzipped", target)
+    env = ({"JAVA_HOME": wine.windows_path(home)} if variable == "JAVA_HOME"
+           else {"WINEPATH": wine.windows_path(home / "bin")})
+    exe = installed_app(tmp_path, target, launcher)
+    run = launch(wine, exe, windowed, env=wine.env(TRACE="1", **env),
+                 log_path=tmp_path / "stub.log")
+    assert run.result.returncode == 0, run.result
+    assert run.result.stdout.endswith("found it\n"), run.result
+
+
+@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+def test_range_passes_over_the_private_runtime(tmp_path, request, clean_registry, target,
+                                               launcher, windowed):
+    require_stub_vm(target)
+    wine = request.getfixturevalue("wine")
+    exe = installed_app(tmp_path, target, launcher, "--java-version", "17..21")
+    private = runtime_copy(exe.parent.parent / "jre", target, "11.0.2")
+    home = runtime_copy(tmp_path / "jdk17", target, "17.0.99")
+    run = launch(wine, exe, windowed, env=wine.env(TRACE="1", JAVA_HOME=wine.windows_path(home)),
+                 log_path=tmp_path / "stub.log")
+    assert run.result.returncode == 0, run.result
+    if not windowed:
+        assert f"Passed over {wine.windows_path(private)} from the private runtime: Java 11, " \
+            "outside 17..21\n" in run.result.stderr, run.result
+        assert f"Using installed runtime {wine.windows_path(home)} from JAVA_HOME\n" \
+            in run.result.stderr, run.result
+
+
+@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+def test_no_runtime_in_range_with_the_vendors_text_and_address(tmp_path, request, clean_registry,
+                                                               target, launcher, windowed):
+    wine = request.getfixturevalue("wine")
+    home = runtime_copy(tmp_path / "jdk17", target, "17.0.99")
+    exe = installed_app(tmp_path, target, launcher, "--java-version", "21",
+                        "--no-java-message", "Demo needs Java 21.", "--download-url",
+                        "https://example.com/java")
+    run = launch(wine, exe, windowed, env=wine.env(JAVA_HOME=wine.windows_path(home)))
+    assert run.result.returncode == 2, run.result
+    refused = f"JAVA_HOME {wine.windows_path(home)} (Java 17, outside 21)"
+    ending = "Demo needs Java 21.\nDownload: https://example.com/java\n"
+    if windowed:
+        box = run.boxes[-1]
+        assert box.text.startswith("Error: could not find Java 2 Runtime Environment ((null)).\n"
+                                   "Searched: "), run.boxes
+        assert refused in box.text, run.boxes
+        assert box.text.endswith(ending + "\nOpen https://example.com/java now?"), run.boxes
+        assert box.buttons == "Yes|No", run.boxes
+    else:
+        assert refused in run.result.stderr, run.result
+        assert ending + "Build " in run.result.stderr, run.result
+
+
+@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("mode, used", [(0o644, True), (0o666, False)], ids=["own", "writable"])
+def test_vm_options_file(tmp_path, request, target, launcher, windowed, mode, used):
+    require_stub_vm(target)
+    wine = request.getfixturevalue("wine")
+    exe = make_app(tmp_path, launcher, target, {MAIN_CLASS: "print ran"}, ("--options-file",))
+    options = exe.parent / f"{APP_NAME}.vmoptions"
+    # The stand-in VM refuses the unknown flag: its refusal shows that the file reached the VM.
+    options.write_text("# tuning\r\n-Xmx256m\r\n-XX:+NoSuchVmOption\r\n")
+    options.chmod(mode)
+    run = launch(wine, exe, windowed, env=wine.env(TRACE="1"), log_path=tmp_path / "stub.log")
+    refused = [e["option"] for e in run.events("create-failed")]
+    if used:
+        assert refused == ["-XX:+NoSuchVmOption"], run.log
+        assert run.result.returncode == 1, run.result
+    else:
+        assert refused == [], run.log
+        assert run.result.returncode == 0, run.result
+        if not windowed:
+            assert f"VM options file {wine.windows_path(options)} not used: others may write " \
+                "it\n" in run.result.stderr, run.result

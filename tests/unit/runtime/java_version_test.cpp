@@ -52,6 +52,8 @@ TEST(VersionNumbers, OrderRuntimesOfOneFeatureVersion) {
     EXPECT_EQ(VersionNumbersOf("1.8.0_392"), (std::vector<int>{8, 0, 392}));
     EXPECT_EQ(VersionNumbersOf("21-ea"), (std::vector<int>{21}));
     EXPECT_TRUE(VersionNumbersOf("x17").empty());
+    // A 1 followed by anything but "." is feature version 1, not the old scheme.
+    EXPECT_EQ(VersionNumbersOf("1_803..92"), (std::vector<int>{1, 803}));
     EXPECT_LT(VersionNumbersOf("17.0.8"), VersionNumbersOf("17.0.10"));
     EXPECT_LT(VersionNumbersOf("17"), VersionNumbersOf("17.0.1"));
 }
