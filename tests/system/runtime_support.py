@@ -3,6 +3,8 @@ files of the Linux stand-in, and fake runtimes made of small files."""
 import shutil
 from pathlib import Path
 
+import pytest
+
 KEY1 = r"SOFTWARE\Corvane Ltd.\Java Runtime Environment"
 KEY2 = r"SOFTWARE\Tamberlin Ltd.\Java Runtime Environment"
 KEY3 = r"Software\JavaSoft\Java Runtime Environment"
@@ -86,3 +88,13 @@ def set_wine_registry(wine, entries, view64=True):
     if entries:
         wine.regedit(registry_text(entries), view64=view64)
 
+
+@pytest.fixture
+def clean_registry(wine):
+    """Both registry views emptied of the runtime keys before and after: a registry test must not
+    see what any earlier test of this worker's prefix left in either view."""
+    for view64 in (True, False):
+        set_wine_registry(wine, {}, view64=view64)
+    yield
+    for view64 in (True, False):
+        set_wine_registry(wine, {}, view64=view64)

@@ -4,7 +4,7 @@ import pytest
 
 from launch_wine_support import (APP_NAME, BUILD_IDS, BUILDS, MAIN_CLASS, launch, linux_path,
                                  make_app, require_stub_vm)
-from runtime_support import copy_windows_jre, set_wine_registry
+from runtime_support import clean_registry, copy_windows_jre, set_wine_registry  # noqa: F401
 from stubjvm_support import make_stub_jar, stub_jre
 
 
@@ -55,15 +55,6 @@ def test_no_runtime_report_names_the_places_searched(tmp_path, request, target, 
 
 BITS = {"win64": "64-bit", "win32": "32-bit"}
 OTHER = {"win64": "win32", "win32": "win64"}
-
-
-@pytest.fixture
-def clean_registry(wine):
-    for view64 in (True, False):
-        set_wine_registry(wine, {}, view64=view64)
-    yield
-    for view64 in (True, False):
-        set_wine_registry(wine, {}, view64=view64)
 
 
 def runtime_copy(folder, target, java_version="17.0.99"):

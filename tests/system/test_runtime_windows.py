@@ -6,8 +6,8 @@ from pathlib import Path
 import pytest
 
 from conftest import BUILD, WIN32_LAUNCHER, WIN64_LAUNCHER
-from runtime_support import (KEY1, KEY2, KEY3, PAST_BINDING, copy_windows_jre, expand_sz,
-                             launcher_copy, registered, set_wine_registry)
+from runtime_support import (KEY1, KEY2, KEY3, PAST_BINDING, clean_registry, copy_windows_jre,  # noqa: F401
+                             expand_sz, launcher_copy, registered, set_wine_registry)
 
 BUILDS = {
     "win64": (WIN64_LAUNCHER, BUILD / "win64", "amd64"),
@@ -37,17 +37,6 @@ def launch(wine, build, exe, *args, debug=True):
 def fatal(build, result, boxes, text):
     """Whether a ReportError text was shown on the build's channel."""
     return text in boxes if build == "win32" else text in result.stderr
-
-
-@pytest.fixture
-def clean_registry(wine):
-    # Both views are emptied before and after: a registry test must not see what any earlier
-    # test of this worker's prefix left in either view.
-    for view64 in (True, False):
-        set_wine_registry(wine, {}, view64=view64)
-    yield
-    for view64 in (True, False):
-        set_wine_registry(wine, {}, view64=view64)
 
 
 def app_with_private_jre(tmp_path, build, layout, jre=None):
