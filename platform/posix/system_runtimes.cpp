@@ -5,8 +5,10 @@
 namespace platform {
 
 std::vector<std::string> SystemRuntimeFolders() {
-    const char* root = std::getenv("WENDMOOR_SYSROOT");
-    return {std::string(root ? root : "") + "/usr/lib/jvm"};
+    std::string root = std::getenv("WENDMOOR_SYSROOT") ? std::getenv("WENDMOOR_SYSROOT") : "";
+    while (!root.empty() && root.back() == '/')
+        root.pop_back();
+    return {root + "/usr/lib/jvm"};
 }
 
 } // namespace platform
