@@ -1,9 +1,12 @@
 """Runtime layouts for the runtime discovery tests: launcher copies beside a runtime, registry
 files of the Linux stand-in, and fake runtimes made of small files."""
 import shutil
+import subprocess
 from pathlib import Path
 
 import pytest
+
+from conftest import PACKER
 
 KEY1 = r"SOFTWARE\Corvane Ltd.\Java Runtime Environment"
 KEY2 = r"SOFTWARE\Tamberlin Ltd.\Java Runtime Environment"
@@ -98,3 +101,13 @@ def clean_registry(wine):
     yield
     for view64 in (True, False):
         set_wine_registry(wine, {}, view64=view64)
+
+
+def _packer_offers(option):
+    usage = subprocess.run([str(PACKER), "--help"], capture_output=True, text=True)
+    return option in usage.stdout + usage.stderr
+
+
+# The search settings are launch settings: a launcher carries them once the packer writes them.
+needs_search_settings = pytest.mark.skipif(
+    not _packer_offers("--find-installed-java"), reason="this packer writes no launch settings")

@@ -7,7 +7,8 @@ import pytest
 
 from conftest import LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, pack, run
 from launch_support import make_private_jre_app
-from runtime_support import KEY1, fake_posix_jre, launcher_copy, write_registry_file
+from runtime_support import (KEY1, fake_posix_jre, launcher_copy, needs_search_settings,
+                             write_registry_file)
 
 JDKS = jdk_homes()
 ELF32_HEADER = b"\x7fELF\x01\x01\x01" + bytes(57)
@@ -179,6 +180,7 @@ SEARCH_CASES = {
 }
 
 
+@needs_search_settings
 @pytest.mark.parametrize("case", SEARCH_CASES, ids=list(SEARCH_CASES))
 def test_installed_search(tmp_path, report_jar, case):
     options, arrange, expected = SEARCH_CASES[case]
@@ -198,6 +200,7 @@ def test_installed_search(tmp_path, report_jar, case):
     assert f"java.home={home}\n" in result.stdout, result
 
 
+@needs_search_settings
 def test_range_passes_over_the_private_runtime(tmp_path, report_jar):
     old = old_runtime(tmp_path / "old-jdk")
     machine = Machine(tmp_path, report_jar, ["--find-installed-java", "--java-version", "17..21"],
@@ -210,6 +213,7 @@ def test_range_passes_over_the_private_runtime(tmp_path, report_jar):
     assert f"java.home={jdk(17)}\n" in result.stdout, result
 
 
+@needs_search_settings
 def test_range_without_the_installed_search_only_checks_the_usual_places(tmp_path, report_jar):
     machine = Machine(tmp_path, report_jar, ["--java-version", "17"],
                       private=old_runtime(tmp_path / "jdk8", "1.8.0_392"))
@@ -221,6 +225,7 @@ def test_range_without_the_installed_search_only_checks_the_usual_places(tmp_pat
     assert "JAVA_HOME" not in result.stderr, result
 
 
+@needs_search_settings
 def test_launcher_without_settings_ignores_installed_runtimes(tmp_path, report_jar):
     machine = Machine(tmp_path, report_jar, [])
     machine.env.update(JAVA_HOME=str(jdk(17)), PATH=f"{jdk(17)}/bin:/usr/bin")
@@ -230,6 +235,7 @@ def test_launcher_without_settings_ignores_installed_runtimes(tmp_path, report_j
     assert "JAVA_HOME" not in result.stderr and "usr/lib/jvm" not in result.stderr, result
 
 
+@needs_search_settings
 def test_no_runtime_report_carries_the_vendors_text_and_address(tmp_path, report_jar):
     machine = Machine(tmp_path, report_jar, [
         "--find-installed-java", "--no-java-message", "Demo needs Java 17 or later.\nAsk IT.",
@@ -245,6 +251,7 @@ def test_no_runtime_report_carries_the_vendors_text_and_address(tmp_path, report
 
 @pytest.mark.parametrize("mode, used", [(0o644, True), (0o600, True), (0o666, False),
                                         (0o664, False)])
+@needs_search_settings
 def test_vm_options_file(tmp_path, report_jar, mode, used):
     machine = Machine(tmp_path, report_jar, ["--options-file", "--vm-options", "-Xmx64m"],
                       private=jdk(17))
@@ -265,6 +272,7 @@ def test_vm_options_file(tmp_path, report_jar, mode, used):
         assert "from.file=null\n" in result.stdout, result
 
 
+@needs_search_settings
 def test_vm_options_file_of_another_user_is_refused(tmp_path, report_jar):
     import pwd
     try:

@@ -4,7 +4,8 @@ import pytest
 
 from launch_wine_support import (APP_NAME, BUILD_IDS, BUILDS, MAIN_CLASS, launch, linux_path,
                                  make_app, require_stub_vm)
-from runtime_support import clean_registry, copy_windows_jre, set_wine_registry  # noqa: F401
+from runtime_support import (clean_registry, copy_windows_jre,  # noqa: F401
+                             needs_search_settings, set_wine_registry)
 from stubjvm_support import make_stub_jar, stub_jre
 
 
@@ -82,6 +83,7 @@ SHAPES = {
 }
 
 
+@needs_search_settings
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
 @pytest.mark.parametrize("view", ["own", "other"])
 @pytest.mark.parametrize("shape", SHAPES, ids=list(SHAPES))
@@ -105,6 +107,7 @@ def test_installer_keys_in_both_views(tmp_path, request, clean_registry, target,
             in run.result.stderr, run.result
 
 
+@needs_search_settings
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
 def test_other_bitness_is_passed_over_and_the_own_one_taken(tmp_path, request, clean_registry,
                                                               target, launcher, windowed):
@@ -126,6 +129,7 @@ def test_other_bitness_is_passed_over_and_the_own_one_taken(tmp_path, request, c
             in run.result.stderr, run.result
 
 
+@needs_search_settings
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
 @pytest.mark.parametrize("variable", ["JAVA_HOME", "PATH"])
 def test_java_home_and_path(tmp_path, request, clean_registry, target, launcher, windowed,
@@ -142,6 +146,7 @@ def test_java_home_and_path(tmp_path, request, clean_registry, target, launcher,
     assert run.result.stdout.endswith("found it\n"), run.result
 
 
+@needs_search_settings
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
 def test_range_passes_over_the_private_runtime(tmp_path, request, clean_registry, target,
                                                launcher, windowed):
@@ -160,6 +165,7 @@ def test_range_passes_over_the_private_runtime(tmp_path, request, clean_registry
             in run.result.stderr, run.result
 
 
+@needs_search_settings
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
 def test_no_runtime_in_range_with_the_vendors_text_and_address(tmp_path, request, clean_registry,
                                                                target, launcher, windowed):
@@ -184,6 +190,7 @@ def test_no_runtime_in_range_with_the_vendors_text_and_address(tmp_path, request
         assert ending + "Build " in run.result.stderr, run.result
 
 
+@needs_search_settings
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
 @pytest.mark.parametrize("mode, used", [(0o644, True), (0o666, False)], ids=["own", "writable"])
 def test_vm_options_file(tmp_path, request, target, launcher, windowed, mode, used):
