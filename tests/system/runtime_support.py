@@ -81,8 +81,10 @@ def copy_windows_jre(source, target, jvm_cfg=None):
     return Path(target)
 
 
-# The vendors' keys and Java's own, deleted before a registry test writes its keys.
-REGISTRY_ROOTS = (r"SOFTWARE\Corvane Ltd.", r"SOFTWARE\Tamberlin Ltd.", r"Software\JavaSoft")
+# The vendors' keys, Java's own and those of the distributions' installers, deleted before a
+# registry test writes its keys.
+REGISTRY_ROOTS = (r"SOFTWARE\Corvane Ltd.", r"SOFTWARE\Tamberlin Ltd.", r"Software\JavaSoft",
+                  r"SOFTWARE\Eclipse Adoptium", r"SOFTWARE\Microsoft\JDK", r"SOFTWARE\Azul Systems")
 
 
 def set_wine_registry(wine, entries, view64=True):

@@ -141,7 +141,7 @@ class Machine:
             (self.app / "jre").symlink_to(private)
         pack(LINUX_LAUNCHER, self.launcher, "--main-class", "r.Main", "--jar", jar,
              *pack_options)
-        self.env = {"PATH": "/usr/bin:/bin"}
+        self.env = {"PATH": "/nowhere"}  # no java command unless a case puts one there
         self.registry = {}
 
     def run(self):
@@ -220,8 +220,8 @@ def test_range_without_the_installed_search_only_checks_the_usual_places(tmp_pat
     machine.env.update(JAVA_HOME=str(jdk(17)))
     result = machine.run()
     assert result.returncode == 2, result
-    assert f"Searched: the private runtime {machine.app}/jre (Java 8, outside 17); " \
-        in result.stderr, result
+    assert f"Searched: {machine.app}/lib/libjava.so (missing); the private runtime " \
+        f"{machine.app}/jre (Java 8, outside 17); " in result.stderr, result
     assert "JAVA_HOME" not in result.stderr, result
 
 
@@ -262,8 +262,7 @@ def test_vm_options_file(tmp_path, report_jar, mode, used):
     assert result.returncode == 0, result
     if used:
         # After the packed -Xmx64m, so the file's -Xmx96m wins.
-        assert "maxMemory=" + str(96 * 1024 * 1024) in result.stdout or \
-            int(result.stdout.split("maxMemory=")[1].split()[0]) > 64 * 1024 * 1024, result
+        assert int(result.stdout.split("maxMemory=")[1].split()[0]) > 64 * 1024 * 1024, result
         assert "from.file=yes\n" in result.stdout, result
         assert f"Warning: line 5 of {options} left out: not a VM option: Xmx1g\n" \
             in result.stderr, result
