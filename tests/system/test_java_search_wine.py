@@ -67,9 +67,38 @@ def runtime_copy(folder, target, java_version="17.0.99"):
     return home
 
 
-def installed_app(tmp_path, target, launcher, *options):
-    return make_app(tmp_path, launcher, target, {MAIN_CLASS: "print found it"},
-                    ("--find-installed-java", *options), jre=None)
+class SearchCase:
+    """One launcher packed with the installed search, launched with traces in a Wine machine whose
+    registry views hold only what the case puts there."""
+
+    def __init__(self, wine, tmp_path):
+        self.wine = wine
+        self.tmp_path = tmp_path
+        self.exe = None
+
+    def pack(self, target, launcher, *options):
+        require_stub_vm(target)
+        self.exe = make_app(self.tmp_path, launcher, target, {MAIN_CLASS: "print found it"},
+                            ("--find-installed-java", *options), jre=None)
+        return self.exe
+
+    def launch(self, windowed, **env):
+        return launch(self.wine, self.exe, windowed, env=self.wine.env(TRACE="1", **env),
+                      log_path=self.tmp_path / "stub.log")
+
+    def expect_found(self, windowed, traces=(), **env):
+        """Launches and checks that the application ran, and in the console build that these
+        trace texts were written."""
+        run = self.launch(windowed, **env)
+        assert run.result.returncode == 0, run.result
+        assert run.result.stdout.endswith("found it\n"), run.result
+        for text in traces if not windowed else ():
+            assert text in run.result.stderr, run.result
+
+
+@pytest.fixture
+def search_case(request, tmp_path, clean_registry):
+    return SearchCase(request.getfixturevalue("wine"), tmp_path)
 
 
 # id: (key, value, the part below the version key)
@@ -87,94 +116,77 @@ SHAPES = {
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
 @pytest.mark.parametrize("view", ["own", "other"])
 @pytest.mark.parametrize("shape", SHAPES, ids=list(SHAPES))
-def test_installer_keys_in_both_views(tmp_path, request, clean_registry, target, launcher,
-                                      windowed, view, shape):
-    require_stub_vm(target)
-    wine = request.getfixturevalue("wine")
+def test_installer_keys_in_both_views(search_case, tmp_path, target, launcher, windowed, view,
+                                      shape):
+    wine = search_case.wine
     key, value, below = SHAPES[shape]
     version = "zulu-17" if shape == "zulu" else "17.0.99"
     home = runtime_copy(tmp_path / "installed", target)
-    view64 = (target == "win64") == (view == "own")
+    view_bits = BITS[target] if view == "own" else BITS[OTHER[target]]
     set_wine_registry(wine, {f"{key}\\{version}{below}": {value: wine.windows_path(home) + "\\"}},
-                      view64=view64)
-    exe = installed_app(tmp_path, target, launcher)
-    run = launch(wine, exe, windowed, env=wine.env(TRACE="1"), log_path=tmp_path / "stub.log")
-    assert run.result.returncode == 0, run.result
-    assert run.result.stdout.endswith("found it\n"), run.result
-    if not windowed:
-        place = f"HKLM\\{key}\\{version}{below}\\{value} ({BITS[target] if view == 'own' else BITS[OTHER[target]]} view)"
-        assert f"Using installed runtime {wine.windows_path(home)} from {place}\n" \
-            in run.result.stderr, run.result
+                      view64=view_bits == "64-bit")
+    search_case.pack(target, launcher)
+    place = f"HKLM\\{key}\\{version}{below}\\{value} ({view_bits} view)"
+    search_case.expect_found(windowed, [f"Using installed runtime {wine.windows_path(home)} from "
+                                        f"{place}\n"])
 
 
 @needs_search_settings
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
-def test_other_bitness_is_passed_over_and_the_own_one_taken(tmp_path, request, clean_registry,
-                                                              target, launcher, windowed):
-    require_stub_vm(target)
+def test_other_bitness_is_passed_over_and_the_own_one_taken(search_case, tmp_path, target,
+                                                              launcher, windowed):
     require_stub_vm(OTHER[target])
-    wine = request.getfixturevalue("wine")
+    wine = search_case.wine
     other = runtime_copy(tmp_path / "other", OTHER[target], "21.0.1")
     own = runtime_copy(tmp_path / "own", target, "17.0.99")
     # The other bitness is newer and registered in the launcher's own view, found first.
     set_wine_registry(wine, {r"SOFTWARE\JavaSoft\JDK\21": {"JavaHome": wine.windows_path(other)},
                              r"SOFTWARE\JavaSoft\JDK\17": {"JavaHome": wine.windows_path(own)}},
                       view64=(target == "win64"))
-    exe = installed_app(tmp_path, target, launcher, "--java-version", "17")
-    run = launch(wine, exe, windowed, env=wine.env(TRACE="1"), log_path=tmp_path / "stub.log")
-    assert run.result.returncode == 0, run.result
-    if not windowed:
-        assert f"Passed over {wine.windows_path(other)} from " in run.result.stderr, run.result
-        assert f"a {BITS[OTHER[target]]} runtime; this launcher is {BITS[target]}\n" \
-            in run.result.stderr, run.result
+    search_case.pack(target, launcher, "--java-version", "17")
+    search_case.expect_found(windowed, [
+        f"Passed over {wine.windows_path(other)} from ",
+        f"a {BITS[OTHER[target]]} runtime; this launcher is {BITS[target]}\n",
+        f"Using installed runtime {wine.windows_path(own)} from "])
 
 
 @needs_search_settings
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
 @pytest.mark.parametrize("variable", ["JAVA_HOME", "PATH"])
-def test_java_home_and_path(tmp_path, request, clean_registry, target, launcher, windowed,
-                            variable):
-    require_stub_vm(target)
-    wine = request.getfixturevalue("wine")
+def test_java_home_and_path(search_case, tmp_path, target, launcher, windowed, variable):
+    wine = search_case.wine
     home = runtime_copy(tmp_path / "unzipped", target)
+    # Wine puts WINEPATH in front of the Windows PATH.
     env = ({"JAVA_HOME": wine.windows_path(home)} if variable == "JAVA_HOME"
            else {"WINEPATH": wine.windows_path(home / "bin")})
-    exe = installed_app(tmp_path, target, launcher)
-    run = launch(wine, exe, windowed, env=wine.env(TRACE="1", **env),
-                 log_path=tmp_path / "stub.log")
-    assert run.result.returncode == 0, run.result
-    assert run.result.stdout.endswith("found it\n"), run.result
+    search_case.pack(target, launcher)
+    search_case.expect_found(windowed, [f"Using installed runtime {wine.windows_path(home)} from "
+                                        f"{variable}"], **env)
 
 
 @needs_search_settings
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
-def test_range_passes_over_the_private_runtime(tmp_path, request, clean_registry, target,
-                                               launcher, windowed):
-    require_stub_vm(target)
-    wine = request.getfixturevalue("wine")
-    exe = installed_app(tmp_path, target, launcher, "--java-version", "17..21")
+def test_range_passes_over_the_private_runtime(search_case, tmp_path, target, launcher,
+                                               windowed):
+    wine = search_case.wine
+    exe = search_case.pack(target, launcher, "--java-version", "17..21")
     private = runtime_copy(exe.parent.parent / "jre", target, "11.0.2")
     home = runtime_copy(tmp_path / "jdk17", target, "17.0.99")
-    run = launch(wine, exe, windowed, env=wine.env(TRACE="1", JAVA_HOME=wine.windows_path(home)),
-                 log_path=tmp_path / "stub.log")
-    assert run.result.returncode == 0, run.result
-    if not windowed:
-        assert f"Passed over {wine.windows_path(private)} from the private runtime: Java 11, " \
-            "outside 17..21\n" in run.result.stderr, run.result
-        assert f"Using installed runtime {wine.windows_path(home)} from JAVA_HOME\n" \
-            in run.result.stderr, run.result
+    search_case.expect_found(windowed, [
+        f"Passed over {wine.windows_path(private)} from the private runtime: Java 11, outside "
+        "17..21\n", f"Using installed runtime {wine.windows_path(home)} from JAVA_HOME\n"],
+        JAVA_HOME=wine.windows_path(home))
 
 
 @needs_search_settings
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
-def test_no_runtime_in_range_with_the_vendors_text_and_address(tmp_path, request, clean_registry,
-                                                               target, launcher, windowed):
-    wine = request.getfixturevalue("wine")
+def test_no_runtime_in_range_with_the_vendors_text_and_address(search_case, tmp_path, target,
+                                                               launcher, windowed):
+    wine = search_case.wine
     home = runtime_copy(tmp_path / "jdk17", target, "17.0.99")
-    exe = installed_app(tmp_path, target, launcher, "--java-version", "21",
-                        "--no-java-message", "Demo needs Java 21.", "--download-url",
-                        "https://example.com/java")
-    run = launch(wine, exe, windowed, env=wine.env(JAVA_HOME=wine.windows_path(home)))
+    search_case.pack(target, launcher, "--java-version", "21", "--no-java-message",
+                     "Demo needs Java 21.", "--download-url", "https://example.com/java")
+    run = search_case.launch(windowed, JAVA_HOME=wine.windows_path(home))
     assert run.result.returncode == 2, run.result
     refused = f"JAVA_HOME {wine.windows_path(home)} (Java 17, outside 21)"
     ending = "Demo needs Java 21.\nDownload: https://example.com/java\n"
