@@ -1,6 +1,7 @@
 #include "runtime/installed_java.h"
 
 #include "core/diagnostics.h"
+#include "core/path_names.h"
 #include "platform/environment.h"
 #include "platform/file_bytes.h"
 #include "platform/file_status.h"
@@ -120,15 +121,11 @@ void AddJavaOnPath(CandidateList& list) {
         if (!resolved)
             continue;
         // <home>/bin/java: two levels up.
-        std::string home = *resolved;
-        for (int level = 0; level < 2 && !home.empty(); ++level) {
-            const std::size_t separator = home.find_last_of(platform::kDirSeparatorText);
-            home.resize(separator == std::string::npos ? 0 : separator);
-        }
-        if (home.empty())
-            NoteSearchedPlace("PATH (" + *resolved + ")", "not in a runtime's bin folder");
+        const std::string place = "PATH (" + *resolved + ")";
+        if (const auto home = AncestorFolder(*resolved, 2); home && !home->empty())
+            list.Add(*home, place);
         else
-            list.Add(home, "PATH (" + *resolved + ")");
+            NoteSearchedPlace(place, "not in a runtime's bin folder");
         return;
     }
     NoteSearchedPlace("PATH", std::string("no ") + platform::kJavaCommandName);
