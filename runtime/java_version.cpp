@@ -51,8 +51,8 @@ std::string JavaVersionRangeText(const JavaVersionRange& range) {
 }
 
 std::vector<int> VersionNumbersOf(std::string_view javaVersion) {
-    const auto feature = FeatureVersionOf(javaVersion);
-    if (!feature)
+    const int feature = FeatureVersionOf(javaVersion);
+    if (feature == 0)
         return {};
     // Past the feature version, and in the old scheme past the "1." before it.
     const auto first = TakeNumber(javaVersion);
@@ -61,7 +61,7 @@ std::vector<int> VersionNumbersOf(std::string_view javaVersion) {
         TakeNumber(javaVersion);
     }
     // Then the update numbers, up to the build or pre-release part ("+6", "-ea").
-    std::vector<int> numbers{*feature};
+    std::vector<int> numbers{feature};
     while (!javaVersion.empty() && (javaVersion.front() == '.' || javaVersion.front() == '_')) {
         javaVersion.remove_prefix(1);
         auto number = TakeNumber(javaVersion);

@@ -5,6 +5,7 @@
 #include "args/vm_options_file.h"
 #include "runtime/java_version.h"
 #include "runtime/library_bitness.h"
+#include "runtime/runtime_release.h"
 
 #include <cstdlib>
 #include <string>
@@ -31,12 +32,12 @@ void CheckVersions(std::string_view text) {
         if (!again || again->minimum != range->minimum || again->maximum != range->maximum)
             std::abort();
     }
-    if (auto version = ReleaseFileJavaVersion(text)) {
-        const auto feature = FeatureVersionOf(*version);
-        const auto numbers = VersionNumbersOf(*version);
-        if (feature.has_value() != !numbers.empty() || (feature && numbers.front() != *feature))
-            std::abort();
-    }
+    const std::string version = JavaVersionFromReleaseText(text);
+    const int feature = FeatureVersionOf(version);
+    const std::vector<int> numbers = VersionNumbersOf(version);
+    // Ordering numbers exist exactly for a version with a feature release, and begin with it.
+    if ((feature != 0) == numbers.empty() || (feature != 0 && numbers.front() != feature))
+        std::abort();
 }
 
 // The folder "/f/" holds the files named by the text's lines; every other folder is missing.
