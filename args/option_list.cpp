@@ -1,9 +1,11 @@
 #include "args/option_list.h"
 
+#include "args/class_path_wildcards.h"
 #include "args/text_formats.h"
 #include "core/checked_alloc.h"
 #include "core/diagnostics.h"
 #include "core/path_conventions.h"
+#include "platform/file_bytes.h"
 
 #include <cstring>
 #include <limits>
@@ -13,6 +15,17 @@ namespace {
 constexpr int kInitialOptionCapacity = 4;
 constexpr std::int32_t kClassPathGrowthStep = kInitialClassPathCapacity;
 constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+
+std::optional<std::vector<std::string>> FolderFiles(const std::string& folder) {
+    auto entries = platform::ListFolder(folder.c_str());
+    if (!entries)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (const platform::FolderEntry& entry : *entries)
+        if (!entry.isFolder)
+            names.push_back(entry.name);
+    return names;
+}
 
 } // namespace
 
@@ -58,7 +71,11 @@ void OptionList::AddClassPath(const char* entry) {
 }
 
 void OptionList::AddClassPathOption() {
+    const WildcardExpansion expansion =
+        ExpandClassPathWildcards(classPath_, kPlatformPaths, FolderFiles);
+    for (const std::string& leftOut : expansion.leftOut)
+        Trace("Class path entry left out: %s\n", leftOut.c_str());
     ownedTexts_.push_back(
-        ClassPathOptionText(classPath_.c_str(), kPlatformPaths.pathListSeparator));
+        ClassPathOptionText(expansion.classPath.c_str(), kPlatformPaths.pathListSeparator));
     AddOption(ownedTexts_.back().c_str(), nullptr);
 }

@@ -103,6 +103,10 @@ void ReportError(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    ReportErrorText(text);
+}
+
+void ReportErrorText(const char* text) {
     if constexpr (kWindowedBuild)
         platform::ShowWarningBox(text, "Fatal Error"); // fixed output: the box's title
     else

@@ -33,6 +33,10 @@ void Trace(const char* format, ...) WENDMOOR_PRINTF(1, 2);
     } while (0)
 
 void ReportError(const char* format, ...) WENDMOOR_PRINTF(1, 2);
+// ReportError for a text already made, of any length: a report that names many places must not
+// be cut at the formatting buffer's size.
+void ReportErrorText(const char* text);
+
 void ReportInstanceError(const char* format, ...) WENDMOOR_PRINTF(1, 2);
 void ReportLastError();
 

@@ -8,17 +8,25 @@
 #include "platform/instance_channel.h"
 #include "platform/paths.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr const char* kSingleInstanceMethod = "initSingleApplication";
 constexpr const char* kSingleInstanceSignature = "([Ljava/lang/String;)V";
+// How long a second launcher tries to reach a first instance that cannot take its arguments,
+// and how often.
+constexpr auto kHandOffRetryTime = std::chrono::seconds(5);
+constexpr auto kHandOffRetryPause = std::chrono::milliseconds(100);
 
-// The main class name; set before the window thread starts and never changed afterwards.
+// The main class name and the instance's name; set before the receiver thread starts and never
+// changed afterwards.
 const char* instanceClassName = nullptr;
+std::string instanceName;
 
 int HandleValue(platform::InstanceWindow window) {
     return static_cast<int>(window);
@@ -49,17 +57,49 @@ constexpr platform::HandOffReceiver kReceiver{OnReceiverReady, OnHandOff, OnFetc
 
 } // namespace
 
-bool IsFirstInstance(const char* name) {
-    // A name that cannot be made at all leaves this launcher first: nobody else runs under it.
-    const bool first = platform::ClaimInstanceName(name) != platform::InstanceClaim::kHeldByOther;
-    Trace(first ? "IsFirstInstance TRUE\n" : "IsFirstInstance FALSE\n");
-    return first;
+std::string InstanceNameOf(const char* mainClassName) {
+    std::string name = mainClassName;
+    for (char& c : name)
+        if (c == '/')
+            c = '.';
+    return name;
 }
 
-bool InitializeFirstInstance(const char* name) {
+namespace {
+
+InstanceRole RoleOf(platform::InstanceClaim claim, const std::string& name) {
+    switch (claim) {
+    case platform::InstanceClaim::kHeldByOther:
+        return InstanceRole::kSecond;
+    case platform::InstanceClaim::kPlaceNotOwn:
+        ReportInstanceError("The single-instance folder for %s belongs to another user; it is "
+                            "not used\n",
+                            name.c_str());
+        return InstanceRole::kRefused;
+    case platform::InstanceClaim::kClaimed:
+    case platform::InstanceClaim::kNotClaimable:
+        // A name that cannot be made at all leaves this launcher first: nobody else runs under
+        // it.
+        break;
+    }
+    return InstanceRole::kFirst;
+}
+
+} // namespace
+
+InstanceRole IsFirstInstance(const char* mainClassName) {
+    const std::string name = InstanceNameOf(mainClassName);
+    const InstanceRole role =
+        RoleOf(platform::ClaimInstanceName(name.c_str(), platform::ClaimPolicy::kFirstLook), name);
+    Trace(role == InstanceRole::kFirst ? "IsFirstInstance TRUE\n" : "IsFirstInstance FALSE\n");
+    return role;
+}
+
+bool InitializeFirstInstance(const char* mainClassName) {
     Trace("InitializeFirstInstance\n");
-    instanceClassName = name;
-    if (!platform::ServeHandOffs(name, kReceiver)) {
+    instanceClassName = mainClassName;
+    instanceName = InstanceNameOf(mainClassName);
+    if (!platform::ServeHandOffs(instanceName.c_str(), kReceiver)) {
         ReportInstanceError("Fail creating thread");
         return false;
     }
@@ -111,29 +151,75 @@ void OnInstanceArguments(const platform::InstanceMessage* copyData) {
     vm->DetachCurrentThread();
 }
 
-bool NotifyFirstInstance(const char* name, int argc, char** argv) {
-    Trace("Notify...\n");
-    const platform::InstanceWindow receiver = platform::FindInstanceReceiver(name);
+namespace {
+
+// One attempt: the receiver, if there is one, takes the record.
+bool TryHandOff(const std::string& name, const platform::InstanceMessage& message) {
+    const platform::InstanceWindow receiver = platform::FindInstanceReceiver(name.c_str());
     Trace("HWND %d\n", HandleValue(receiver));
     if (receiver == 0 || !platform::IsInstanceReceiverAlive(receiver))
         return false;
-
-    const std::vector<unsigned char> block = BuildInstanceArgsBlock(argc, argv);
-    const platform::InstanceMessage message{kInstanceArgsTag,
-                                            static_cast<std::uint32_t>(block.size()), block.data()};
     Trace("NotifyFirstInstance SendMessage\n");
-    platform::HandOff(receiver, message);
+    return platform::HandOff(receiver, message);
+}
 
+void ActivateApplication() {
     const std::string exePath = ReadExecutablePath();
     if (const platform::InstanceWindow app = FindAppWindow(exePath.c_str()); app != 0) {
         Trace("Activating this window %d\n", HandleValue(app));
         platform::ActivateWindow(app);
     }
-    return true;
+}
+
+} // namespace
+
+HandOffOutcome NotifyFirstInstance(const char* mainClassName, int argc, char** argv) {
+    Trace("Notify...\n");
+    const std::string name = InstanceNameOf(mainClassName);
+    const std::vector<unsigned char> block = BuildInstanceArgsBlock(argc, argv);
+    const platform::InstanceMessage message{kInstanceArgsTag,
+                                            static_cast<std::uint32_t>(block.size()), block.data()};
+    const auto giveUp = std::chrono::steady_clock::now() + kHandOffRetryTime;
+    for (;;) {
+        if (TryHandOff(name, message)) {
+            ActivateApplication();
+            return HandOffOutcome::kDelivered;
+        }
+        // The first instance may have ended meanwhile; when its name is free this launcher is
+        // the first instance now, with its own arguments.
+        const bool lastTry = std::chrono::steady_clock::now() >= giveUp;
+        const platform::InstanceClaim claim = platform::ClaimInstanceName(
+            name.c_str(),
+            lastTry ? platform::ClaimPolicy::kTakeOverEnded : platform::ClaimPolicy::kFirstLook);
+        if (claim == platform::InstanceClaim::kClaimed) {
+            Trace("The first instance has ended; this is the instance now\n");
+            return HandOffOutcome::kBecameFirst;
+        }
+        if (lastTry) {
+            ReportInstanceError("Could not hand the arguments to the running instance of %s\n",
+                                name.c_str());
+            return HandOffOutcome::kUndelivered;
+        }
+        std::this_thread::sleep_for(kHandOffRetryPause);
+    }
+}
+
+bool IsSameExecutableName(const char* a, const char* b) {
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (lower(*a) != lower(*b))
+            return false;
+    return *a == *b;
 }
 
 platform::InstanceWindow FindAppWindow(const char* exePath) {
     const std::string fileName = BaseName(exePath);
     Trace("Finding app window of %s\n", fileName.c_str());
-    return platform::FindWindowOfExecutable(fileName.c_str());
+    return platform::FindWindowOfExecutable(
+        [](const char* name, const void* wanted) {
+            return IsSameExecutableName(name, static_cast<const std::string*>(wanted)->c_str());
+        },
+        &fileName);
 }

@@ -6,14 +6,34 @@
 #include <cstddef>
 #include <vector>
 
-// Claims the application's name: true for the first instance.
-bool IsFirstInstance(const char* name);
+#include <string>
+
+// The name under which launchers of the main class find each other: the class name with "."
+// between its parts, so that "t/Single" and "t.Single" name the same instance.
+std::string InstanceNameOf(const char* mainClassName);
+
+enum class InstanceRole {
+    kFirst,
+    kSecond,
+    kRefused, // the single-instance place is another user's (reported): no launch
+};
+
+// Claims the application's name for the main class.
+InstanceRole IsFirstInstance(const char* mainClassName);
 // The first instance serves later launchers' hand-offs on a thread of its own; false (reported)
 // when that thread cannot start.
-bool InitializeFirstInstance(const char* name);
-// A later instance hands its arguments to the first one and brings the application forward;
-// false when no first instance answers.
-bool NotifyFirstInstance(const char* name, int argc, char** argv);
+bool InitializeFirstInstance(const char* mainClassName);
+
+enum class HandOffOutcome {
+    kDelivered,   // the first instance took the arguments
+    kBecameFirst, // the first instance ended meanwhile: this launcher holds the name now
+    kUndelivered, // nothing answered within the retry time (reported)
+};
+
+// A later instance hands its arguments to the first one and brings the application forward.
+// A first instance that cannot take them yet (its receiver not made) or that has just ended is
+// tried again for a few seconds; the arguments are never dropped without a word.
+HandOffOutcome NotifyFirstInstance(const char* mainClassName, int argc, char** argv);
 
 // One hand-off received by the first instance: the arguments go to initSingleApplication.
 void OnInstanceArguments(const platform::InstanceMessage* copyData);
@@ -21,6 +41,10 @@ void OnInstanceArguments(const platform::InstanceMessage* copyData);
 // The texts of a received block of size bytes (pointers into it); false for a block that does
 // not hold what it claims.
 bool ParseArgs(const void* block, std::size_t size, std::vector<const char*>* args);
+
+// Whether two executable file names name the same program: Windows file names compare ignoring
+// case ("App.exe" and "APP.EXE"), byte for byte beyond ASCII.
+bool IsSameExecutableName(const char* a, const char* b);
 
 // The first top-level window of a process running an executable of the same file name, or 0.
 platform::InstanceWindow FindAppWindow(const char* exePath);

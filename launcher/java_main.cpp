@@ -4,6 +4,7 @@
 #include "args/embedded_options.h"
 #include "args/option_list.h"
 #include "bridge/java_exception.h"
+#include "args/vm_options_file.h"
 #include "bridge/java_vm.h"
 #include "bridge/launch_stack_size.h"
 #include "bridge/launcher_state.h"
@@ -20,7 +21,9 @@
 #include "platform/thread.h"
 #include "runtime/jre_home.h"
 #include "runtime/jvm_config.h"
+#include "runtime/java_search_options.h"
 #include "runtime/jvm_library.h"
+#include "runtime/no_runtime_report.h"
 #include "runtime/runtime_release.h"
 #include "update/update_client.h"
 
@@ -121,10 +124,13 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, const char* mainClassName, int argc, c
         env->GetStaticMethodID(mainClass, "initSingleApplication", kStringArrayMethodSignature);
     if (singleInstance != nullptr) {
         Trace("There will be only one instance\n");
-        if (!IsFirstInstance(mainClassName)) {
-            Trace("This is not the first instance of the program, it will exit\n");
-            NotifyFirstInstance(mainClassName, argc, argv);
+        const InstanceRole role = IsFirstInstance(mainClassName);
+        if (role == InstanceRole::kRefused)
             return StatusOf(ExitCode::kLaunchFailed);
+        if (role == InstanceRole::kSecond) {
+            Trace("This is not the first instance of the program, it will exit\n");
+            if (NotifyFirstInstance(mainClassName, argc, argv) != HandOffOutcome::kBecameFirst)
+                return StatusOf(ExitCode::kLaunchFailed);
         }
         Trace("This is the instance\n");
         InitializeFirstInstance(mainClassName);
@@ -171,9 +177,8 @@ ExitCode ChooseVmLibrary(char (&jrePath)[kJrePathBufferSize], char (&jvmPath)[kJ
     for (;;) {
         RuntimeSource source = RuntimeSource::kRegistry;
         if (!FindJREPath(jrePath, sizeof jrePath, runtime, &source)) {
-            ReportError("Error: could not find Java 2 Runtime Environment (%s).\n",
-                        runtime->requiredJreVersion ? runtime->requiredJreVersion->c_str()
-                                                    : "(null)");
+            ReportNoRuntime(runtime->requiredJreVersion ? runtime->requiredJreVersion->c_str()
+                                                        : nullptr);
             return ExitCode::kNoJavaRuntime;
         }
         KnownVmTable knownVms = ReadJvmConfig(jrePath);
@@ -255,6 +260,11 @@ int java_main(int argc, char** argv) {
     const std::optional<LaunchSettings> carriedSettings = LoadLaunchSettings();
     const LaunchSettings settings = carriedSettings.value_or(LaunchSettings{});
     MakeNoticesQuiet(settings.quiet);
+    javaSearchOptions.findInstalledJava = settings.findInstalledJava;
+    javaSearchOptions.versionRange = settings.javaVersion;
+    javaSearchOptions.noJavaMessage = settings.noJavaMessage.value_or("");
+    javaSearchOptions.downloadUrl = settings.downloadUrl.value_or("");
+    javaSearchOptions.optionsFile = settings.optionsFile;
     WriteBanner();
     if (platform::IsEnvironmentVariableDefined("_JAVA_LAUNCHER_DEBUG")) {
         EnableDebugTrace(true);
@@ -321,6 +331,8 @@ int java_main(int argc, char** argv) {
             options.AddOption(option.c_str(), nullptr);
     }
     options.AddOptions(vmOptionTokenCount, vmOptionTokens);
+    if (javaSearchOptions.optionsFile)
+        AddVmOptionsFromFile(&options);
     if (carriedSettings && mainClassName)
         options.AddOption(JavaCommandOption(mainClassName, argc, argv), nullptr);
     options.AddClassPathOption();

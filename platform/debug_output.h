@@ -13,4 +13,11 @@ void ShowWarningBox(const char* text, const char* title);
 // to it (a windowed program started from the desktop). The console builds always have one.
 bool StandardErrorGoesNowhere();
 
+// Shows a modal warning box with the buttons Yes and No; true when the user chose Yes (false
+// where the platform has no windows).
+bool AskWarningQuestion(const char* text, const char* title);
+
+// Opens a web address in the user's browser (nothing where the platform has no such service).
+void OpenWebAddress(const char* address);
+
 } // namespace platform

@@ -28,12 +28,23 @@ enum class InstanceClaim {
     kClaimed,      // this process holds the name now; on POSIX the receiver already listens
     kHeldByOther,  // a running launcher holds the name (also: one that this user may not open)
     kNotClaimable, // the name could not be made for another reason
+    kPlaceNotOwn,  // POSIX: the per-user folder is another user's; it is never used
+};
+
+enum class ClaimPolicy {
+    // The first look: a name that exists but that nobody owns (on Windows: a mutex of a launcher
+    // that does not own it, or one that is about to make its receiver) counts as held.
+    kFirstLook,
+    // After hand-offs failed for a while: a name whose holder has ended (an abandoned or
+    // released mutex, a socket nobody listens on) is taken over.
+    kTakeOverEnded,
 };
 
 // Looks whether another launcher holds the name and, when none does, takes it. The decision is
 // atomic: of two launchers started together exactly one gets kClaimed. The name stays held
-// until the process ends.
-InstanceClaim ClaimInstanceName(const char* name);
+// until the process ends (on Windows by the calling thread, which must live as long as the
+// instance runs).
+InstanceClaim ClaimInstanceName(const char* name, ClaimPolicy policy);
 
 // --- Serve -----------------------------------------------------------------------------------
 
@@ -62,14 +73,18 @@ InstanceWindow FindInstanceReceiver(const char* name);
 bool IsInstanceReceiverAlive(InstanceWindow receiver);
 
 // Sends one hand-off and returns once the receiver's handler has returned (or the receiver has
-// gone).
-void HandOff(InstanceWindow receiver, const InstanceMessage& message);
+// gone). True when the receiver took the record; false when it could not be delivered (the
+// receiver went away first), so that the caller may try again.
+bool HandOff(InstanceWindow receiver, const InstanceMessage& message);
 
 // --- Activate --------------------------------------------------------------------------------
 
-// The first top-level window of any process whose executable has this file name (compared
-// ignoring ASCII case), or 0; POSIX has no such windows.
-InstanceWindow FindWindowOfExecutable(const char* fileName);
+// Whether a process's executable file name is the one looked for.
+using ExecutableNameMatch = bool (*)(const char* executableFileName, const void* context);
+
+// The first top-level window of any process whose executable's file name matches, or 0; POSIX
+// has no such windows.
+InstanceWindow FindWindowOfExecutable(ExecutableNameMatch matches, const void* context);
 void ActivateWindow(InstanceWindow window);
 
 } // namespace platform

@@ -12,12 +12,18 @@ inline constexpr const char* kVmFoldersParent = "\\bin\\";
 inline constexpr const char* kVmLibraryInFolder = "\\jvm.dll";
 // Old runtimes keep their VM folders below an architecture folder as well.
 inline constexpr bool kVmFoldersAlsoUnderArchitecture = false;
+// The java command, found on PATH in <home>\bin.
+inline constexpr const char* kJavaCommandName = "java.exe";
 #else
 inline constexpr const char* kJavaLibraryInHome = "/lib/libjava.so";
 inline constexpr const char* kPrivateJreFolder = "/jre";
 inline constexpr const char* kVmFoldersParent = "/lib/";
 inline constexpr const char* kVmLibraryInFolder = "/libjvm.so";
 inline constexpr bool kVmFoldersAlsoUnderArchitecture = true; // Java 8: lib/<arch>/<vm>
+inline constexpr const char* kJavaCommandName = "java";
 #endif
+
+// Every runtime names its version in this file of its home.
+inline constexpr const char* kReleaseFileName = "release";
 
 } // namespace platform

@@ -5,6 +5,8 @@
 #include "platform/unique_handle.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -17,6 +19,17 @@ inline constexpr std::uint32_t kRegistryTypeExpandString = 2; // REG_EXPAND_SZ
 // Opens a key below HKEY_LOCAL_MACHINE for reading, in the registry view of the running process.
 // Null when the key is missing or cannot be read.
 RegistryKey OpenMachineRegistryKey(const char* keyPath);
+
+// The two registry views of 64-bit Windows. Installers of 32-bit and 64-bit runtimes write their
+// keys into the view of their own bitness.
+enum class RegistryView { Bits64, Bits32 };
+
+// Opens a key below HKEY_LOCAL_MACHINE, or a subkey of a key opened so, in the given view.
+RegistryKey OpenMachineRegistryKeyInView(const char* keyPath, RegistryView view);
+RegistryKey OpenRegistrySubKeyInView(RegistryKey parent, const char* name, RegistryView view);
+
+// The names of an open key's subkeys, in the registry's order.
+std::vector<std::string> RegistrySubKeyNames(RegistryKey key);
 
 // Opens a subkey of an open key for reading; null on failure.
 RegistryKey OpenRegistrySubKey(RegistryKey parent, const char* name);

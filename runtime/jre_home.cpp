@@ -7,7 +7,11 @@
 #include "platform/module.h"
 #include "platform/paths.h"
 #include "runtime/bounded_path.h"
+#include "runtime/installed_java.h"
+#include "runtime/java_search_options.h"
+#include "runtime/runtime_candidate.h"
 #include "runtime/runtime_keys.h"
+#include "runtime/search_log.h"
 #include "runtime/trusted_chain.h"
 
 #include <cstdint>
@@ -40,23 +44,51 @@ bool IsTrustedPrivateRuntime(const std::string& home, RuntimeRequirement* requir
     return false;
 }
 
-bool HasJavaLibrary(const char* home) {
-    char probe[kScratchBufferSize];
-    return ComposePath(probe, sizeof probe, {home, platform::kJavaLibraryInHome}) &&
-           platform::PathHasFileStatus(probe);
+// A probe path of the private runtime exists; one that does not is noted for the message.
+bool ProbeExists(char* probe, int size, std::initializer_list<const char*> pieces) {
+    if (!ComposePath(probe, size, pieces)) {
+        NoteSearchedPlace(std::string(*pieces.begin()) + "...", "path too long");
+        return false;
+    }
+    if (platform::PathHasFileStatus(probe))
+        return true;
+    NoteSearchedPlace(probe, "missing");
+    return false;
+}
+
+void NoteRefusedPrivateRuntime(const RuntimeRequirement& requirement) {
+    NoteSearchedPlace("the private runtime " + requirement.refusedHome,
+                      requirement.refusal.refusedPath + " is " +
+                          platform::DescribeFileTrust(requirement.refusal.trust));
 }
 
 // The launcher home holds the runtime itself or the runtime in its "jre" folder; a runtime
 // that fails the trust check counts as none, and the next place is tried.
 bool FindPrivateJre(char* buffer, int size, RuntimeRequirement* requirement) {
-    if (!GetLauncherHome(buffer, size) || !requirement->refusedHome.empty())
+    if (!GetLauncherHome(buffer, size)) {
+        NoteSearchedPlace("private runtime", "the launcher has no parent folder");
         return false;
-    if (HasJavaLibrary(buffer) && IsTrustedPrivateRuntime(buffer, requirement))
-        return true;
+    }
+    if (!requirement->refusedHome.empty()) {
+        NoteRefusedPrivateRuntime(*requirement);
+        return false;
+    }
+    char probe[kScratchBufferSize];
+    if (ProbeExists(probe, sizeof probe, {buffer, platform::kJavaLibraryInHome})) {
+        if (IsTrustedPrivateRuntime(buffer, requirement))
+            return true;
+        NoteRefusedPrivateRuntime(*requirement);
+    }
     char home[kScratchBufferSize];
-    return ComposePath(home, sizeof home, {buffer, platform::kPrivateJreFolder}) &&
-           HasJavaLibrary(home) && IsTrustedPrivateRuntime(home, requirement) &&
-           ComposePath(buffer, size, {home});
+    if (!ProbeExists(probe, sizeof probe,
+                     {buffer, platform::kPrivateJreFolder, platform::kJavaLibraryInHome}) ||
+        !ComposePath(home, sizeof home, {buffer, platform::kPrivateJreFolder}))
+        return false;
+    if (!IsTrustedPrivateRuntime(home, requirement)) {
+        NoteRefusedPrivateRuntime(*requirement);
+        return false;
+    }
+    return ComposePath(buffer, size, {home});
 }
 
 void ReportRuntimeNotFound(const RuntimeRequirement& requirement) {
@@ -67,6 +99,29 @@ void ReportRuntimeNotFound(const RuntimeRequirement& requirement) {
     ReportError("Error: could not find java.dll\nThe Java runtime in %s is not used: %s is %s.\n",
                 requirement.refusedHome.c_str(), requirement.refusal.refusedPath.c_str(),
                 platform::DescribeFileTrust(requirement.refusal.trust));
+}
+
+// With a version range set, a runtime found in one of the usual places is taken only when its
+// release file names a version in the range; one passed over lets the search go on.
+bool InVersionRange(const char* home, const char* place) {
+    const auto& range = javaSearchOptions.versionRange;
+    if (!range)
+        return true;
+    const CandidateCheck check = CheckRuntimeVersion(home, range);
+    if (check.refusal.empty())
+        return true;
+    Trace("Passed over %s from %s: %s\n", home, place, check.refusal.c_str());
+    NoteSearchedPlace(std::string(place) + " " + home, check.refusal);
+    return false;
+}
+
+std::string MachineKeyPlace(const char* keyName, const char* subKey = nullptr,
+                            const char* value = nullptr) {
+    std::string place = std::string("HKLM\\") + keyName;
+    for (const char* piece : {subKey, value})
+        if (piece)
+            place += std::string("\\") + piece;
+    return place;
 }
 
 } // namespace
@@ -112,11 +167,14 @@ bool GetJREHome(char* buffer, int size, const char* keyName,
     const std::unique_ptr<RuntimeKey> key = OpenRuntimeKey(keyName);
     if (key == nullptr) {
         PrintError("GetJREHome(): Error opening registry key '%s'\n", keyName);
+        NoteSearchedPlace(MachineKeyPlace(keyName), "no such key");
         return false;
     }
     char version[kRegistryValueBufferSize];
     if (!key->ReadValue("CurrentVersion", version, sizeof version)) {
         PrintError("Failed reading value of registry key:\n\t%s\\CurrentVersion\n", keyName);
+        NoteSearchedPlace(MachineKeyPlace(keyName, nullptr, "CurrentVersion"),
+                          "missing or not a short REG_SZ");
         return false;
     }
     Trace("Current Version : %s\n", version);
@@ -130,11 +188,14 @@ bool GetJREHome(char* buffer, int size, const char* keyName,
 
     if (!key->OpenVersion(required)) {
         PrintError("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required);
+        NoteSearchedPlace(MachineKeyPlace(keyName, required), "no such key");
         return false;
     }
     if (!key->ReadVersionValue("JavaHome", buffer, size)) {
         PrintError("Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", keyName,
                    required);
+        NoteSearchedPlace(MachineKeyPlace(keyName, required, "JavaHome"),
+                          "missing or not a short REG_SZ");
         return false;
     }
     Trace("Found java home %s\n", buffer);
@@ -156,19 +217,26 @@ void RefusePrivateRuntime(const char* home, const TrustVerdict& verdict,
 }
 
 bool FindJREPath(char* buffer, int size, RuntimeRequirement* requirement, RuntimeSource* source) {
-    bool found = FindPrivateJre(buffer, size, requirement);
+    // A search after a refused VM library starts over: its report names what it looked at.
+    ForgetSearchedPlaces();
+    bool found =
+        FindPrivateJre(buffer, size, requirement) && InVersionRange(buffer, "the private runtime");
     if (source != nullptr)
         *source = found ? RuntimeSource::kPrivate : RuntimeSource::kRegistry;
     for (const char* makerKey : kMakerKeys) {
         if (found)
             break;
-        found = GetJREHome(buffer, size, makerKey, &requirement->requiredJreVersion);
+        found = GetJREHome(buffer, size, makerKey, &requirement->requiredJreVersion) &&
+                InVersionRange(buffer, MachineKeyPlace(makerKey).c_str());
     }
     if (!found && requirement->publicJreAllowed) {
-        found = GetJREHome(buffer, size, kPublicJreKey, &requirement->requiredJreVersion);
+        found = GetJREHome(buffer, size, kPublicJreKey, &requirement->requiredJreVersion) &&
+                InVersionRange(buffer, MachineKeyPlace(kPublicJreKey).c_str());
         if (found)
             PrintStatus("Using public JRE from %s\n", buffer);
     }
+    if (!found && javaSearchOptions.findInstalledJava)
+        found = FindInstalledJava(buffer, size, javaSearchOptions);
     if (!found) {
         ReportRuntimeNotFound(*requirement);
         return false;

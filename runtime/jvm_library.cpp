@@ -4,6 +4,7 @@
 #include "core/path_names.h"
 #include "platform/library.h"
 #include "platform/paths.h"
+#include "runtime/library_bitness.h"
 
 #include <cstring>
 #include <string>
@@ -19,6 +20,13 @@ std::string DependencyFolder(const char* jvmPath) {
 
 bool BindJvmLibrary(const char* jvmPath, JvmEntryPoints* entryPoints) {
     DebugTrace("JVM path is %s\n", jvmPath);
+    // A library of the other bitness cannot load; the loader would only say that it failed.
+    const LibraryBitness bitness = ReadLibraryBitness(jvmPath);
+    if (bitness != LibraryBitness::Unknown && bitness != kLauncherBitness) {
+        ReportError("Error: %s is a %s library; this launcher is %s.\n", jvmPath,
+                    BitnessText(bitness), BitnessText(kLauncherBitness));
+        return false;
+    }
     // Never freed: the VM lives in this library until the process ends.
     platform::LibraryHandle library =
         platform::OpenVmLibrary(jvmPath, DependencyFolder(jvmPath).c_str());

@@ -8,5 +8,9 @@ void ShowWarningBox(const char*, const char*) {}
 bool StandardErrorGoesNowhere() {
     return false;
 }
+bool AskWarningQuestion(const char*, const char*) {
+    return false;
+}
+void OpenWebAddress(const char*) {}
 
 } // namespace platform

@@ -9,3 +9,14 @@ bool IsEnvironmentVariableDefined(const char* name) {
 }
 
 } // namespace platform
+
+namespace platform {
+
+std::optional<std::string> EnvironmentText(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr)
+        return std::nullopt;
+    return std::string(value);
+}
+
+} // namespace platform

@@ -1,21 +1,27 @@
-// The POSIX stand-in: the socket "<root>/tmp/wendmoor-<uid>/<name>" in a folder only this user
-// can open. A short lock beside it makes the decision who is first atomic: under the lock a
+// The POSIX stand-in: the socket "<folder>/<name>" in a per-user folder only this user can open:
+// $XDG_RUNTIME_DIR/wendmoor when the session has one, else <root>/tmp/wendmoor-<uid>. The folder
+// is opened once and checked on the handle; sockets are named through /proc/self/fd/<folder>/,
+// so that a long folder path still fits a socket address and the checked folder is the one used.
+// A short lock beside the socket makes the decision who is first atomic: under the lock a
 // launcher either reaches a listening socket (another instance runs) or binds its own and
 // listens before letting go, so a socket left by a launcher that died is taken over and two
 // launchers started together never both become first.
 //
 // On the connection a message is the tag (8 bytes), the size (4 bytes, both little-endian) and
-// that many bytes; the receiver answers one byte once its handler has returned.
+// that many bytes; the receiver answers one byte once its handler has returned. Only peers of
+// this user are served, and a record must arrive whole within one deadline.
 #include "platform/instance_channel.h"
 
 #include "formats/little_endian.h"
 #include "platform/posix/machine_root.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <string>
 #include <sys/file.h>
@@ -30,13 +36,24 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 12;
 constexpr std::uint32_t kLargestMessage = 16u << 20; // far beyond any command line
-constexpr int kReceiveTimeoutSeconds = 10;           // a peer that stalls must not block the rest
+// A record must arrive whole within this time, so that a peer that stalls (or sends a byte now
+// and then) cannot hold up the hand-offs behind it; the sender keeps the same deadline.
+constexpr auto kRecordDeadline = std::chrono::seconds(10);
+// How long a sender waits for the answer that the first instance's handler has returned.
+constexpr auto kAnswerDeadline = std::chrono::seconds(60);
+constexpr std::size_t kLongestPlainSocketName = 64;
 
+using Clock = std::chrono::steady_clock;
+
+int instanceFolderFd = -1; // the checked per-user folder, opened once
 int decisionLockFd = -1;   // held while a claim decides who is first
 int listeningFd = -1;      // the first instance's socket, kept until the process ends
 HandOffReceiver serving{}; // set before the receiver thread starts, never changed after
 
-std::string InstanceFolder() {
+std::string InstanceFolderPath() {
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    if (runtimeDir != nullptr && runtimeDir[0] == '/')
+        return std::string(runtimeDir) + "/wendmoor";
     const std::string parent = posix::MachineRoot() + "/tmp";
     // Only for a fresh root (/tmp itself exists): open to every user like /tmp, whatever the
     // umask of the launch that happens to make it.
@@ -45,16 +62,25 @@ std::string InstanceFolder() {
     return parent + "/wendmoor-" + std::to_string(geteuid());
 }
 
-// The folder, made when missing; empty when it is not a folder of this user that only this user
-// can open (someone else may have made it to listen in).
-std::string PrivateInstanceFolder() {
-    const std::string folder = InstanceFolder();
-    mkdir(folder.c_str(), 0700);
+// The per-user folder, made when missing and checked on its handle: a folder of this user that
+// nobody else may enter (one of this user's own that others may enter is closed first). -1 when
+// it is not this user's: someone else made it to listen in or to switch single instance off.
+int InstanceFolder() {
+    if (instanceFolderFd >= 0)
+        return instanceFolderFd;
+    const std::string path = InstanceFolderPath();
+    mkdir(path.c_str(), 0700);
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
     struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & 077) != 0)
-        return {};
-    return folder;
+    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        ((info.st_mode & 077) != 0 && fchmod(fd, 0700) != 0)) {
+        close(fd);
+        return -1;
+    }
+    instanceFolderFd = fd;
+    return fd;
 }
 
 std::uint64_t Fnv1a(const char* text) {
@@ -64,21 +90,51 @@ std::uint64_t Fnv1a(const char* text) {
     return hash;
 }
 
-// The socket's address; false when even the short form does not fit.
-bool SocketAddress(const std::string& folder, const char* name, sockaddr_un* address) {
+// The socket's file name in the folder: the application's name, or a short hash of it for a
+// name too long (or not a plain file name).
+std::string SocketName(const char* name) {
+    if (std::strlen(name) <= kLongestPlainSocketName && std::strchr(name, '/') == nullptr &&
+        name[0] != '\0' && name[0] != '.')
+        return name;
+    char hashed[32];
+    std::snprintf(hashed, sizeof hashed, "%016llx", static_cast<unsigned long long>(Fnv1a(name)));
+    return hashed;
+}
+
+// The socket's address, through the open folder; false when the folder is not usable.
+bool SocketAddress(const char* name, sockaddr_un* address) {
+    const int folder = InstanceFolder();
+    if (folder < 0)
+        return false;
     std::memset(address, 0, sizeof *address);
     address->sun_family = AF_UNIX;
-    std::string path = folder + "/" + name;
-    if (path.size() >= sizeof address->sun_path) {
-        char hashed[32];
-        std::snprintf(hashed, sizeof hashed, "/%016llx",
-                      static_cast<unsigned long long>(Fnv1a(name)));
-        path = folder + hashed;
+    const int length = std::snprintf(address->sun_path, sizeof address->sun_path,
+                                     "/proc/self/fd/%d/%s", folder, SocketName(name).c_str());
+    return length > 0 && static_cast<std::size_t>(length) < sizeof address->sun_path;
+}
+
+bool PeerIsThisUser(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
+}
+
+// Milliseconds left until the deadline, at least 0.
+int MillisecondsLeft(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits until fd is ready for events or the deadline has passed.
+bool WaitReady(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int ready = poll(&entry, 1, MillisecondsLeft(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0;
     }
-    if (path.empty() || path.size() >= sizeof address->sun_path)
-        return false;
-    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
-    return true;
 }
 
 // Keeps descriptor 0 free for standard input, so that 0 can mean "no window".
@@ -109,11 +165,13 @@ void ReleaseDecisionLock() {
     decisionLockFd = -1;
 }
 
-bool SendAll(int fd, const void* data, std::size_t size) {
+bool SendAll(int fd, const void* data, std::size_t size, Clock::time_point deadline) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     while (size > 0) {
-        const ssize_t sent = send(fd, bytes, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
+        if (!WaitReady(fd, POLLOUT, deadline))
+            return false;
+        const ssize_t sent = send(fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (sent <= 0)
             return false;
@@ -123,12 +181,15 @@ bool SendAll(int fd, const void* data, std::size_t size) {
     return true;
 }
 
-std::size_t ReceiveUpTo(int fd, void* data, std::size_t size) {
+// Receives until size bytes have come, the peer has closed or the deadline has passed.
+std::size_t ReceiveUpTo(int fd, void* data, std::size_t size, Clock::time_point deadline) {
     auto* bytes = static_cast<unsigned char*>(data);
     std::size_t received = 0;
     while (received < size) {
-        const ssize_t got = recv(fd, bytes + received, size - received, 0);
-        if (got < 0 && errno == EINTR)
+        if (!WaitReady(fd, POLLIN, deadline))
+            break;
+        const ssize_t got = recv(fd, bytes + received, size - received, MSG_DONTWAIT);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (got <= 0)
             break;
@@ -138,10 +199,11 @@ std::size_t ReceiveUpTo(int fd, void* data, std::size_t size) {
 }
 
 void ServeConnection(int fd) {
-    timeval timeout{kReceiveTimeoutSeconds, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (!PeerIsThisUser(fd))
+        return;
+    const Clock::time_point deadline = Clock::now() + kRecordDeadline;
     unsigned char header[kHeaderSize];
-    const std::size_t headerBytes = ReceiveUpTo(fd, header, sizeof header);
+    const std::size_t headerBytes = ReceiveUpTo(fd, header, sizeof header, deadline);
     if (headerBytes == 0)
         return; // a launcher that only looked whether this instance runs
     if (headerBytes < sizeof header) {
@@ -153,14 +215,14 @@ void ServeConnection(int fd) {
         bool complete = size <= kLargestMessage;
         if (complete) {
             data.resize(size);
-            complete = ReceiveUpTo(fd, data.data(), size) == size;
+            complete = ReceiveUpTo(fd, data.data(), size, deadline) == size;
         }
         const InstanceMessage message{static_cast<std::uintptr_t>(tag), complete ? size : 0,
                                       complete ? data.data() : nullptr};
         serving.onHandOff(&message);
     }
     const unsigned char done = 1;
-    SendAll(fd, &done, 1);
+    SendAll(fd, &done, 1, Clock::now() + kRecordDeadline);
 }
 
 // Serves one connection after the other until the socket is gone.
@@ -191,17 +253,17 @@ void* InstanceWindowThread(void*) {
     return nullptr;
 }
 
-enum class NameLookup { kFree, kHeld };
+enum class NameLookup { kFree, kHeld, kUnusable };
 
 // Looks for a running instance under the decision lock; a free name keeps the lock held, so
 // that binding the socket (BindReceiver) completes the decision.
 NameLookup LookUpName(const char* name) {
-    const std::string folder = PrivateInstanceFolder();
     sockaddr_un address;
-    if (folder.empty() || !SocketAddress(folder, name, &address))
-        return NameLookup::kFree;
-    const std::string lockPath = std::string(address.sun_path) + ".lock";
-    decisionLockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (!SocketAddress(name, &address))
+        return NameLookup::kUnusable;
+    const std::string lockName = SocketName(name) + ".lock";
+    decisionLockFd =
+        openat(InstanceFolder(), lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (decisionLockFd >= 0 && flock(decisionLockFd, LOCK_EX) != 0)
         ReleaseDecisionLock();
     const int probe = ConnectTo(address);
@@ -215,15 +277,14 @@ NameLookup LookUpName(const char* name) {
 }
 
 InstanceClaim BindReceiver(const char* name) {
-    const std::string folder = PrivateInstanceFolder();
     sockaddr_un address;
-    if (folder.empty() || !SocketAddress(folder, name, &address)) {
+    if (!SocketAddress(name, &address)) {
         ReleaseDecisionLock();
         return InstanceClaim::kNotClaimable;
     }
     // Nobody answered on the name under the lock, so a socket file there is left over.
     if (decisionLockFd >= 0)
-        unlink(address.sun_path);
+        unlinkat(InstanceFolder(), SocketName(name).c_str(), 0);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     InstanceClaim result = InstanceClaim::kNotClaimable;
     if (fd >= 0) {
@@ -244,9 +305,15 @@ InstanceClaim BindReceiver(const char* name) {
 
 } // namespace
 
-InstanceClaim ClaimInstanceName(const char* name) {
-    if (LookUpName(name) == NameLookup::kHeld)
+InstanceClaim ClaimInstanceName(const char* name, ClaimPolicy) {
+    switch (LookUpName(name)) {
+    case NameLookup::kHeld:
         return InstanceClaim::kHeldByOther;
+    case NameLookup::kUnusable:
+        return InstanceClaim::kPlaceNotOwn;
+    case NameLookup::kFree:
+        break;
+    }
     return BindReceiver(name);
 }
 
@@ -269,32 +336,44 @@ bool ServeHandOffs(const char*, const HandOffReceiver& receiver) {
 }
 
 InstanceWindow FindInstanceReceiver(const char* name) {
-    const std::string folder = PrivateInstanceFolder();
     sockaddr_un address;
-    if (folder.empty() || !SocketAddress(folder, name, &address))
+    if (!SocketAddress(name, &address))
         return 0;
     const int fd = ConnectTo(address);
-    return fd > 0 ? fd : 0;
+    if (fd > 0 && PeerIsThisUser(fd))
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return 0;
 }
 
 bool IsInstanceReceiverAlive(InstanceWindow window) {
     return window > 0;
 }
 
-void HandOff(InstanceWindow window, const InstanceMessage& message) {
+bool HandOff(InstanceWindow window, const InstanceMessage& message) {
     const int fd = static_cast<int>(window);
     unsigned char header[kHeaderSize];
     StoreLittleEndian(header, message.tag, 8);
     StoreLittleEndian(header + 8, message.size, 4);
-    if (SendAll(fd, header, sizeof header) && SendAll(fd, message.data, message.size)) {
+    const Clock::time_point deadline = Clock::now() + kRecordDeadline;
+    bool delivered = SendAll(fd, header, sizeof header, deadline) &&
+                     SendAll(fd, message.data, message.size, deadline);
+    if (delivered) {
         shutdown(fd, SHUT_WR);
+        // The answer comes once the handler has returned. A receiver that ends before it
+        // answers may not have handled the record (it may have been ending already): that
+        // counts as not delivered. One that is still busy at the deadline has the record.
         unsigned char done = 0;
-        ReceiveUpTo(fd, &done, 1); // returns when the handler is done or the peer has gone
+        const Clock::time_point answerDeadline = Clock::now() + kAnswerDeadline;
+        delivered =
+            ReceiveUpTo(fd, &done, 1, answerDeadline) == 1 || MillisecondsLeft(answerDeadline) == 0;
     }
     close(fd);
+    return delivered;
 }
 
-InstanceWindow FindWindowOfExecutable(const char*) {
+InstanceWindow FindWindowOfExecutable(ExecutableNameMatch, const void*) {
     return 0;
 }
 

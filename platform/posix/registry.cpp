@@ -56,6 +56,30 @@ RegistryKey OpenMachineRegistryKey(const char* keyPath) {
     return Open(keyPath);
 }
 
+// This stand-in is a 64-bit machine: the 64-bit view is the file's own keys, and the 32-bit
+// view of SOFTWARE lies in its WOW6432Node subkey, where the registry editor exports it too.
+RegistryKey OpenMachineRegistryKeyInView(const char* keyPath, RegistryView view) {
+    constexpr std::string_view kSoftware = "software";
+    std::string path = keyPath;
+    const std::size_t start = path.find_first_not_of('\\');
+    const std::size_t below = start == std::string::npos ? path.size() : start + kSoftware.size();
+    if (view == RegistryView::Bits32 && below < path.size() && path[below] == '\\' &&
+        posix::NormalizeRegistryPath(path.substr(start, kSoftware.size())) == kSoftware)
+        path.insert(below + 1, "WOW6432Node\\");
+    return Open(path);
+}
+
+// The key's path already names its view.
+RegistryKey OpenRegistrySubKeyInView(RegistryKey parent, const char* name, RegistryView) {
+    return OpenRegistrySubKey(parent, name);
+}
+
+std::vector<std::string> RegistrySubKeyNames(RegistryKey key) {
+    if (key == nullptr)
+        return {};
+    return Registry().SubKeyNames(static_cast<OpenKey*>(key)->path);
+}
+
 RegistryKey OpenRegistrySubKey(RegistryKey parent, const char* name) {
     if (parent == nullptr || name == nullptr)
         return nullptr;

@@ -2,8 +2,10 @@
 
 #include "formats/little_endian.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace platform::posix {
@@ -225,14 +227,22 @@ std::optional<ParsedValue> ParseData(std::string_view text, bool version5) {
     return parsed;
 }
 
-// The path below HKEY_LOCAL_MACHINE of a section's key, or nothing for other roots.
+std::string_view StripOuterBackslashes(std::string_view keyPath) {
+    while (!keyPath.empty() && keyPath.front() == '\\')
+        keyPath.remove_prefix(1);
+    while (!keyPath.empty() && keyPath.back() == '\\')
+        keyPath.remove_suffix(1);
+    return keyPath;
+}
+
+// The path below HKEY_LOCAL_MACHINE of a section's key, as spelled, or nothing for other roots.
 std::optional<std::string> MachinePath(std::string_view sectionKey) {
     for (std::string_view root : {"hkey_local_machine", "hklm"}) {
         std::string lower = Lower(sectionKey);
         if (lower == root)
             return std::string();
         if (lower.size() > root.size() && lower.starts_with(root) && lower[root.size()] == '\\')
-            return NormalizeRegistryPath(sectionKey.substr(root.size() + 1));
+            return std::string(StripOuterBackslashes(sectionKey.substr(root.size() + 1)));
     }
     return std::nullopt;
 }
@@ -240,11 +250,7 @@ std::optional<std::string> MachinePath(std::string_view sectionKey) {
 } // namespace
 
 std::string NormalizeRegistryPath(std::string_view keyPath) {
-    while (!keyPath.empty() && keyPath.front() == '\\')
-        keyPath.remove_prefix(1);
-    while (!keyPath.empty() && keyPath.back() == '\\')
-        keyPath.remove_suffix(1);
-    return Lower(keyPath);
+    return Lower(StripOuterBackslashes(keyPath));
 }
 
 RegistryFile RegistryFile::Parse(std::string_view bytes) {
@@ -270,14 +276,16 @@ RegistryFile RegistryFile::Parse(std::string_view bytes) {
                 continue;
             std::string_view name = line.substr(1, line.size() - 2);
             bool remove = !name.empty() && name.front() == '-';
-            auto path = MachinePath(remove ? name.substr(1) : name);
-            if (!path)
+            auto spelled = MachinePath(remove ? name.substr(1) : name);
+            if (!spelled)
                 continue;
+            const std::string path = NormalizeRegistryPath(*spelled);
             if (remove) {
-                registry.DeleteKey(*path);
+                registry.DeleteKey(path);
             } else {
-                registry.keys_[*path];
-                section = *path;
+                registry.keys_[path];
+                registry.spellings_.emplace(path, *spelled);
+                section = path;
             }
             continue;
         }
@@ -315,6 +323,29 @@ void RegistryFile::DeleteKey(const std::string& normalizedPath) {
                                                            path[normalizedPath.size()] == '\\'));
         it = below ? keys_.erase(it) : std::next(it);
     }
+}
+
+std::vector<std::string> RegistryFile::SubKeyNames(std::string_view keyPath) const {
+    const std::string path = NormalizeRegistryPath(keyPath);
+    const std::string prefix = path.empty() ? path : path + "\\";
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (auto it = keys_.lower_bound(prefix); it != keys_.end() && it->first.starts_with(prefix);
+         ++it) {
+        const std::string_view below = std::string_view(it->first).substr(prefix.size());
+        const std::size_t length = below.substr(0, below.find('\\')).size();
+        if (length == 0 || !seen.insert(std::string(below.substr(0, length))).second)
+            continue;
+        // Lower-casing keeps the length, so the spelled path has the name at the same place.
+        auto spelled = spellings_.find(it->first);
+        names.push_back(spelled == spellings_.end() || spelled->second.size() != it->first.size()
+                            ? std::string(below.substr(0, length))
+                            : spelled->second.substr(prefix.size(), length));
+    }
+    // The registry lists subkeys in the order of their names, whatever their case.
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
+    return names;
 }
 
 bool RegistryFile::KeyExists(std::string_view keyPath) const {

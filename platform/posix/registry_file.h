@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::posix {
 
@@ -24,6 +25,9 @@ class RegistryFile {
     // Key paths are below HKEY_LOCAL_MACHINE and compared case-insensitively. A key exists when
     // a section names it or one of its subkeys.
     bool KeyExists(std::string_view keyPath) const;
+    // The names of a key's subkeys as the file spells them, in the file's (case-blind) order.
+    std::vector<std::string> SubKeyNames(std::string_view keyPath) const;
+
     const RegistryFileValue* FindValue(std::string_view keyPath, std::string_view name) const;
 
     void SetValue(std::string_view keyPath, std::string_view name, RegistryFileValue value);
@@ -33,6 +37,8 @@ class RegistryFile {
 
     // Normalized key path -> (lower-case value name -> value).
     std::map<std::string, std::map<std::string, RegistryFileValue>> keys_;
+    // Normalized key path -> the path as its section spelled it.
+    std::map<std::string, std::string> spellings_;
 };
 
 // A key path in the form the registry file keeps it: lower case, without outer backslashes.

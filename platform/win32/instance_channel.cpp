@@ -11,13 +11,24 @@ HANDLE instanceMutex = nullptr; // kept until the process ends: its existence ma
 HandOffReceiver serving{};      // set before the receiver thread starts, never changed after
 const char* receiverClassName = nullptr;
 HWND foundAppWindow = nullptr;
+ExecutableNameMatch appNameMatches = nullptr;
+const void* appNameContext = nullptr;
 
 constexpr DWORD kQueryAndReadAccess = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ; // 0x0410
 constexpr DWORD kProcessIdBufferBytes = 4096;
 
+// The hidden receiver answers WM_COPYDATA (TRUE: handed to the handler). Any process of the
+// session can send it messages, so it never lets one close it: the receiver must live as long
+// as the instance.
 LRESULT CALLBACK InstanceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_COPYDATA)
+    switch (message) {
+    case WM_COPYDATA:
+        break;
+    case WM_CLOSE:
+        return 0;
+    default:
         return DefWindowProcA(window, message, wParam, lParam);
+    }
     const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     if (copy == nullptr) {
         serving.onHandOff(nullptr);
@@ -25,7 +36,7 @@ LRESULT CALLBACK InstanceWindowProc(HWND window, UINT message, WPARAM wParam, LP
         const InstanceMessage received{copy->dwData, copy->cbData, copy->lpData};
         serving.onHandOff(&received);
     }
-    return 0;
+    return TRUE;
 }
 
 void RegisterInstanceWindowClass(const char* name) {
@@ -44,8 +55,9 @@ unsigned RunMessageLoop() {
     MSG message{};
     for (;;) {
         const BOOL fetched = GetMessageA(&message, nullptr, 0, 0);
+        // Nothing of ours posts WM_QUIT; one posted from outside must not end the receiver.
         if (fetched == 0)
-            break;
+            continue;
         if (fetched == -1) {
             serving.onFetchError(GetLastError());
             continue;
@@ -68,18 +80,6 @@ unsigned __stdcall InstanceWindowThread(void*) {
     const unsigned quitValue = RunMessageLoop();
     serving.onStopped();
     return quitValue;
-}
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringAsciiCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (LowerAscii(*a) != LowerAscii(*b))
-            return false;
-    }
-    return *a == *b;
 }
 
 // The file name of the main module of the process, into a buffer of MAX_PATH bytes. Only the
@@ -111,12 +111,11 @@ bool GetProcessModuleName(DWORD processId, char* name) {
     return false;
 }
 
-BOOL CALLBACK EnumAppWindowProc(HWND window, LPARAM fileName) {
+BOOL CALLBACK EnumAppWindowProc(HWND window, LPARAM) {
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
     char name[MAX_PATH];
-    if (!GetProcessModuleName(processId, name) ||
-        !EqualIgnoringAsciiCase(name, reinterpret_cast<const char*>(fileName)))
+    if (!GetProcessModuleName(processId, name) || !appNameMatches(name, appNameContext))
         return TRUE;
     foundAppWindow = window;
     return FALSE;
@@ -124,19 +123,33 @@ BOOL CALLBACK EnumAppWindowProc(HWND window, LPARAM fileName) {
 
 } // namespace
 
-InstanceClaim ClaimInstanceName(const char* name) {
-    instanceMutex = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name);
-    if (instanceMutex != nullptr || GetLastError() == ERROR_ACCESS_DENIED)
+InstanceClaim ClaimInstanceName(const char* name, ClaimPolicy policy) {
+    if (instanceMutex == nullptr) {
+        // Create or open in one step: of two launchers started together exactly one creates
+        // the mutex, and owns it from the start. The owning thread lives as long as the instance,
+        // so the mutex is abandoned (not merely left behind) when the instance ends.
+        instanceMutex = CreateMutexA(nullptr, TRUE, name);
+        const DWORD error = GetLastError();
+        if (instanceMutex == nullptr)
+            // A mutex of that name that this user may not open belongs to a running instance.
+            return error == ERROR_ACCESS_DENIED ? InstanceClaim::kHeldByOther
+                                                : InstanceClaim::kNotClaimable;
+        if (error != ERROR_ALREADY_EXISTS)
+            return InstanceClaim::kClaimed;
+    }
+    switch (WaitForSingleObject(instanceMutex, 0)) {
+    case WAIT_ABANDONED:
+        return InstanceClaim::kClaimed; // the instance that owned it has ended
+    case WAIT_OBJECT_0:
+        // Nobody owned it: a launcher that does not own its mutex may still be running (its
+        // receiver not yet made); only after hand-offs failed for a while is it taken over.
+        if (policy == ClaimPolicy::kTakeOverEnded)
+            return InstanceClaim::kClaimed;
+        ReleaseMutex(instanceMutex);
         return InstanceClaim::kHeldByOther;
-    // Another launcher may have made the name since it was looked for: then that one is first.
-    instanceMutex = CreateMutexA(nullptr, FALSE, name);
-    const DWORD error = GetLastError();
-    if (instanceMutex != nullptr)
-        return error == ERROR_ALREADY_EXISTS ? InstanceClaim::kHeldByOther
-                                             : InstanceClaim::kClaimed;
-    // A mutex of that name that this user may not open belongs to a running instance too.
-    return error == ERROR_ACCESS_DENIED ? InstanceClaim::kHeldByOther
-                                        : InstanceClaim::kNotClaimable;
+    default:
+        return InstanceClaim::kHeldByOther;
+    }
 }
 
 bool ServeHandOffs(const char* name, const HandOffReceiver& receiver) {
@@ -160,19 +173,25 @@ bool IsInstanceReceiverAlive(InstanceWindow window) {
     return IsWindow(reinterpret_cast<HWND>(window)) != FALSE;
 }
 
-void HandOff(InstanceWindow window, const InstanceMessage& message) {
+bool HandOff(InstanceWindow window, const InstanceMessage& message) {
     COPYDATASTRUCT copy{};
     copy.dwData = message.tag;
     copy.cbData = message.size;
     copy.lpData = const_cast<void*>(message.data);
     HWND target = reinterpret_cast<HWND>(window);
-    SendMessageA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(target),
-                 reinterpret_cast<LPARAM>(&copy));
+    // A receiver answers TRUE; one of a launcher that answers 0 has taken the record as well,
+    // unless the send itself failed (the window went away first).
+    SetLastError(ERROR_SUCCESS);
+    const LRESULT answer = SendMessageA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(target),
+                                        reinterpret_cast<LPARAM>(&copy));
+    return answer != 0 || GetLastError() == ERROR_SUCCESS;
 }
 
-InstanceWindow FindWindowOfExecutable(const char* fileName) {
+InstanceWindow FindWindowOfExecutable(ExecutableNameMatch matches, const void* context) {
     foundAppWindow = nullptr;
-    EnumWindows(EnumAppWindowProc, reinterpret_cast<LPARAM>(fileName));
+    appNameMatches = matches;
+    appNameContext = context;
+    EnumWindows(EnumAppWindowProc, 0);
     return reinterpret_cast<InstanceWindow>(foundAppWindow);
 }
 

@@ -46,7 +46,8 @@ def run(args, env=None, timeout=120, cwd=None, input=None, text_mode_line_ends=F
 def clean_env(**extra):
     """The test process's environment without the launcher's switches, plus the given values."""
     env = {k: v for k, v in os.environ.items()
-           if k not in ("TRACE", "_JAVA_LAUNCHER_DEBUG", "WENDMOOR_SYSROOT", "JAVA_TOOL_OPTIONS")}
+           if k not in ("TRACE", "_JAVA_LAUNCHER_DEBUG", "WENDMOOR_SYSROOT", "JAVA_TOOL_OPTIONS",
+                        "XDG_RUNTIME_DIR")}
     env.update({k: str(v) for k, v in extra.items()})
     return env
 
@@ -299,8 +300,8 @@ def other_user():
     import pwd
     if os.geteuid() != 0 or not (shutil.which("useradd") and shutil.which("setpriv")):
         pytest.skip("needs root, useradd and setpriv to make and use a second local account")
-    name = f"wendmoor-other{_worker_index()}"
-    subprocess.run(["userdel", name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Unique per process: test runs of several checkouts may share one machine.
+    name = f"wmother{os.getpid()}"
     for _ in range(50):  # workers making their accounts at once wait for each other's lock
         made = subprocess.run(["useradd", "--system", "--no-create-home", "--shell",
                                "/usr/sbin/nologin", name], stderr=subprocess.PIPE)
@@ -310,3 +311,15 @@ def other_user():
     assert made.returncode == 0, made.stderr
     yield OtherUser(pwd.getpwnam(name))
     subprocess.run(["userdel", name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+@pytest.fixture
+def busy_cpu():
+    """Every core kept busy for the test's length, so that launches that meet in a shared folder
+    meet with their steps drawn out, as on a loaded machine."""
+    burners = [subprocess.Popen(["python3", "-c", "while True: pass"])
+               for _ in range(os.cpu_count() or 2)]
+    yield
+    for burner in burners:
+        burner.kill()
+        burner.wait()

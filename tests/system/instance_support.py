@@ -16,8 +16,9 @@ from conftest import (BUILD, LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, pa
 HANDOFF_TAG = 0xCAFE
 
 # A single-instance application: main and every initSingleApplication call append one line
-# "<kind> <count>\t<arg>\t<arg>..." to $SINGLE_RECORD; main then waits until $SINGLE_WAIT
-# hand-offs arrived (at most $SINGLE_TIMEOUT_MS) and returns.
+# "<kind> <count>\t<arg>\t<arg>..." to $SINGLE_RECORD (initSingleApplication after sleeping
+# $SINGLE_INIT_SLEEP_MS); main then waits until $SINGLE_WAIT hand-offs arrived (at most
+# $SINGLE_TIMEOUT_MS) and returns.
 SINGLE_APP = {
     "t/Single.java": """package t;
 import java.nio.charset.StandardCharsets;
@@ -35,6 +36,7 @@ public class Single {
         }
     }
     public static void initSingleApplication(String[] a) throws Exception {
+        Thread.sleep(Long.parseLong(System.getenv().getOrDefault("SINGLE_INIT_SLEEP_MS", "0")));
         record("init", a);
         synchronized (lock) { handoffs++; lock.notifyAll(); }
     }

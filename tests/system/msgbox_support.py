@@ -1,7 +1,7 @@
 """Runs a Windows program under the message box reader, which logs and closes each box it shows."""
 import re
 import time
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 
 from conftest import BUILD, run
 
@@ -13,6 +13,8 @@ READER_TIMEOUT_EXIT = 124
 class MessageBox:
     title: str
     text: str
+    # The labels of its buttons ("OK", "Yes|No"); not part of what makes two boxes equal.
+    buttons: str = field(default="", compare=False)
 
 
 _ESCAPE = re.compile(r"\\(x[0-9a-f]{2}|.)")
@@ -29,9 +31,9 @@ def parse_box_log(log_text):
     boxes = []
     for line in log_text.splitlines():
         assert line != "timeout", "the program did not end before the message box reader's timeout"
-        kind, title, text = line.split("\t")
+        kind, title, text, buttons = line.split("\t")
         assert kind == "box", line
-        boxes.append(MessageBox(unescape(title), unescape(text)))
+        boxes.append(MessageBox(unescape(title), unescape(text), unescape(buttons)))
     return boxes
 
 

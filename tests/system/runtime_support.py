@@ -1,7 +1,12 @@
 """Runtime layouts for the runtime discovery tests: launcher copies beside a runtime, registry
 files of the Linux stand-in, and fake runtimes made of small files."""
 import shutil
+import subprocess
 from pathlib import Path
+
+import pytest
+
+from conftest import PACKER
 
 KEY1 = r"SOFTWARE\Corvane Ltd.\Java Runtime Environment"
 KEY2 = r"SOFTWARE\Tamberlin Ltd.\Java Runtime Environment"
@@ -76,8 +81,10 @@ def copy_windows_jre(source, target, jvm_cfg=None):
     return Path(target)
 
 
-# The vendors' keys and Java's own, deleted before a registry test writes its keys.
-REGISTRY_ROOTS = (r"SOFTWARE\Corvane Ltd.", r"SOFTWARE\Tamberlin Ltd.", r"Software\JavaSoft")
+# The vendors' keys, Java's own and those of the distributions' installers, deleted before a
+# registry test writes its keys.
+REGISTRY_ROOTS = (r"SOFTWARE\Corvane Ltd.", r"SOFTWARE\Tamberlin Ltd.", r"Software\JavaSoft",
+                  r"SOFTWARE\Eclipse Adoptium", r"SOFTWARE\Microsoft\JDK", r"SOFTWARE\Azul Systems")
 
 
 def set_wine_registry(wine, entries, view64=True):
@@ -86,3 +93,23 @@ def set_wine_registry(wine, entries, view64=True):
     if entries:
         wine.regedit(registry_text(entries), view64=view64)
 
+
+@pytest.fixture
+def clean_registry(wine):
+    """Both registry views emptied of the runtime keys before and after: a registry test must not
+    see what any earlier test of this worker's prefix left in either view."""
+    for view64 in (True, False):
+        set_wine_registry(wine, {}, view64=view64)
+    yield
+    for view64 in (True, False):
+        set_wine_registry(wine, {}, view64=view64)
+
+
+def _packer_offers(option):
+    usage = subprocess.run([str(PACKER), "--help"], capture_output=True, text=True)
+    return option in usage.stdout + usage.stderr
+
+
+# The search settings are launch settings: a launcher carries them once the packer writes them.
+needs_search_settings = pytest.mark.skipif(
+    not _packer_offers("--find-installed-java"), reason="this packer writes no launch settings")

@@ -169,6 +169,20 @@ def test_simultaneous_first_launches_all_run_the_whole_file(app):
     assert app.path_for(md5_text(app.jar.read_bytes())).read_bytes() == app.jar.read_bytes()
 
 
+def test_simultaneous_first_launches_under_load(app, jars, busy_cpu):
+    """Rounds of sixteen first launches of a new version at once on a busy machine: every one
+    runs the whole archive."""
+    for round_number in range(3):
+        jar = jars[(round_number + 1) % 2]
+        app.repack(jar=jar)
+        launches = [app.start() for _ in range(16)]
+        results = [(p.wait(timeout=300), p.stdout.read().decode(), p.stderr.read().decode())
+                   for p in launches]
+        for code, out, err in results:
+            assert code == 0 and "NoClassDefFoundError" not in err, (round_number, err)
+        assert app.path_for(md5_text(jar.read_bytes())).read_bytes() == jar.read_bytes()
+
+
 def test_safe_delete_leaves_the_file_when_the_vm_ends(app):
     result = app.launch("3")
     assert result.returncode == 3, result

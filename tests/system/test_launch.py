@@ -106,7 +106,8 @@ def test_no_runtime_ends_with_code_2(tmp_path):
     result = run([launcher], env=clean_env(WENDMOOR_SYSROOT=tmp_path))
     assert result.returncode == 2, result
     found_nothing = result.stderr.index("Error: could not find java.dll\nBuild ")
-    assert result.stderr.index("Error: could not find Java 2 Runtime Environment ((null)).\nBuild ") > found_nothing
+    assert result.stderr.index("Error: could not find Java 2 Runtime Environment ((null)).\n"
+                               f"Searched: {tmp_path}/lib/libjava.so (missing); ") > found_nothing
 
 
 def test_debug_lines_without_trace(tmp_path, programs):

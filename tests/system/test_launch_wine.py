@@ -81,15 +81,21 @@ def runtime_failure_app(tmp_path, target, launcher, case):
 
 
 JVM_DLL = r"\jre\bin\server\jvm.dll"
-# id, exit code, ReportError texts in order, a part of standard error (with <app> for the
-# launcher copy's folder).
+NO_JRE = "Error: could not find Java 2 Runtime Environment ((null)).\n"
+SEARCHED = ("Searched: <app>\\bin\\java.dll (missing); <app>\\jre\\bin\\java.dll (missing); "
+            "HKLM\\SOFTWARE\\Corvane Ltd.\\Java Runtime Environment (no such key); "
+            "HKLM\\SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment (no such key)\n")
+# id, exit code, ReportError texts in order (per build where they differ: a box shows the whole
+# report, standard error is read from the report's last line on), a part of standard error;
+# <app> stands for the launcher copy's folder.
 RUNTIME_FAILURES = [
-    ("no-jre", 2, ["Error: could not find java.dll\n",
-                   "Error: could not find Java 2 Runtime Environment ((null)).\n"], None),
+    ("no-jre", 2, {True: ["Error: could not find java.dll\n", NO_JRE + SEARCHED],
+                   False: ["Error: could not find java.dll\n", SEARCHED]}, None),
     ("comment-only-cfg", 3,
      ["Error: the Config File <app>\\jre\\lib\\jvm.cfg names no Java Virtual Machine.\n"], None),
     ("no-jvm-dll", 5, ["Error: could not find a Java Virtual Machine.\n"], None),
-    ("other-bitness", 6, [], "Error loading: <app>" + JVM_DLL + "\n"),
+    ("other-bitness", 6, ["Error: <app>" + JVM_DLL + " is a <other> library; this launcher is "
+                          "<own>.\n"], None),
     ("no-default-args", 6, [], "Error: can't find JNI interfaces in: <app>" + JVM_DLL + "\n"),
 ]
 
@@ -105,8 +111,12 @@ def test_runtime_failures_end_before_the_vm(tmp_path, request, target, launcher,
     run = launch(wine, exe, windowed, log_path=tmp_path / "stub.log")
 
     app_dir = wine.windows_path(exe.parent.parent)
+    bitness = {"win64": "64-bit", "win32": "32-bit"}
+    expected = [text.replace("<app>", app_dir).replace("<own>", bitness[target])
+                .replace("<other>", bitness[OTHER_TARGET[target]])
+                for text in (reports[windowed] if isinstance(reports, dict) else reports)]
     assert run.result.returncode == code, run.result
-    assert run.reports(windowed) == [r.replace("<app>", app_dir) for r in reports], run.result
+    assert run.reports(windowed) == expected, run.result
     if stderr_part:
         assert stderr_part.replace("<app>", app_dir) in run.result.stderr, run.result
     assert run.log == []  # the VM was never entered

@@ -6,8 +6,8 @@ from pathlib import Path
 import pytest
 
 from conftest import BUILD, WIN32_LAUNCHER, WIN64_LAUNCHER
-from runtime_support import (KEY1, KEY2, KEY3, PAST_BINDING, copy_windows_jre, expand_sz,
-                             launcher_copy, registered, set_wine_registry)
+from runtime_support import (KEY1, KEY2, KEY3, PAST_BINDING, clean_registry, copy_windows_jre,  # noqa: F401
+                             expand_sz, launcher_copy, registered, set_wine_registry)
 
 BUILDS = {
     "win64": (WIN64_LAUNCHER, BUILD / "win64", "amd64"),
@@ -37,17 +37,6 @@ def launch(wine, build, exe, *args, debug=True):
 def fatal(build, result, boxes, text):
     """Whether a ReportError text was shown on the build's channel."""
     return text in boxes if build == "win32" else text in result.stderr
-
-
-@pytest.fixture
-def clean_registry(wine):
-    # Both views are emptied before and after: a registry test must not see what any earlier
-    # test of this worker's prefix left in either view.
-    for view64 in (True, False):
-        set_wine_registry(wine, {}, view64=view64)
-    yield
-    for view64 in (True, False):
-        set_wine_registry(wine, {}, view64=view64)
 
 
 def app_with_private_jre(tmp_path, build, layout, jre=None):
@@ -231,15 +220,15 @@ def test_entry_without_library_falls_through_to_the_next(wine, tmp_path):
 
 
 @pytest.mark.parametrize("build", BUILDS)
-def test_library_of_the_other_bitness_does_not_load(wine, tmp_path, build):
+def test_library_of_the_other_bitness_is_named_before_loading(wine, tmp_path, build):
     exe, home = app_with_private_jre(tmp_path, build, "jre-folder", jre=stub_jre(OTHER[build]))
     result, boxes = launch(wine, build, exe)
     jvm = f"{wine.windows_path(home)}\\bin\\server\\jvm.dll"
-    assert f"Error loading: {jvm}\n" in result.stderr, result
+    bits = {"win64": "64-bit", "win32": "32-bit"}
+    message = f"Error: {jvm} is a {bits[OTHER[build]]} library; this launcher is {bits[build]}.\n"
+    assert fatal(build, result, boxes, message), (result, boxes)
+    assert "Error loading" not in result.stderr, result
     assert result.returncode == 6, (result, boxes)
-    assert boxes == [], boxes  # the binding reports on standard error, never in a box
-    if build == "win64":
-        assert f"Loading {jvm} failed: error code " in result.stderr, result
 
 
 @pytest.mark.parametrize("build", BUILDS)

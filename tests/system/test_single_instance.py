@@ -220,18 +220,77 @@ def test_wine_foreign_and_malformed_records_are_ignored(request, tmp_path):
 
 
 def test_wine_second_instance_before_the_window_exists(request, tmp_path):
+    """A name held by a live launcher that never makes its receiver: the second launcher tries
+    for a while and then says that it could not hand over; it never becomes a second first."""
     require_wine_builds("win64")
     wine = request.getfixturevalue("wine")
     main_class = "com.example.NoWindowYet"
-    # Holds the instance's name the way a first instance does before its window exists.
-    holder = wine_start(wine, instance_peer(), "hold", main_class, 6000, env=wine.env())
-    assert holder.stdout.readline().strip() == b"held"
-    result, log = run_second(wine, tmp_path, "win64", main_class, "a", trace=True)
+    holder = wine_start(wine, instance_peer(), "hold", main_class, 60000, env=wine.env())
+    try:
+        assert holder.stdout.readline().strip() == b"held"
+        result, log = run_second(wine, tmp_path, "win64", main_class, "a", trace=True)
+    finally:
+        holder.kill()
+        holder.wait()
     assert result.returncode == 1, result
     assert "IsFirstInstance FALSE\n" in result.stderr and "HWND 0\n" in result.stderr, result
     assert "NotifyFirstInstance SendMessage" not in result.stderr
+    assert f"Could not hand the arguments to the running instance of {main_class}\n" \
+        in result.stderr, result
     assert events(log, "destroy") and events(log, "main-args") == []
-    assert wine_finish(holder)[0] == 0
+
+
+def test_wine_second_instance_waits_for_a_receiver_made_late(request, tmp_path):
+    require_wine_builds("win64")
+    wine = request.getfixturevalue("wine")
+    main_class = "com.example.LateWindow"
+    late = wine_start(wine, instance_peer(), "serve-late", main_class, 1500, env=wine.env())
+    assert late.stdout.readline().strip() == b"held"
+    result, log = run_second(wine, tmp_path, "win64", main_class, "a", "bc")
+    code, out, _ = wine_finish(late)
+    assert result.returncode == 1, result
+    assert code == 0 and out == "got 14\n", out  # the record of "a" and "bc"
+    assert events(log, "main-args") == []
+
+
+def test_wine_first_instance_that_ends_leaves_the_second_first(request, tmp_path):
+    require_wine_builds("win64")
+    wine = request.getfixturevalue("wine")
+    main_class = "com.example.EndsEarly"
+    holder = wine_start(wine, instance_peer(), "hold", main_class, 60000, env=wine.env())
+    assert holder.stdout.readline().strip() == b"held"
+    exe = wine_stub_app(wine, tmp_path, "win64", WIN64_LAUNCHER, main_class,
+                        "single-instance\nprint-args", name="secondwin64")
+    log = tmp_path / "second.log"
+    second = wine_start(wine, exe, "kept",
+                        env=wine.env(WENDMOOR_STUBJVM_LOG=wine.windows_path(log), TRACE="1"))
+    # The holder ends (its mutex abandoned) once the second launcher has found the name held.
+    seen = b""
+    for line in iter(second.stderr.readline, b""):
+        seen += line
+        if b"IsFirstInstance FALSE" in line:
+            break
+    holder.kill()
+    holder.wait()
+    code, _, err = wine_finish(second)
+    assert b"IsFirstInstance FALSE" in seen, seen
+    assert code == 0, err
+    assert "The first instance has ended; this is the instance now\n" in err, err
+    assert [e["args"] for e in events(read_stub_log(log), "main-args")] == [["kept"]]
+
+
+def test_wine_receiver_ignores_close_and_quit_from_outside(request, tmp_path):
+    require_wine_builds("win64")
+    wine = request.getfixturevalue("wine")
+    main_class = "com.example.Unclosable"
+    running = WineFirstInstance(wine, tmp_path, "win64", main_class, handoffs=1)
+    closed = wine.run(instance_peer(), "close", main_class)
+    assert closed.stdout == "closed\n", closed
+    result, _ = run_second(wine, tmp_path, "win64", main_class, "after", "close")
+    assert result.returncode == 1, result
+    code, _, err = running.finish()
+    assert code == 0, err
+    assert running.handed_over() == [["after", "close"]]
 
 
 def test_wine_without_init_single_application_instances_run_side_by_side(request, tmp_path):

@@ -107,4 +107,18 @@ TEST(RegistryFile, KeyExistsForParentsButNotForSiblingsWithALongerName) {
     EXPECT_FALSE(file.KeyExists("Software\\Vendor2\\Prod"));
 }
 
+TEST(RegistryFile, SubKeyNamesAsSpelledOnceEachAlsoForKeysOnlyNamedByDeeperSections) {
+    RegistryFile file = RegistryFile::Parse(
+        "REGEDIT4\n[HKLM\\SOFTWARE\\Eclipse Adoptium\\JDK\\17.0.8.7-hotspot\\hotspot\\MSI]\n"
+        "[HKLM\\SOFTWARE\\Eclipse Adoptium\\JDK\\21.0.1.12-hotspot]\n"
+        "[HKLM\\SOFTWARE\\Eclipse Adoptium\\JDK\\21.0.1.12-hotspot\\hotspot]\n"
+        "[HKLM\\SOFTWARE\\Eclipse Adoptium\\JDK2]\n");
+    EXPECT_EQ(file.SubKeyNames("software\\eclipse adoptium\\jdk"),
+              (std::vector<std::string>{"17.0.8.7-hotspot", "21.0.1.12-hotspot"}));
+    EXPECT_EQ(file.SubKeyNames("SOFTWARE\\Eclipse Adoptium"),
+              (std::vector<std::string>{"JDK", "JDK2"}));
+    EXPECT_TRUE(file.SubKeyNames("SOFTWARE\\Eclipse Adoptium\\JDK2").empty());
+    EXPECT_TRUE(file.SubKeyNames("SOFTWARE\\Nothing").empty());
+}
+
 } // namespace

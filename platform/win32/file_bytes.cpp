@@ -1,0 +1,78 @@
+#include "platform/file_bytes.h"
+
+#include <windows.h>
+
+namespace platform {
+
+std::optional<std::string> ReadFileBytes(const char* path, std::uint64_t offset,
+                                         std::size_t maxSize) {
+    HANDLE file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::optional<std::string> bytes;
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (GetFileType(file) == FILE_TYPE_DISK &&
+        SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) {
+        std::string data(maxSize, '\0');
+        std::size_t filled = 0;
+        bool failed = false;
+        while (filled < maxSize) {
+            const DWORD chunk =
+                static_cast<DWORD>(maxSize - filled < (1u << 30) ? maxSize - filled : 1u << 30);
+            DWORD count = 0;
+            if (!ReadFile(file, data.data() + filled, chunk, &count, nullptr)) {
+                failed = true;
+                break;
+            }
+            if (count == 0)
+                break;
+            filled += count;
+        }
+        if (!failed) {
+            data.resize(filled);
+            bytes = std::move(data);
+        }
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+std::optional<std::vector<FolderEntry>> ListFolder(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    std::string pattern = path;
+    if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/')
+        pattern += '\\';
+    pattern += '*';
+    std::vector<FolderEntry> entries;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? std::optional(entries) : std::nullopt;
+    do {
+        const std::string name = found.cFileName;
+        // "?" cannot stand in a Windows file name: it marks a character that the ANSI code
+        // page does not hold, and such a name would not open again.
+        if (name == "." || name == ".." || name.find('?') != std::string::npos)
+            continue;
+        entries.push_back({name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return entries;
+}
+
+std::optional<std::string> ResolvedPath(const char* path) {
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+        return std::nullopt;
+    char full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full)
+        return std::nullopt;
+    return std::string(full, length);
+}
+
+} // namespace platform

@@ -1,0 +1,9 @@
+#include "platform/system_runtimes.h"
+
+namespace platform {
+
+std::vector<std::string> SystemRuntimeFolders() {
+    return {};
+}
+
+} // namespace platform

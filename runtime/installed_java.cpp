@@ -1,0 +1,194 @@
+#include "runtime/installed_java.h"
+
+#include "core/diagnostics.h"
+#include "core/path_names.h"
+#include "platform/environment.h"
+#include "platform/file_bytes.h"
+#include "platform/file_status.h"
+#include "platform/jre_layout.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/system_runtimes.h"
+#include "runtime/bounded_path.h"
+#include "runtime/installer_registry_table.h"
+#include "runtime/jre_home.h"
+#include "runtime/library_bitness.h"
+#include "runtime/runtime_candidate.h"
+#include "runtime/search_log.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+constexpr int kRegistryValueBufferSize = 1024;
+
+bool IsSeparator(char c) {
+    return c == platform::kDirSeparator || c == '/';
+}
+
+// Installers write homes with a trailing separator; the launcher composes paths without one.
+std::string WithoutTrailingSeparators(std::string path) {
+    while (path.size() > 1 && IsSeparator(path.back()))
+        path.pop_back();
+    return path;
+}
+
+std::string ViewName(platform::RegistryView view) {
+    return view == platform::RegistryView::Bits64 ? "64-bit view" : "32-bit view";
+}
+
+class CandidateList {
+  public:
+    void Add(const std::string& home, const std::string& place) {
+        const std::string trimmed = WithoutTrailingSeparators(home);
+        const std::string identity = platform::ResolvedPath(trimmed.c_str()).value_or(trimmed);
+        if (seen_.insert(identity).second)
+            candidates_.push_back({trimmed, place});
+    }
+    std::vector<RuntimeCandidate> Take() { return std::move(candidates_); }
+
+  private:
+    std::vector<RuntimeCandidate> candidates_;
+    std::set<std::string> seen_;
+};
+
+void AddRegistryShape(CandidateList& list, const InstallerRegistryShape& shape,
+                      platform::RegistryView view) {
+    const std::string keyPlace =
+        std::string("HKLM\\") + shape.versionsKey + " (" + ViewName(view) + ")";
+    platform::RegistryKey versions =
+        platform::OpenMachineRegistryKeyInView(shape.versionsKey, view);
+    if (versions == nullptr) {
+        NoteSearchedPlace(keyPlace, "no such key");
+        return;
+    }
+    const std::string_view prefix = shape.versionPrefix;
+    bool anyVersion = false;
+    for (const std::string& version : platform::RegistrySubKeyNames(versions)) {
+        if (!std::string_view(version).starts_with(prefix))
+            continue;
+        anyVersion = true;
+        std::string subKey = version;
+        if (shape.belowVersion[0] != '\0')
+            subKey += std::string("\\") + shape.belowVersion;
+        const std::string place = std::string("HKLM\\") + shape.versionsKey + "\\" + subKey + "\\" +
+                                  shape.homeValue + " (" + ViewName(view) + ")";
+        platform::RegistryKey versionKey =
+            platform::OpenRegistrySubKeyInView(versions, subKey.c_str(), view);
+        char home[kRegistryValueBufferSize];
+        if (versionKey == nullptr ||
+            !ReadRegistryString(versionKey, shape.homeValue, home, sizeof home))
+            NoteSearchedPlace(place, "no readable value");
+        else
+            list.Add(home, place);
+        platform::CloseRegistryKey(versionKey);
+    }
+    if (!anyVersion)
+        NoteSearchedPlace(keyPlace, "no version registered");
+    platform::CloseRegistryKey(versions);
+}
+
+void AddJavaHome(CandidateList& list) {
+    const auto javaHome = platform::EnvironmentText("JAVA_HOME");
+    if (!javaHome || javaHome->empty())
+        NoteSearchedPlace("JAVA_HOME", javaHome ? "empty" : "not set");
+    else
+        list.Add(*javaHome, "JAVA_HOME");
+}
+
+std::string Unquoted(std::string entry) {
+    if (entry.size() >= 2 && entry.front() == '"' && entry.back() == '"')
+        return entry.substr(1, entry.size() - 2);
+    return entry;
+}
+
+// The first java command on PATH, as a shell would run it, and the runtime that holds it.
+void AddJavaOnPath(CandidateList& list) {
+    const std::string path = platform::EnvironmentText("PATH").value_or("");
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(platform::kPathListSeparator, start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string folder = Unquoted(path.substr(start, end - start));
+        start = end + 1;
+        if (folder.empty())
+            continue;
+        const std::string command = WithoutTrailingSeparators(folder) +
+                                    platform::kDirSeparatorText + platform::kJavaCommandName;
+        const auto resolved = platform::ResolvedPath(command.c_str());
+        if (!resolved)
+            continue;
+        // <home>/bin/java: two levels up.
+        const std::string place = "PATH (" + *resolved + ")";
+        if (const auto home = AncestorFolder(*resolved, 2); home && !home->empty())
+            list.Add(*home, place);
+        else
+            NoteSearchedPlace(place, "not in a runtime's bin folder");
+        return;
+    }
+    NoteSearchedPlace("PATH", std::string("no ") + platform::kJavaCommandName);
+}
+
+void AddSystemRuntimeFolders(CandidateList& list) {
+    for (const std::string& folder : platform::SystemRuntimeFolders()) {
+        auto entries = platform::ListFolder(folder.c_str());
+        if (!entries) {
+            NoteSearchedPlace(folder, "no such folder");
+            continue;
+        }
+        std::sort(entries->begin(), entries->end(),
+                  [](const auto& a, const auto& b) { return a.name < b.name; });
+        for (const platform::FolderEntry& entry : *entries)
+            if (entry.isFolder)
+                list.Add(folder + platform::kDirSeparatorText + entry.name,
+                         folder + platform::kDirSeparatorText + entry.name);
+    }
+}
+
+} // namespace
+
+std::vector<RuntimeCandidate> InstalledRuntimeCandidates() {
+    CandidateList list;
+    constexpr platform::RegistryView kOwnView = kLauncherBitness == LibraryBitness::Bits64
+                                                    ? platform::RegistryView::Bits64
+                                                    : platform::RegistryView::Bits32;
+    constexpr platform::RegistryView kOtherView = kOwnView == platform::RegistryView::Bits64
+                                                      ? platform::RegistryView::Bits32
+                                                      : platform::RegistryView::Bits64;
+    for (platform::RegistryView view : {kOwnView, kOtherView})
+        for (const InstallerRegistryShape& shape : kInstallerRegistryShapes)
+            AddRegistryShape(list, shape, view);
+    AddJavaHome(list);
+    AddJavaOnPath(list);
+    AddSystemRuntimeFolders(list);
+    return list.Take();
+}
+
+bool FindInstalledJava(char* buffer, int size, const JavaSearchOptions& options) {
+    const std::vector<RuntimeCandidate> candidates = InstalledRuntimeCandidates();
+    std::vector<std::optional<std::vector<int>>> accepted;
+    for (const RuntimeCandidate& candidate : candidates) {
+        CandidateCheck check = CheckInstalledRuntime(candidate.home, options.versionRange);
+        char fits[kJrePathBufferSize];
+        if (check.refusal.empty() && !ComposePath(fits, sizeof fits, {candidate.home.c_str()}))
+            check.refusal = "path too long";
+        if (!check.refusal.empty()) {
+            Trace("Passed over %s from %s: %s\n", candidate.home.c_str(), candidate.place.c_str(),
+                  check.refusal.c_str());
+            NoteSearchedPlace(candidate.place + " " + candidate.home, check.refusal);
+            accepted.emplace_back();
+        } else {
+            Trace("Installed runtime %s from %s\n", candidate.home.c_str(),
+                  candidate.place.c_str());
+            accepted.emplace_back(check.version);
+        }
+    }
+    const auto chosen = ChooseRuntime(accepted, options.versionRange.has_value());
+    if (!chosen)
+        return false;
+    Trace("Using installed runtime %s from %s\n", candidates[*chosen].home.c_str(),
+          candidates[*chosen].place.c_str());
+    return ComposePath(buffer, size, {candidates[*chosen].home.c_str()});
+}

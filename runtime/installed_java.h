@@ -1,0 +1,21 @@
+// The runtimes installed on the machine the usual ways: by the installers of today's Java
+// distributions (their registry keys, both registry views), JAVA_HOME, the java command on PATH
+// and the system's runtime folders.
+#pragma once
+
+#include "runtime/java_search_options.h"
+
+#include <string>
+#include <vector>
+
+struct RuntimeCandidate {
+    std::string home;
+    std::string place; // where the search found it, for trace lines and the no-runtime message
+};
+
+// Every runtime home these places name, in search order; a home named twice is kept once.
+std::vector<RuntimeCandidate> InstalledRuntimeCandidates();
+
+// Checks each candidate, notes and traces each one passed over, and writes the home of the one
+// taken into buffer. False when none may be taken.
+bool FindInstalledJava(char* buffer, int size, const JavaSearchOptions& options);

@@ -1,0 +1,3 @@
+#include "runtime/java_search_options.h"
+
+JavaSearchOptions javaSearchOptions;

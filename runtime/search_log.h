@@ -1,0 +1,14 @@
+// The places the runtime search looked at and what it found wrong there, for the message that
+// tells a user why no runtime was found.
+#pragma once
+
+#include <string>
+
+// Records one place ("C:\App\jre\bin\java.dll", a registry key, JAVA_HOME) and why it gave no
+// runtime ("missing", "Java 11, outside 17..21").
+void NoteSearchedPlace(const std::string& place, const std::string& outcome);
+
+// "Searched: <place> (<outcome>); ...\n", or an empty text when nothing was noted.
+std::string SearchedPlacesLine();
+
+void ForgetSearchedPlaces();

@@ -1,0 +1,291 @@
+"""Finding Java where users have it, Linux launcher with the machine's real JDKs: class path
+wildcards, the bitness of the VM library and the places named when no runtime is found."""
+import os
+import zipfile
+
+import pytest
+
+from conftest import LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, pack, run
+from launch_support import make_private_jre_app
+from runtime_support import (KEY1, fake_posix_jre, launcher_copy, needs_search_settings,
+                             write_registry_file)
+
+JDKS = jdk_homes()
+ELF32_HEADER = b"\x7fELF\x01\x01\x01" + bytes(57)
+
+WILDCARD_MAIN = """package w;
+public class Main {
+    public static void main(String[] args) {
+        System.out.println(new A().name() + new B().name() + new C().name());
+        System.out.println(System.getProperty("java.class.path"));
+    }
+}
+"""
+
+
+def part(name):
+    return f'package w; public class {name} {{ public String name() {{ return "{name}"; }} }}'
+
+
+def jar_with(tmp_path, full_jar, entries, name):
+    """A jar of some entries of another one."""
+    target = tmp_path / name
+    with zipfile.ZipFile(full_jar) as full, zipfile.ZipFile(target, "w") as out:
+        for item in full.namelist():
+            if item in entries:
+                out.writestr(item, full.read(item))
+    return target
+
+
+@pytest.fixture(scope="module")
+def wildcard_jars(tmp_path_factory):
+    """main.jar holds w.Main alone; a.jar, b.jar and c.jar one class each."""
+    tmp = tmp_path_factory.mktemp("wildcard")
+    full = build_jar(tmp, {"w/Main.java": WILDCARD_MAIN, **{f"w/{n}.java": part(n) for n in "ABC"}},
+                     "full.jar")
+    return {name: jar_with(tmp, full, {f"w/{cls}.class"}, f"{name}.jar")
+            for name, cls in (("main", "Main"), ("a", "A"), ("b", "B"), ("c", "C"))}
+
+
+def test_class_path_wildcard_gives_the_folder_jars_in_name_order(tmp_path, wildcard_jars):
+    launcher = make_private_jre_app(tmp_path, JDKS[0], jar=wildcard_jars["main"], pack_options=[
+        "--main-class", "w.Main", "--class-path", "#lib/*:#missing/*"])
+    lib = launcher.parent / "lib"
+    lib.mkdir()
+    for name in ("c", "a", "b"):
+        (lib / f"{name}.jar").write_bytes(wildcard_jars[name].read_bytes())
+    (lib / "nested.jar").mkdir()  # a folder is no jar
+    (lib / "notes.txt").write_text("not a jar")
+    result = run([launcher], env=clean_env(WENDMOOR_SYSROOT=tmp_path, TRACE="1"))
+    assert result.returncode == 0, result
+    *_, classes, class_path = result.stdout.splitlines()
+    assert classes == "ABC", result
+    assert class_path.split(":")[1:] == [str(lib / f"{n}.jar") for n in "abc"], result
+    assert f"Class path entry left out: {launcher.parent}/missing/* (no such folder)\n" \
+        in result.stderr, result
+
+
+def test_vm_library_of_the_other_bitness_is_named(tmp_path):
+    app = tmp_path / "app"
+    launcher = launcher_copy(LINUX_LAUNCHER, app / "bin")
+    home = fake_posix_jre(app / "jre", library_bytes=ELF32_HEADER)
+    result = run([launcher], env=clean_env(WENDMOOR_SYSROOT=tmp_path))
+    assert result.returncode == 6, result
+    assert f"Error: {home}/lib/server/libjvm.so is a 32-bit library; this launcher is 64-bit.\n" \
+        "Build " in result.stderr, result
+    assert "Error loading" not in result.stderr, result
+
+
+def test_no_runtime_names_each_place_and_why(tmp_path):
+    sysroot = tmp_path / "sysroot"
+    launcher = launcher_copy(LINUX_LAUNCHER, tmp_path / "app" / "bin")
+    write_registry_file(sysroot, {KEY1: {"CurrentVersion": "17"}})
+    result = run([launcher], env=clean_env(WENDMOOR_SYSROOT=sysroot))
+    assert result.returncode == 2, result
+    app = tmp_path / "app"
+    assert result.stderr.endswith(
+        "Error: could not find Java 2 Runtime Environment (17).\n"
+        f"Searched: {app}/lib/libjava.so (missing); {app}/jre/lib/libjava.so (missing); "
+        f"HKLM\\{KEY1}\\17 (no such key); "
+        "HKLM\\SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment (no such key)\n"
+        "Build " + result.stderr.rsplit("Build ", 1)[1]), result
+
+
+# ---------------------------------------------------------------------------------------------
+# What a vendor chooses at packing time: the installed search, a version range, the vendor's
+# message and the user's VM options file.
+
+REPORT_MAIN = """package r;
+public class Main {
+    public static void main(String[] args) {
+        System.out.println("java.home=" + System.getProperty("java.home"));
+        System.out.println("maxMemory=" + Runtime.getRuntime().maxMemory());
+        System.out.println("from.file=" + System.getProperty("from.file"));
+    }
+}
+"""
+JDK17 = next((j for j in JDKS if "17" in j.name), None)
+JDK25 = next((j for j in JDKS if "25" in j.name), None)
+
+
+@pytest.fixture(scope="module")
+def report_jar(tmp_path_factory):
+    return build_jar(tmp_path_factory.mktemp("report"), {"r/Main.java": REPORT_MAIN}, "report.jar")
+
+
+def jdk(feature):
+    home = {17: JDK17, 25: JDK25}[feature]
+    if home is None:
+        pytest.skip(f"no JDK {feature} on this machine")
+    return home
+
+
+def old_runtime(folder, java_version="11.0.2"):
+    """A runtime of small files whose release file names an old Java that is not installed."""
+    home = fake_posix_jre(folder)
+    (home / "release").write_text(f'JAVA_VERSION="{java_version}"\n')
+    return home
+
+
+class Machine:
+    """The places of one search case: a machine root, a launcher without a private runtime
+    (or with one), and the environment."""
+
+    def __init__(self, tmp_path, jar, pack_options, private=None):
+        self.root = tmp_path / "sysroot"
+        (self.root / "etc" / "wendmoor").mkdir(parents=True)
+        self.app = tmp_path / "app"
+        self.launcher = self.app / "bin" / "app"
+        self.launcher.parent.mkdir(parents=True)
+        if private is not None:
+            (self.app / "jre").symlink_to(private)
+        pack(LINUX_LAUNCHER, self.launcher, "--main-class", "r.Main", "--jar", jar,
+             *pack_options)
+        self.env = {"PATH": "/nowhere"}  # no java command unless a case puts one there
+        self.registry = {}
+
+    def run(self):
+        if self.registry:
+            write_registry_file(self.root, self.registry)
+        return run([self.launcher], env=clean_env(WENDMOOR_SYSROOT=self.root, TRACE="1",
+                                                  _JAVA_LAUNCHER_DEBUG="1", **self.env))
+
+    def system_runtime(self, name, home):
+        folder = self.root / "usr" / "lib" / "jvm"
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / name).symlink_to(home)
+
+
+def shape(key, value, home):
+    return {key: {value: str(home)}}
+
+
+# id: (pack options, how the case sets up the machine, the runtime expected or None for none)
+SEARCH_CASES = {
+    "javasoft-jdk-key": ((), lambda m: m.registry.update(
+        shape(r"SOFTWARE\JavaSoft\JDK\17", "JavaHome", jdk(17))), 17),
+    "temurin-key-32-bit-view": ((), lambda m: m.registry.update(shape(
+        r"SOFTWARE\WOW6432Node\Eclipse Adoptium\JDK\25.0.3.9-hotspot\hotspot\MSI", "Path",
+        f"{jdk(25)}/")), 25),
+    "java-home": ((), lambda m: m.env.update(JAVA_HOME=str(jdk(25))), 25),
+    "java-on-path": ((), lambda m: m.env.update(PATH=f"/nowhere:{jdk(17)}/bin:/usr/bin"), 17),
+    "usr-lib-jvm": ((), lambda m: m.system_runtime("temurin-25", jdk(25)), 25),
+    "newest-in-range": (("--java-version", "17"), lambda m: (
+        m.registry.update(shape(r"SOFTWARE\JavaSoft\JDK\17", "JavaHome", jdk(17))),
+        m.env.update(JAVA_HOME=str(jdk(25)))), 25),
+    "range-below-the-newest": (("--java-version", "11..17"), lambda m: (
+        m.env.update(JAVA_HOME=str(jdk(25))), m.system_runtime("jdk-17", jdk(17))), 17),
+    "range-no-one-meets": (("--java-version", "21..21"), lambda m: (
+        m.env.update(JAVA_HOME=str(jdk(17))), m.system_runtime("jdk-25", jdk(25))), None),
+}
+
+
+@needs_search_settings
+@pytest.mark.parametrize("case", SEARCH_CASES, ids=list(SEARCH_CASES))
+def test_installed_search(tmp_path, report_jar, case):
+    options, arrange, expected = SEARCH_CASES[case]
+    machine = Machine(tmp_path, report_jar, ["--find-installed-java", *options])
+    arrange(machine)
+    result = machine.run()
+    if expected is None:
+        assert result.returncode == 2, result
+        assert f"JAVA_HOME {jdk(17)} (Java 17, outside 21..21)" in result.stderr, result
+        assert f"/usr/lib/jvm/jdk-25 {machine.root}/usr/lib/jvm/jdk-25 (Java 25, outside " \
+            "21..21)" in result.stderr, result
+        return
+    home = jdk(expected)
+    assert result.returncode == 0, result
+    assert f"Using installed runtime {home} from " in result.stderr or \
+        f"Using installed runtime {machine.root}/usr/lib/jvm/" in result.stderr, result
+    assert f"java.home={home}\n" in result.stdout, result
+
+
+@needs_search_settings
+def test_range_passes_over_the_private_runtime(tmp_path, report_jar):
+    old = old_runtime(tmp_path / "old-jdk")
+    machine = Machine(tmp_path, report_jar, ["--find-installed-java", "--java-version", "17..21"],
+                      private=old)
+    machine.env.update(JAVA_HOME=str(jdk(17)))
+    result = machine.run()
+    assert result.returncode == 0, result
+    assert f"Passed over {machine.app}/jre from the private runtime: Java 11, outside 17..21\n" \
+        in result.stderr, result
+    assert f"java.home={jdk(17)}\n" in result.stdout, result
+
+
+@needs_search_settings
+def test_range_without_the_installed_search_only_checks_the_usual_places(tmp_path, report_jar):
+    machine = Machine(tmp_path, report_jar, ["--java-version", "17"],
+                      private=old_runtime(tmp_path / "jdk8", "1.8.0_392"))
+    machine.env.update(JAVA_HOME=str(jdk(17)))
+    result = machine.run()
+    assert result.returncode == 2, result
+    assert f"Searched: {machine.app}/lib/libjava.so (missing); the private runtime " \
+        f"{machine.app}/jre (Java 8, outside 17); " in result.stderr, result
+    assert "JAVA_HOME" not in result.stderr, result
+
+
+@needs_search_settings
+def test_launcher_without_settings_ignores_installed_runtimes(tmp_path, report_jar):
+    machine = Machine(tmp_path, report_jar, [])
+    machine.env.update(JAVA_HOME=str(jdk(17)), PATH=f"{jdk(17)}/bin:/usr/bin")
+    machine.system_runtime("jdk-17", jdk(17))
+    result = machine.run()
+    assert result.returncode == 2, result
+    assert "JAVA_HOME" not in result.stderr and "usr/lib/jvm" not in result.stderr, result
+
+
+@needs_search_settings
+def test_no_runtime_report_carries_the_vendors_text_and_address(tmp_path, report_jar):
+    machine = Machine(tmp_path, report_jar, [
+        "--find-installed-java", "--no-java-message", "Demo needs Java 17 or later.\nAsk IT.",
+        "--download-url", "https://example.com/get-java"])
+    result = machine.run()
+    assert result.returncode == 2, result
+    searched = result.stderr[result.stderr.index("Searched: "):]
+    assert "JAVA_HOME (not set); PATH (no java); " in searched, result
+    assert searched.split("\n", 1)[1].startswith(
+        "Demo needs Java 17 or later.\nAsk IT.\nDownload: https://example.com/get-java\nBuild "), \
+        result
+
+
+@pytest.mark.parametrize("mode, used", [(0o644, True), (0o600, True), (0o666, False),
+                                        (0o664, False)])
+@needs_search_settings
+def test_vm_options_file(tmp_path, report_jar, mode, used):
+    machine = Machine(tmp_path, report_jar, ["--options-file", "--vm-options", "-Xmx64m"],
+                      private=jdk(17))
+    options = machine.launcher.parent / "app.vmoptions"
+    options.write_text("# more memory\n-Xmx96m\n\n  -Dfrom.file=yes  \nXmx1g\n")
+    options.chmod(mode)
+    result = machine.run()
+    assert result.returncode == 0, result
+    if used:
+        # After the packed -Xmx64m, so the file's -Xmx96m wins.
+        assert int(result.stdout.split("maxMemory=")[1].split()[0]) > 64 * 1024 * 1024, result
+        assert "from.file=yes\n" in result.stdout, result
+        assert f"Warning: line 5 of {options} left out: not a VM option: Xmx1g\n" \
+            in result.stderr, result
+    else:
+        assert f"VM options file {options} not used: others may write it\n" in result.stderr
+        assert "from.file=null\n" in result.stdout, result
+
+
+@needs_search_settings
+def test_vm_options_file_of_another_user_is_refused(tmp_path, report_jar):
+    import pwd
+    try:
+        nobody = pwd.getpwnam("nobody")
+    except KeyError:
+        pytest.skip("no user nobody")
+    if os.geteuid() != 0:
+        pytest.skip("needs root to give a file away")
+    machine = Machine(tmp_path, report_jar, ["--options-file"], private=jdk(17))
+    options = machine.launcher.parent / "app.vmoptions"
+    options.write_text("-Dfrom.file=yes\n")
+    options.chmod(0o644)
+    os.chown(options, nobody.pw_uid, nobody.pw_gid)
+    result = machine.run()
+    assert result.returncode == 0, result
+    assert f"VM options file {options} not used: owned by another user\n" in result.stderr
+    assert "from.file=null\n" in result.stdout, result
