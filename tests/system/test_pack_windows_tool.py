@@ -3,6 +3,7 @@ launcher formats, and leave nothing behind on bad input."""
 import pytest
 
 from conftest import BUILD, LINUX_LAUNCHER, PACKER, WIN32_LAUNCHER, WIN64_LAUNCHER, run
+from pack_support import make_jar
 
 WINDOWS_PACKERS = {"win64": BUILD / "win64" / "wendmoor-pack.exe",
                    "win32": BUILD / "win32" / "wendmoor-pack.exe"}
@@ -12,8 +13,8 @@ LAUNCHERS = {"pe32+": WIN64_LAUNCHER, "pe32": WIN32_LAUNCHER, "linux": LINUX_LAU
 @pytest.fixture(scope="module")
 def payload(tmp_path_factory):
     folder = tmp_path_factory.mktemp("windows-packer")
-    jar = folder / "app.jar"
-    jar.write_bytes(bytes(range(256)) * 4096 + b"\0tail")
+    jar = make_jar(folder / "app.jar", bytes(range(256)) * 4096 + b"\0tail",
+                   classes=["com/example/Main"])
     return folder, jar
 
 

@@ -1,0 +1,23 @@
+// The resource list of a packed launcher: the launcher's own resources with the request applied.
+#pragma once
+
+#include "pack/launcher_format.h"
+#include "pack/pack_request.h"
+
+#include <string>
+#include <vector>
+
+struct ComposedResources {
+    ResourceList resources;
+    std::vector<std::string> warnings; // for standard error, one a line
+    std::vector<std::string> notes;    // likewise: what the packer changed in what it was given
+};
+
+// Throws PackError for anything that cannot work: a jar that is no zip archive, no main class,
+// a resource asked for twice, a refused VM option, bad version information or manifest, an icon
+// that is no .ico, metadata for a launcher that cannot hold it.
+ComposedResources ComposeResources(const PackRequest& request, const LauncherImage& image);
+
+// The LAUNCH-SETTINGS text: one setting a line, "name" or "name=value", LF line ends; in a value
+// a line break is written "\n" and a backslash "\\".
+std::string LaunchSettingsText(const std::vector<LaunchSetting>& settings);
