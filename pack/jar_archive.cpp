@@ -1,6 +1,7 @@
 #include "pack/jar_archive.h"
 
 #include "pack/inflate.h"
+#include "pack/jar_manifest.h"
 
 #include <algorithm>
 #include <array>
@@ -125,13 +126,6 @@ std::uint32_t Crc32(const std::string& data) {
     return ~crc;
 }
 
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 } // namespace
 
 JarArchive::JarArchive(const Bytes& bytes) : bytes_(bytes) {
@@ -180,7 +174,7 @@ JarArchive::JarArchive(const Bytes& bytes) : bytes_(bytes) {
 
 const JarEntry* JarArchive::Find(const std::string& name, bool anyCase) const {
     for (const JarEntry& entry : entries_)
-        if (entry.name == name || (anyCase && EqualIgnoringAsciiCase(entry.name, name)))
+        if (entry.name == name || (anyCase && SameIgnoringAsciiCase(entry.name, name)))
             return &entry;
     return nullptr;
 }

@@ -24,13 +24,6 @@ std::vector<std::string> MainSectionLines(const std::string& text) {
     return lines;
 }
 
-bool SameAsciiLetters(const std::string& a, const std::string& b) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string Trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos)
@@ -40,13 +33,20 @@ std::string Trimmed(const std::string& text) {
 
 } // namespace
 
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
+           });
+}
+
 std::optional<std::string> MainManifestAttribute(const std::string& manifest,
                                                  const std::string& name) {
     for (const std::string& line : MainSectionLines(manifest)) {
         const std::size_t colon = line.find(':');
         if (colon == std::string::npos || colon + 1 >= line.size() || line[colon + 1] != ' ')
             continue; // not a header line; the runtime would not read it either
-        if (SameAsciiLetters(line.substr(0, colon), name))
+        if (SameIgnoringAsciiCase(std::string_view(line).substr(0, colon), name))
             return Trimmed(line.substr(colon + 2));
     }
     return std::nullopt;
