@@ -102,8 +102,15 @@ ComposedResources ComposeResources(const PackRequest& request, const LauncherIma
             throw PackError("--jar " + *request.jarPath + " is " + error.what());
         }
     }
+    // A MAIN-CLASS written raw or removed on purpose leaves the jar's manifest out of it.
+    const bool nameGivenOtherwise =
+        !request.mainClass && std::any_of(changes.begin(), changes.end(), [](const auto& change) {
+            return change.type == "MAIN-CLASS";
+        });
     const MainClassChoice mainClass =
-        ChooseMainClass(request.mainClass, jar ? &*jar : nullptr, request.jarPath.value_or(""));
+        nameGivenOtherwise ? MainClassChoice{}
+                           : ChooseMainClass(request.mainClass, jar ? &*jar : nullptr,
+                                             request.jarPath.value_or(""));
     composed.warnings = mainClass.warnings;
     if (mainClass.name)
         changes.push_back(TextChange("MAIN-CLASS",

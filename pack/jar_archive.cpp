@@ -109,23 +109,6 @@ void ApplyZip64Extra(const Bytes& bytes, std::uint64_t extra, std::uint64_t extr
     }
 }
 
-std::uint32_t Crc32(const std::string& data) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> values{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int bit = 0; bit < 8; ++bit)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            values[i] = c;
-        }
-        return values;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : data)
-        crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
 } // namespace
 
 JarArchive::JarArchive(const Bytes& bytes) : bytes_(bytes) {
@@ -201,9 +184,26 @@ std::string JarArchive::Read(const JarEntry& entry, std::uint64_t limit) const {
     else if (entry.method != 0)
         throw PackError(what + " uses compression method " + std::to_string(entry.method) +
                         ", which a jar cannot use");
-    if (!content || content->size() != entry.size || Crc32(*content) != entry.crc)
+    if (!content || content->size() != entry.size || ZipCrc32(*content) != entry.crc)
         throw PackError(what + " is damaged (its size or CRC does not match)");
     return *content;
+}
+
+std::uint32_t ZipCrc32(std::string_view data) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> values{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            values[i] = c;
+        }
+        return values;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : data)
+        crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    return ~crc;
 }
 
 std::optional<std::string> ReadJarManifest(const JarArchive& jar) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct JarEntry {
@@ -35,6 +36,9 @@ class JarArchive {
     const Bytes& bytes_;
     std::vector<JarEntry> entries_;
 };
+
+// The CRC-32 that zip archives record for an entry's bytes.
+std::uint32_t ZipCrc32(std::string_view bytes);
 
 // The text of META-INF/MANIFEST.MF, or none when the jar has no manifest.
 std::optional<std::string> ReadJarManifest(const JarArchive& jar);

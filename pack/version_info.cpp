@@ -72,6 +72,14 @@ std::u16string RequireUtf8(const std::string& field, const std::string& value) {
     return *text;
 }
 
+// The field's place in kFields, or the size of kFields for a field that is not there.
+std::size_t FieldRank(const std::string& field) {
+    return static_cast<std::size_t>(
+        std::find_if(std::begin(kFields), std::end(kFields),
+                     [&field](const char* known) { return field == known; }) -
+        std::begin(kFields));
+}
+
 std::string KnownFields() {
     std::string list;
     for (const char* field : kFields)
@@ -110,25 +118,20 @@ FixedVersion ParseFixedVersion(const std::string& field, const std::string& text
 }
 
 Bytes BuildVersionInfo(const std::vector<std::pair<std::string, std::string>>& fields) {
+    // The strings in the order of kFields, each at most once.
     std::vector<std::pair<std::string, std::u16string>> strings;
+    std::vector<std::size_t> ranks;
     for (const auto& [field, value] : fields) {
-        if (std::find_if(std::begin(kFields), std::end(kFields),
-                         [&](const char* known) { return field == known; }) == std::end(kFields))
+        const std::size_t rank = FieldRank(field);
+        if (rank == std::size(kFields))
             throw PackError("--version-info: unknown field '" + field + "' (" + KnownFields() +
                             ")");
-        if (std::any_of(strings.begin(), strings.end(),
-                        [&](const auto& s) { return s.first == field; }))
+        if (std::find(ranks.begin(), ranks.end(), rank) != ranks.end())
             throw PackError("--version-info " + field + " is given twice; only one can count");
-        strings.emplace_back(field, RequireUtf8(field, value));
+        const auto at = std::upper_bound(ranks.begin(), ranks.end(), rank) - ranks.begin();
+        ranks.insert(ranks.begin() + at, rank);
+        strings.emplace(strings.begin() + at, field, RequireUtf8(field, value));
     }
-    std::sort(strings.begin(), strings.end(), [](const auto& a, const auto& b) {
-        const auto rank = [](const std::string& field) {
-            return std::find_if(std::begin(kFields), std::end(kFields),
-                                [&](const char* known) { return field == known; }) -
-                   std::begin(kFields);
-        };
-        return rank(a.first) < rank(b.first);
-    });
     FixedVersion fileVersion, productVersion;
     for (const auto& [field, value] : fields) {
         if (field == "FileVersion")

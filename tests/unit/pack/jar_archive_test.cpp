@@ -13,16 +13,6 @@
 
 namespace {
 
-std::uint32_t Crc(const std::string& data) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : data) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
 void Put16(Bytes& out, std::uint32_t value) {
     out.push_back(static_cast<unsigned char>(value));
     out.push_back(static_cast<unsigned char>(value >> 8));
@@ -54,7 +44,7 @@ Bytes MakeZip(const std::vector<TestEntry>& entries, const std::string& prefix =
         Put16(zip, e.flags);
         Put16(zip, e.method);
         Put32(zip, 0);
-        Put32(zip, Crc(e.content));
+        Put32(zip, ZipCrc32(e.content));
         Put32(zip, static_cast<std::uint32_t>(data.size()));
         Put32(zip, static_cast<std::uint32_t>(e.content.size()));
         Put16(zip, static_cast<std::uint32_t>(e.name.size()));
@@ -71,7 +61,7 @@ Bytes MakeZip(const std::vector<TestEntry>& entries, const std::string& prefix =
         Put16(zip, e.flags);
         Put16(zip, e.method);
         Put32(zip, 0);
-        Put32(zip, Crc(e.content));
+        Put32(zip, ZipCrc32(e.content));
         Put32(zip, static_cast<std::uint32_t>((e.method == 0 ? e.content : e.packed).size()));
         Put32(zip, static_cast<std::uint32_t>(e.content.size()));
         Put16(zip, static_cast<std::uint32_t>(e.name.size()));
@@ -154,6 +144,11 @@ TEST(PackJar, ListsEntriesAndReadsStoredAndDeflatedOnes) {
         EXPECT_EQ(jar.Read(*jar.Find("notes.txt"), 1 << 20), RepeatingText());
         EXPECT_EQ(ReadJarManifest(jar), kManifest);
     }
+}
+
+TEST(PackJar, Crc32IsTheZipOne) {
+    EXPECT_EQ(ZipCrc32("123456789"), 0xCBF43926u); // the check value of CRC-32/ISO-HDLC
+    EXPECT_EQ(ZipCrc32(""), 0u);
 }
 
 TEST(PackJar, FindsTheManifestUnderAnyLetterCase) {
