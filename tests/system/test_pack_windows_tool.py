@@ -44,3 +44,13 @@ def test_windows_packer_refuses_what_is_no_launcher(wine, payload, packer):
     assert result.stderr.startswith("wendmoor-pack: not a launcher"), result
     assert not output.exists()
     assert not list(folder.glob("*.partial-*"))
+
+
+@pytest.mark.parametrize("packer", WINDOWS_PACKERS, ids=list(WINDOWS_PACKERS))
+def test_windows_packer_writes_no_device(wine, payload, packer):
+    folder, jar = payload
+    result = wine.run(WINDOWS_PACKERS[packer], wine.windows_path(WIN64_LAUNCHER), "NUL",
+                      "--jar", wine.windows_path(jar), "--main-class", "com.example.Main")
+    assert result.returncode == 2, result
+    assert result.stderr == ("wendmoor-pack: OUTPUT NUL is a device; the packer writes a regular "
+                             "file or nothing\n"), result
