@@ -88,9 +88,9 @@ std::string LaunchSettingsText(const std::vector<LaunchSetting>& settings) {
     return text;
 }
 
-ComposedResources ComposeResources(const PackRequest& request, const LauncherImage& image) {
+ComposedResources ComposeResources(PackRequest& request, const LauncherImage& image) {
     ComposedResources composed;
-    std::vector<ResourceChange> changes = request.changes;
+    std::vector<ResourceChange> changes = std::move(request.changes);
 
     std::optional<Bytes> jarBytes;
     std::optional<JarArchive> jar;

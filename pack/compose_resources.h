@@ -16,7 +16,8 @@ struct ComposedResources {
 // Throws PackError for anything that cannot work: a jar that is no zip archive, no main class,
 // a resource asked for twice, a refused VM option, bad version information or manifest, an icon
 // that is no .ico, metadata for a launcher that cannot hold it.
-ComposedResources ComposeResources(const PackRequest& request, const LauncherImage& image);
+// The request's resource bytes move into the result, so that a large payload is held once.
+ComposedResources ComposeResources(PackRequest& request, const LauncherImage& image);
 
 // The LAUNCH-SETTINGS text: one setting a line, "name" or "name=value", LF line ends; in a value
 // a line break is written "\n" and a backslash "\\".

@@ -28,7 +28,7 @@ void PrintLines(const char* label, const std::vector<std::string>& lines) {
         std::fprintf(stderr, "wendmoor-pack: %s: %s\n", label, line.c_str());
 }
 
-int Pack(const PackRequest& request) {
+int Pack(PackRequest& request) {
     const std::size_t expected = request.list ? 1 : 2;
     if (request.positional.size() != expected)
         throw PackError(request.list ? "--list takes one LAUNCHER"
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const PackRequest request = ParseCommandLine(argc, argv);
+        PackRequest request = ParseCommandLine(argc, argv);
         if (request.help) {
             std::fputs(UsageText().c_str(), stdout);
             return 0;
