@@ -5,7 +5,7 @@ one-word form that the VM takes."""
 import os
 import zipfile
 
-from conftest import LINUX_LAUNCHER, clean_env, java_tool, jdk_homes, pack, run
+from conftest import LINUX_LAUNCHER, clean_env, java_tool, jdk_homes, pack, private_runtime, run
 from pack_support import pack_list, packer
 
 # A package name long enough that "Main-Class: ..." runs past the 72 bytes of a manifest line.
@@ -39,7 +39,7 @@ def make_app_jar(tmp_path):
 def app_folder(tmp_path):
     folder = tmp_path / "app"
     (folder / "bin").mkdir(parents=True)
-    os.symlink(jdk_homes()[0], folder / "jre")
+    os.symlink(private_runtime(jdk_homes()[0]), folder / "jre")
     return folder
 
 
