@@ -1,5 +1,6 @@
 // The Linux launcher: an ELF image followed by an appended resource catalogue.
 #include "pack/launcher_format.h"
+#include "pack/launcher_mark_search.h"
 
 #include "formats/appended_catalogue.h"
 #include "formats/little_endian.h"
@@ -72,6 +73,9 @@ class ElfLauncher : public LauncherImage {
 
     const char* FormatName() const override { return "Linux launcher (ELF)"; }
     const ResourceList& Resources() const override { return resources_; }
+    bool CarriesLauncherMark() const override {
+        return HoldsLauncherMark(bytes_.data(), bytes_.data() + imageEnd_);
+    }
 
     std::vector<unsigned char> Rebuild(const ResourceList& resources) const override {
         // Reserved up front: the entries refer to these names, so they must never move.

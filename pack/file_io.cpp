@@ -33,3 +33,9 @@ void WriteFileAtomically(const std::string& path, const std::vector<unsigned cha
     if (!failure.empty())
         throw PackError("cannot write " + path + ": " + failure);
 }
+
+void RequireRegularFileOrNothing(const std::string& path) {
+    if (const std::string other = platform::NonRegularFileAt(path.c_str()); !other.empty())
+        throw PackError("OUTPUT " + path + " is " + other +
+                        "; the packer writes a regular file or nothing");
+}

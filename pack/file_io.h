@@ -10,3 +10,7 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path);
 // appears whole or not at all. Throws PackError on failure (and removes the temporary file).
 void WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes,
                          const std::string& modeSource);
+
+// Throws PackError when path names something other than a regular file, which writing the
+// output would replace (a device, a FIFO, a folder, a link).
+void RequireRegularFileOrNothing(const std::string& path);

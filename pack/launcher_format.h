@@ -18,8 +18,11 @@ class LauncherImage {
     virtual ~LauncherImage() = default;
     virtual const char* FormatName() const = 0;
     virtual const ResourceList& Resources() const = 0;
-    // Whether the format carries shell icons (RT_ICON and RT_GROUP_ICON resources).
+    // Whether the format carries shell icons (RT_ICON and RT_GROUP_ICON resources), version
+    // information and a manifest.
     virtual bool HoldsIcons() const { return false; }
+    // Whether the program itself (not its resources) carries the mark of this build's launchers.
+    virtual bool CarriesLauncherMark() const = 0;
     // The image with its resources replaced by the given list; warnings go to standard error.
     virtual std::vector<unsigned char> Rebuild(const ResourceList& resources) const = 0;
 };

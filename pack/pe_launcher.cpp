@@ -1,5 +1,6 @@
 // The Windows launchers (PE32 and PE32+): the resource section is rebuilt from the resource list.
 #include "pack/launcher_format.h"
+#include "pack/launcher_mark_search.h"
 #include "pack/pe_headers.h"
 #include "pack/pe_resource_directory.h"
 
@@ -35,6 +36,23 @@ class PeLauncher : public LauncherImage {
     }
     const ResourceList& Resources() const override { return resources_; }
     bool HoldsIcons() const override { return true; }
+
+    // The mark lies in the program's own sections; the resources (also those superseded by an
+    // earlier packing) are left out, since a payload may well hold a launcher.
+    bool CarriesLauncherMark() const override {
+        const DataDirectory directory = headers_.Directory(kResourceDirectoryIndex);
+        const PeSection* resources =
+            directory.address ? headers_.SectionOfRva(directory.address) : nullptr;
+        for (const PeSection& section : headers_.sections) {
+            if (&section == resources || section.sizeOfRawData == 0 ||
+                std::memcmp(section.name.data(), ".oldrsrc", 8) == 0)
+                continue;
+            const unsigned char* data = bytes_.data() + section.pointerToRawData;
+            if (HoldsLauncherMark(data, data + section.sizeOfRawData))
+                return true;
+        }
+        return false;
+    }
 
     Bytes Rebuild(const ResourceList& resources) const override {
         const Placement placement = ChoosePlacement();

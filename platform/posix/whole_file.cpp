@@ -18,6 +18,23 @@ std::int64_t RegularFileSize(const char* path) {
     return info.st_size;
 }
 
+std::string NonRegularFileAt(const char* path) {
+    struct stat info;
+    if (lstat(path, &info) != 0 || S_ISREG(info.st_mode))
+        return {};
+    if (S_ISDIR(info.st_mode))
+        return "a folder";
+    if (S_ISFIFO(info.st_mode))
+        return "a FIFO";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return "a device";
+    if (S_ISSOCK(info.st_mode))
+        return "a socket";
+    if (S_ISLNK(info.st_mode))
+        return "a symbolic link";
+    return "no regular file";
+}
+
 std::string ReplaceFileWhole(const char* path, const void* bytes, std::size_t size,
                              const char* modeSource) {
     struct stat source;
@@ -31,6 +48,11 @@ std::string ReplaceFileWhole(const char* path, const void* bytes, std::size_t si
     const bool ok = posix::WriteFully(fd, bytes, size) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     const int saved = errno;
     close(fd);
+    // Checked again right before the move, which would replace whatever stands there.
+    if (const std::string other = NonRegularFileAt(path); ok && !other.empty()) {
+        unlink(temporary.c_str());
+        return "it is " + other + ", not a regular file";
+    }
     if (!ok || std::rename(temporary.c_str(), path) != 0) {
         const int reason = ok ? errno : saved;
         unlink(temporary.c_str());

@@ -14,6 +14,36 @@ std::int64_t RegularFileSize(const char* path) {
     return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+std::string NonRegularFileAt(const char* path) {
+    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    std::string kind;
+    BY_HANDLE_FILE_INFORMATION info;
+    switch (GetFileType(file)) {
+    case FILE_TYPE_DISK:
+        if (!GetFileInformationByHandle(file, &info))
+            kind = "no regular file";
+        else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            kind = "a folder";
+        else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            kind = "a link";
+        break;
+    case FILE_TYPE_CHAR:
+        kind = "a device";
+        break;
+    case FILE_TYPE_PIPE:
+        kind = "a pipe";
+        break;
+    default:
+        kind = "no regular file";
+    }
+    CloseHandle(file);
+    return kind;
+}
+
 std::string ReplaceFileWhole(const char* path, const void* bytes, std::size_t size, const char*) {
     // A name of its own per process and attempt, created new so that nothing else is overwritten.
     std::string temporary;
@@ -41,6 +71,11 @@ std::string ReplaceFileWhole(const char* path, const void* bytes, std::size_t si
     ok = ok && FlushFileBuffers(file);
     DWORD reason = ok ? ERROR_SUCCESS : GetLastError();
     CloseHandle(file);
+    // Checked again right before the move, which would replace whatever stands there.
+    if (const std::string other = NonRegularFileAt(path); ok && !other.empty()) {
+        DeleteFileA(temporary.c_str());
+        return "it is " + other + ", not a regular file";
+    }
     if (ok &&
         !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ok = false;

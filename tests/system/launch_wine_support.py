@@ -35,8 +35,9 @@ def make_app(tmp_path, launcher, target, classes=None, pack_options=(), jre="stu
     elif jre is not None:
         install_private_jre(app, target, variant=jre.split(":", 1)[1])
     jar = make_stub_jar(tmp_path / "app.jar", classes or {MAIN_CLASS: "print hello"})
-    return pack(launcher, app / "bin" / f"{APP_NAME}.exe", "--main-class", MAIN_CLASS,
-                "--jar", jar, *pack_options)
+    removes_name = ("--remove", "MAIN-CLASS") in zip(pack_options, pack_options[1:])
+    naming = [] if removes_name else ["--main-class", MAIN_CLASS]
+    return pack(launcher, app / "bin" / f"{APP_NAME}.exe", *naming, "--jar", jar, *pack_options)
 
 
 @dataclass

@@ -4,6 +4,7 @@ import re
 import shutil
 import struct
 import subprocess
+import zipfile
 from pathlib import Path
 
 from conftest import BUILD, PACKER, run
@@ -100,6 +101,26 @@ def pe_checksum(data, checksum_offset):
         total = (total & 0xFFFF) + (total >> 16)
     total = (total & 0xFFFF) + (total >> 16)
     return total + len(data)
+
+
+def make_jar(path, payload=b"", manifest=None, classes=(), payload_size=None):
+    """A jar (a real zip archive): an optional manifest text, empty class files of the given
+    slash names and one stored entry of payload bytes (or of payload_size bytes, written in
+    pieces so that a large jar needs no memory of its size)."""
+    with zipfile.ZipFile(path, "w") as jar:
+        if manifest is not None:
+            jar.writestr("META-INF/MANIFEST.MF", manifest, compress_type=zipfile.ZIP_DEFLATED)
+        for name in classes:
+            jar.writestr(name + ".class", b"\xca\xfe\xba\xbe")
+        if payload_size is not None:
+            with jar.open(zipfile.ZipInfo("payload.bin"), "w", force_zip64=True) as entry:
+                piece = bytes(1 << 20)
+                for _ in range(payload_size // len(piece)):
+                    entry.write(piece)
+                entry.write(bytes(payload_size % len(piece)))
+        elif payload:
+            jar.writestr("payload.bin", payload)
+    return Path(path)
 
 
 def make_ico(path, sizes=(16, 32)):

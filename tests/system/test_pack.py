@@ -3,12 +3,13 @@
 import hashlib
 import os
 import re
+import stat
 
 import pytest
 
-from conftest import LINUX_LAUNCHER, WIN32_LAUNCHER, WIN64_LAUNCHER, pack, run
+from conftest import BUILD, LINUX_LAUNCHER, PACKER, WIN32_LAUNCHER, WIN64_LAUNCHER, pack, run
 from msgbox_support import run_windowed
-from pack_support import (CATALOGUE_IDS, PROBES, copy, make_ico, make_signing_certificate,
+from pack_support import (CATALOGUE_IDS, PROBES, make_ico, make_jar, make_signing_certificate,
                           pack_list, packer, pe_checksum, pe_headers, sign, verify,
                           wrestool_extract, wrestool_list)
 
@@ -19,8 +20,7 @@ NO_JAVA_EXIT = 2
 
 def application_resources(tmp_path, jar_size=70001):
     """Packer options for all six catalogue resources, and the bytes each must then hold."""
-    jar = tmp_path / "app.jar"
-    jar.write_bytes(b"PK\3\4" + os.urandom(jar_size - 4))
+    jar = make_jar(tmp_path / "app.jar", os.urandom(jar_size), classes=["com/example/Demo"])
     md5 = tmp_path / "md5.bin"
     md5.write_bytes(b"0123456789abcdef\0with a NUL inside")  # raw bytes, kept exactly
     options = ["--main-class", "com.example.Demo", "--jar", jar, "--class-path", "lib/a.jar;lib/b.jar",
@@ -117,7 +117,7 @@ def test_linux_round_trip(tmp_path):
                          ids=["win64", "win32", "linux"])
 def test_repacking_replaces_and_never_duplicates(tmp_path, launcher):
     first = pack(launcher, tmp_path / "first", "--main-class", "com.example.First",
-                 "--jar", copy(launcher, tmp_path / "big.jar"))
+                 "--jar", make_jar(tmp_path / "big.jar", launcher.read_bytes()))
     second = pack(first, tmp_path / "second", "--main-class", "b.B", "--remove", "CLASSES",
                   "--vm-options", "-Xss2m")
     third = pack(second, tmp_path / "third", "--main-class", "b.B", "--vm-options", "-Xss2m")
@@ -135,13 +135,11 @@ def test_repacking_replaces_and_never_duplicates(tmp_path, launcher):
 
 @pytest.mark.parametrize("build", ["win64", "win32"])
 def test_packed_launcher_with_100_mb_payload_runs_under_wine(tmp_path, wine, build):
-    jar = tmp_path / "big.jar"
-    with open(jar, "wb") as f:
-        f.write(b"PK\3\4")
-        f.truncate(100 * 1024 * 1024)
+    jar = make_jar(tmp_path / "big.jar", payload_size=100 * 1024 * 1024)
+    size = jar.stat().st_size
     out = pack(WINDOWS[build], tmp_path / "Big.exe", "--main-class", "com.example.Big", "--jar", jar)
     jar.unlink()
-    assert wrestool_list(out)[("CLASSES", "1000", 1033)] == 100 * 1024 * 1024
+    assert wrestool_list(out)[("CLASSES", "1000", 1033)] == size
     result, boxes = run_windows(wine, build, out)
     assert BANNER.match(result.stdout), result
     assert result.returncode == NO_JAVA_EXIT, result
@@ -206,15 +204,36 @@ def _bad_inputs(tmp_path):
     inside_headers.write_bytes(bytes(elf))
     not_ico = tmp_path / "fake.ico"
     not_ico.write_bytes(b"\x89PNG\r\n\x1a\n not an icon")
+    jar = make_jar(tmp_path / "app.jar", b"payload", classes=["a/B"])
+    cut_jar = tmp_path / "cut.jar"
+    cut_jar.write_bytes(jar.read_bytes()[:-10])
+    not_manifest = tmp_path / "app.manifest"
+    not_manifest.write_text("<html>not a manifest</html>")
     big = "x" * 1024
     w64 = WIN64_LAUNCHER
     return {
         "not a launcher": ([text], "not a launcher"),
+        "an ELF program of another build": ([PACKER], "is not a Wendmoor launcher"),
+        "a PE program of another build": ([BUILD / "win64" / "wendmoor-pack.exe"],
+                                          "is not a Wendmoor launcher"),
         "truncated headers": ([truncated], "damaged PE image"),
         "sections beyond the file": ([cut_sections], "beyond the end of the file"),
         "resource directory loop": ([corrupt], "loop"),
         "catalogue inside the ELF headers": ([inside_headers], "catalogue at the end of the launcher is damaged"),
         "unreadable jar": ([w64, "--jar", tmp_path / "missing.jar"], "cannot read"),
+        "text file as jar": ([w64, "--jar", text, "--main-class", "a.B"],
+                             "is not a zip archive with a central directory"),
+        "cut jar": ([w64, "--jar", cut_jar, "--main-class", "a.B"], "not a zip archive"),
+        "jar without main class": ([w64, "--jar", jar], "names no Main-Class in its manifest"),
+        "jar twice": ([w64, "--jar", jar, "--jar", jar, "--main-class", "a.B"],
+                      "--jar is given twice"),
+        "main class twice": ([w64, "--main-class", "a.B", "--main-class", "c.D"],
+                             "--main-class is given twice"),
+        "one resource by two options": ([w64, "--md5-sum", "x", "--resource", f"MD5-SUM={text}"],
+                                        "MD5-SUM is given twice"),
+        "set and removed": ([w64, "--main-class", "a.B", "--remove", "MAIN-CLASS"],
+                            "MAIN-CLASS is given twice"),
+        "missing value": ([w64, "--main-class"], "--main-class needs a value"),
         "unreadable resource file": ([w64, "--resource", f"CLASSES={tmp_path}"], "cannot read"),
         "unknown type": ([w64, "--resource", f"ICON={text}"], "unknown resource type"),
         "unknown removed type": ([w64, "--remove", "RT_ICON"], "unknown resource type"),
@@ -224,6 +243,27 @@ def _bad_inputs(tmp_path):
         "not an icon": ([w64, "--icon", not_ico], "not an .ico"),
         "icon for the Linux launcher": ([LINUX_LAUNCHER, "--icon", not_ico], "--icon"),
         "unknown option": ([w64, "--frobnicate"], "unknown option"),
+        "unknown version field": ([w64, "--version-info", "Colour=blue"], "unknown field 'Colour'"),
+        "version field twice": ([w64, "--version-info", "ProductName=a", "--version-info",
+                                 "ProductName=b"], "ProductName is given twice"),
+        "version number of text": ([w64, "--version-info", "FileVersion=one"],
+                                   "does not start with a version number"),
+        "version number part too large": ([w64, "--version-info", "ProductVersion=1.70000"],
+                                          "does not start with a version number"),
+        "five version numbers": ([w64, "--version-info", "FileVersion=1.2.3.4.5"],
+                                 "at most four numbers"),
+        "version value not UTF-8": ([w64, "--version-info", os.fsdecode(b"ProductName=\xff")], "not UTF-8"),
+        "version info for the Linux launcher": ([LINUX_LAUNCHER, "--version-info", "ProductName=a"],
+                                                "--version-info applies to the Windows launchers"),
+        "not a manifest": ([w64, "--manifest", not_manifest], "no <assembly> element"),
+        "manifest for the Linux launcher": ([LINUX_LAUNCHER, "--manifest", not_manifest],
+                                            "--manifest applies to the Windows launchers"),
+        "jar option in VM-OPTIONS": ([w64, "--vm-options", "-Xmx1g -jar app.jar"], "'-jar' cannot"),
+        "argument file in VM-OPTIONS": ([w64, "--vm-options", "%40options.txt"], "argument files"),
+        "splash screen in VM-OPTIONS": ([w64, "--vm-options", "-splash:s.png"], "splash screen"),
+        "source mode in VM-OPTIONS": ([w64, "--vm-options", "--source 21"], "source-file mode"),
+        "two-word option without value": ([w64, "--vm-options", "-Xss2m --add-opens"],
+                                          "--add-opens needs its value"),
     }
 
 
@@ -233,9 +273,71 @@ def test_bad_input_is_refused_and_leaves_no_output(tmp_path):
         folder.mkdir()
         output = folder / "out.exe"
         result = packer(args[0], output, *args[1:])
-        assert result.returncode != 0, (what, result)
+        assert result.returncode == 2, (what, result)
         assert message in result.stderr and result.stderr.startswith("wendmoor-pack: "), (what, result)
+        assert result.stdout == "", (what, result)
         assert list(folder.iterdir()) == [], (what, "left files behind")
+
+
+def _special_file(folder, kind):
+    path = folder / "out.exe"
+    if kind == "FIFO":
+        os.mkfifo(path)
+    elif kind == "device":
+        if os.geteuid() != 0:
+            pytest.skip("making a device node needs root")
+        os.mknod(path, stat.S_IFCHR | 0o666, os.makedev(1, 3))  # what /dev/null is
+    elif kind == "folder":
+        path.mkdir()
+    else:
+        (folder / "target").write_bytes(b"kept")
+        path.symlink_to(folder / "target")
+    return path
+
+
+@pytest.mark.parametrize("kind,named", [("FIFO", "a FIFO"), ("device", "a device"),
+                                        ("folder", "a folder"), ("link", "a symbolic link")])
+def test_output_that_is_no_regular_file_is_left_alone(tmp_path, kind, named):
+    path = _special_file(tmp_path, kind)
+    before = os.lstat(path)
+    result = packer(WIN64_LAUNCHER, path, "--main-class", "a.B")
+    assert result.returncode == 2, result
+    assert result.stderr == f"wendmoor-pack: OUTPUT {path} is {named}; the packer writes a " \
+                            "regular file or nothing\n", result
+    after = os.lstat(path)
+    assert (after.st_mode, after.st_ino, after.st_rdev) == (before.st_mode, before.st_ino,
+                                                            before.st_rdev)
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(
+        ["out.exe"] + (["target"] if kind == "link" else []))
+
+
+def test_usage_without_arguments_and_version():
+    bare = packer()
+    assert bare.returncode == 2 and bare.stdout == "", bare
+    assert bare.stderr.startswith("usage: wendmoor-pack LAUNCHER OUTPUT [options]\n"), bare
+    version = packer("--version")
+    assert version.returncode == 0 and version.stderr == "", version
+    assert re.fullmatch(r"wendmoor-pack \d+\.\d+\n", version.stdout), version
+
+
+def test_summary_names_every_resource_unless_switched_off(tmp_path):
+    jar = make_jar(tmp_path / "app.jar", b"x" * 1000, classes=["com/example/Demo"])
+    options = ["--main-class", "com.example.Demo", "--jar", jar,
+               "--md5-sum", "0123456789abcdef0123456789abcdef", "--version-info", "FileVersion=1.2"]
+    out = tmp_path / "app.exe"
+    result = packer(WIN64_LAUNCHER, out, *options)
+    assert result.returncode == 0 and result.stderr == "", result
+    lines = result.stdout.splitlines()
+    assert lines[0] == f"{out}: PE32+ image, {out.stat().st_size} bytes"
+    listing = pack_list(out)
+    names = {"3": "RT_ICON", "14": "RT_GROUP_ICON", "16": "RT_VERSION"}
+    texts = {"MAIN-CLASS": "  com.example.Demo", "MD5-SUM": "  0123456789abcdef0123456789abcdef"}
+    assert sorted(lines[1:]) == sorted(
+        f"  {names.get(t, t)} {n}: {size} bytes{texts.get(t, '')}"
+        for (t, n, _), size in listing.items())
+    quiet = packer(WIN64_LAUNCHER, tmp_path / "quiet.exe", *options, "--no-summary")
+    assert quiet.returncode == 0 and quiet.stdout == "" and quiet.stderr == "", quiet
+    assert (tmp_path / "quiet.exe").read_bytes() == out.read_bytes()
 
 
 def test_limits_are_the_launchers_and_resource_bypasses_them(tmp_path):
@@ -251,5 +353,6 @@ def test_help_describes_the_interface():
     result = packer("--help")
     assert result.returncode == 0
     for option in ("--main-class", "--jar", "--class-path", "--vm-options", "--md5-sum",
-                   "--update-path", "--resource", "--remove", "--icon", "--list"):
+                   "--update-path", "--resource", "--remove", "--icon", "--list", "--version-info",
+                   "--manifest", "--no-summary", "--version"):
         assert option in result.stdout, option

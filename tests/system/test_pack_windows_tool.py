@@ -3,6 +3,7 @@ launcher formats, and leave nothing behind on bad input."""
 import pytest
 
 from conftest import BUILD, LINUX_LAUNCHER, PACKER, WIN32_LAUNCHER, WIN64_LAUNCHER, run
+from pack_support import make_jar
 
 WINDOWS_PACKERS = {"win64": BUILD / "win64" / "wendmoor-pack.exe",
                    "win32": BUILD / "win32" / "wendmoor-pack.exe"}
@@ -12,8 +13,8 @@ LAUNCHERS = {"pe32+": WIN64_LAUNCHER, "pe32": WIN32_LAUNCHER, "linux": LINUX_LAU
 @pytest.fixture(scope="module")
 def payload(tmp_path_factory):
     folder = tmp_path_factory.mktemp("windows-packer")
-    jar = folder / "app.jar"
-    jar.write_bytes(bytes(range(256)) * 4096 + b"\0tail")
+    jar = make_jar(folder / "app.jar", bytes(range(256)) * 4096 + b"\0tail",
+                   classes=["com/example/Main"])
     return folder, jar
 
 
@@ -43,3 +44,13 @@ def test_windows_packer_refuses_what_is_no_launcher(wine, payload, packer):
     assert result.stderr.startswith("wendmoor-pack: not a launcher"), result
     assert not output.exists()
     assert not list(folder.glob("*.partial-*"))
+
+
+@pytest.mark.parametrize("packer", WINDOWS_PACKERS, ids=list(WINDOWS_PACKERS))
+def test_windows_packer_writes_no_device(wine, payload, packer):
+    folder, jar = payload
+    result = wine.run(WINDOWS_PACKERS[packer], wine.windows_path(WIN64_LAUNCHER), "NUL",
+                      "--jar", wine.windows_path(jar), "--main-class", "com.example.Main")
+    assert result.returncode == 2, result
+    assert result.stderr == ("wendmoor-pack: OUTPUT NUL is a device; the packer writes a regular "
+                             "file or nothing\n"), result

@@ -1,0 +1,141 @@
+#include "pack/compose_resources.h"
+
+#include "pack/catalogue_rules.h"
+#include "pack/file_io.h"
+#include "pack/icon_resources.h"
+#include "pack/jar_digest.h"
+#include "pack/launch_setting_options.h"
+#include "pack/main_class_choice.h"
+#include "pack/version_info.h"
+#include "pack/vm_options_forms.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr const char* kLaunchSettingsType = "LAUNCH-SETTINGS";
+
+ResourceChange TextChange(const char* type, const std::string& origin, const std::string& text) {
+    return {type, origin, false, Bytes(text.begin(), text.end())};
+}
+
+// Each resource may be set or removed by one option only; a second would silently win.
+void RefuseTwice(const std::vector<ResourceChange>& changes) {
+    for (auto a = changes.begin(); a != changes.end(); ++a)
+        for (auto b = a + 1; b != changes.end(); ++b)
+            if (a->type == b->type)
+                throw PackError(a->type + " is given twice (" + a->origin + " and " + b->origin +
+                                "); only one can count");
+}
+
+bool Sets(const std::vector<ResourceChange>& changes, const char* type) {
+    return std::any_of(changes.begin(), changes.end(),
+                       [type](const ResourceChange& change) { return change.type == type; });
+}
+
+// With a jar aboard and no word about MD5-SUM, the jar's own digest becomes the MD5-SUM text: the
+// name a launcher would compute, given up front, so that a warm start never hashes the payload.
+void AddDefaultMd5Sum(std::vector<ResourceChange>& changes) {
+    if (Sets(changes, "MD5-SUM"))
+        return;
+    const auto jar = std::find_if(changes.rbegin(), changes.rend(), [](const ResourceChange& c) {
+        return c.type == "CLASSES" && !c.remove;
+    });
+    if (jar != changes.rend())
+        changes.push_back(TextChange("MD5-SUM", "the jar's digest", JarDigestText(jar->bytes)));
+}
+
+void Apply(ResourceList& resources, std::vector<ResourceChange>& changes) {
+    for (ResourceChange& change : changes) {
+        const ResourceName type = ResourceName::Text(change.type);
+        const std::uint32_t id = RequireCatalogueType(change.type).id;
+        std::erase_if(resources, [&](const Resource& r) { return r.type == type; });
+        if (!change.remove)
+            resources.push_back({type, ResourceName::Number(id), 1033, std::move(change.bytes)});
+    }
+}
+
+// Replaces every resource of a numeric type by the one given.
+void ReplaceNumericType(ResourceList& resources, std::uint32_t type, std::uint32_t id,
+                        Bytes bytes) {
+    std::erase_if(resources,
+                  [&](const Resource& r) { return r.type == ResourceName::Number(type); });
+    resources.push_back(
+        {ResourceName::Number(type), ResourceName::Number(id), 1033, std::move(bytes)});
+}
+
+void RequireWindowsLauncher(const LauncherImage& image, const char* option) {
+    if (!image.HoldsIcons())
+        throw PackError(std::string(option) + " applies to the Windows launchers; a " +
+                        image.FormatName() + " carries no such resource");
+}
+
+} // namespace
+
+ComposedResources ComposeResources(PackRequest& request, const LauncherImage& image) {
+    ComposedResources composed;
+    std::vector<ResourceChange> changes = std::move(request.changes);
+
+    std::optional<Bytes> jarBytes;
+    std::optional<JarArchive> jar;
+    if (request.jarPath) {
+        jarBytes = ReadWholeFile(*request.jarPath);
+        try {
+            jar.emplace(*jarBytes);
+        } catch (const PackError& error) {
+            throw PackError("--jar " + *request.jarPath + " is " + error.what());
+        }
+    }
+    // A MAIN-CLASS written raw or removed on purpose leaves the jar's manifest out of it.
+    const bool nameGivenOtherwise =
+        !request.mainClass && std::any_of(changes.begin(), changes.end(), [](const auto& change) {
+            return change.type == "MAIN-CLASS";
+        });
+    const MainClassChoice mainClass =
+        nameGivenOtherwise ? MainClassChoice{}
+                           : ChooseMainClass(request.mainClass, jar ? &*jar : nullptr,
+                                             request.jarPath.value_or(""));
+    composed.warnings = mainClass.warnings;
+    if (mainClass.name)
+        changes.push_back(TextChange("MAIN-CLASS",
+                                     request.mainClass ? "--main-class" : "the jar's manifest",
+                                     *mainClass.name));
+    if (jar)
+        changes.push_back({"CLASSES", "--jar", false, std::move(*jarBytes)});
+    AddDefaultMd5Sum(changes);
+    if (request.vmOptions) {
+        VmOptionsText options = ToEmbeddedForm(*request.vmOptions);
+        for (const std::string& rewrite : options.rewrites)
+            composed.notes.push_back("VM-OPTIONS: " + rewrite + ", the only form the VM takes");
+        changes.push_back(TextChange("VM-OPTIONS", "--vm-options", options.text));
+    }
+    const bool noJar = IsChosen(request.launchSettings, "no-jar");
+    if (noJar && jar)
+        throw PackError("--no-jar runs the class path in place: it takes no --jar");
+    if (!request.launchSettings.empty())
+        changes.push_back(TextChange(kLaunchSettingsType, "the launch settings",
+                                     LaunchSettingsText(request.launchSettings)));
+    RefuseTwice(changes);
+
+    ResourceList resources = image.Resources();
+    Apply(resources, changes);
+    if (!request.versionInfo.empty()) {
+        RequireWindowsLauncher(image, "--version-info");
+        ReplaceNumericType(resources, kVersionInfoType, kVersionInfoId,
+                           BuildVersionInfo(request.versionInfo));
+    }
+    if (request.manifestPath) {
+        RequireWindowsLauncher(image, "--manifest");
+        Bytes manifest = ReadWholeFile(*request.manifestPath);
+        CheckApplicationManifest(manifest);
+        ReplaceNumericType(resources, kManifestType, kProcessManifestId, std::move(manifest));
+    }
+    if (request.iconPath) {
+        RequireWindowsLauncher(image, "--icon");
+        ReplaceIconGroup(resources, kApplicationIconGroup,
+                         ParseIconFile(ReadWholeFile(*request.iconPath)));
+    }
+    composed.resources = std::move(resources);
+    return composed;
+}

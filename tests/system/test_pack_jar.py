@@ -1,0 +1,90 @@
+"""What wendmoor-pack takes from the jar and the VM options, checked against the real JDK: the
+main class from a manifest that the jar tool wrapped onto continuation lines, warnings when the
+main class is not the manifest's or not in the jar, and two-word VM options written in the
+one-word form that the VM takes."""
+import os
+import zipfile
+
+from conftest import LINUX_LAUNCHER, clean_env, java_tool, jdk_homes, pack, private_runtime, run
+from pack_support import pack_list, packer
+
+# A package name long enough that "Main-Class: ..." runs past the 72 bytes of a manifest line.
+MAIN_CLASS = "com.example.averyveryverylongpackagename.thatkeepsgoing.pastthemanifestlines.Main"
+SOURCE = f"""package {MAIN_CLASS.rsplit('.', 1)[0]};
+public class Main {{
+    public static void main(String[] args) throws Exception {{
+        java.lang.reflect.Field value = String.class.getDeclaredField("value");
+        value.setAccessible(true); // refused unless java.base opens java.lang to us
+        System.out.println("main class ran, java.lang opened: " + (value.get("x") != null));
+    }}
+}}
+"""
+ADD_OPENS = "--add-opens java.base/java.lang=ALL-UNNAMED"
+
+
+def make_app_jar(tmp_path):
+    """A jar made by the JDK's jar tool, its manifest naming MAIN_CLASS."""
+    src = tmp_path / "src" / (MAIN_CLASS.replace(".", "/") + ".java")
+    src.parent.mkdir(parents=True)
+    src.write_text(SOURCE)
+    classes = tmp_path / "classes"
+    assert run([java_tool("javac"), "--release", "17", "-d", classes, src]).returncode == 0
+    jar = tmp_path / "app.jar"
+    made = run([java_tool("jar"), "--create", "--file", jar, "--main-class", MAIN_CLASS,
+                "-C", classes, "."])
+    assert made.returncode == 0, made
+    return jar
+
+
+def app_folder(tmp_path):
+    folder = tmp_path / "app"
+    (folder / "bin").mkdir(parents=True)
+    os.symlink(private_runtime(jdk_homes()[0]), folder / "jre")
+    return folder
+
+
+def launch(launcher, sysroot):
+    return run([launcher], env=clean_env(WENDMOOR_SYSROOT=sysroot))
+
+
+def test_main_class_from_a_wrapped_manifest_and_add_opens_in_one_word(tmp_path, sysroot):
+    jar = make_app_jar(tmp_path)
+    manifest = zipfile.ZipFile(jar).read("META-INF/MANIFEST.MF")
+    assert b"\r\n " in manifest, manifest  # the jar tool wrapped the Main-Class line
+    launcher = app_folder(tmp_path) / "bin" / "app"
+    packed = packer(LINUX_LAUNCHER, launcher, "--jar", jar, "--vm-options", f"-Xmx64m {ADD_OPENS}")
+    assert packed.returncode == 0, packed
+    assert packed.stderr == (f"wendmoor-pack: note: VM-OPTIONS: '{ADD_OPENS}' -> "
+                             "'--add-opens=java.base/java.lang=ALL-UNNAMED', the only form the VM "
+                             "takes\n"), packed
+    assert f"  MAIN-CLASS 3000: {len(MAIN_CLASS)} bytes  {MAIN_CLASS}\n" in packed.stdout, packed
+    result = launch(launcher, sysroot)
+    assert result.returncode == 0, result
+    assert "main class ran, java.lang opened: true\n" in result.stdout, result
+
+
+def test_the_two_word_form_is_what_the_vm_refuses(tmp_path, sysroot):
+    # Written raw, past the packer's rewriting, the VM ends the launch on the two-word form.
+    options = tmp_path / "options.txt"
+    options.write_text(ADD_OPENS)
+    launcher = app_folder(tmp_path) / "bin" / "app"
+    pack(LINUX_LAUNCHER, launcher, "--jar", make_app_jar(tmp_path),
+         "--resource", f"VM-OPTIONS={options}")
+    result = launch(launcher, sysroot)
+    assert result.returncode == 1, result
+    assert "Unrecognized option: --add-opens" in result.stdout + result.stderr, result
+
+
+def test_a_main_class_that_is_not_the_manifests_or_not_in_the_jar_is_warned_of(tmp_path):
+    jar = make_app_jar(tmp_path)
+    other = packer(LINUX_LAUNCHER, tmp_path / "other", "--jar", jar, "--main-class", "org.x.Tool",
+                   "--no-summary")
+    assert other.returncode == 0 and other.stdout == "", other
+    assert other.stderr == (
+        f"wendmoor-pack: warning: --main-class org.x.Tool differs from the Main-Class {MAIN_CLASS}"
+        f" of {jar}'s manifest; org.x.Tool is used\n"
+        f"wendmoor-pack: warning: org.x.Tool is not in {jar}; the launcher expects it on the "
+        "class path (CLASS-PATH or a -cp option)\n"), other
+    assert pack_list(tmp_path / "other")[("MAIN-CLASS", "3000", 1033)] == len("org.x.Tool")
+    same = packer(LINUX_LAUNCHER, tmp_path / "same", "--jar", jar, "--main-class", MAIN_CLASS)
+    assert same.returncode == 0 and same.stderr == "", same
