@@ -1,5 +1,7 @@
 #include "platform/debug_output.h"
 
+#include "platform/win32/wide_text.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -7,11 +9,11 @@
 namespace platform {
 
 void WriteDebugOutput(const char* text) {
-    OutputDebugStringA(text);
+    OutputDebugStringW(Wide(text).c_str());
 }
 
 void ShowWarningBox(const char* text, const char* title) {
-    MessageBoxA(nullptr, text, title, MB_ICONWARNING | MB_OK);
+    MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), MB_ICONWARNING | MB_OK);
 }
 
 bool AskWarningQuestion(const char* text, const char* title) {

@@ -1,14 +1,16 @@
 #include "platform/environment.h"
 
+#include "platform/win32/wide_text.h"
+
 #include <windows.h>
 
 namespace platform {
 
 bool IsEnvironmentVariableDefined(const char* name) {
     // A defined but empty variable yields 0 characters and no ERROR_ENVVAR_NOT_FOUND.
-    char probe[1];
+    wchar_t probe[1];
     SetLastError(ERROR_SUCCESS);
-    DWORD length = GetEnvironmentVariableA(name, probe, sizeof probe);
+    DWORD length = GetEnvironmentVariableW(Wide(name).c_str(), probe, 1);
     return length > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
 }
 
