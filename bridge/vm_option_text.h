@@ -1,0 +1,28 @@
+// The VM reads its option strings in the system's ANSI code page (HotSpot on Windows makes its
+// properties, java.class.path among them, from them with that code page). The launcher's texts
+// are UTF-8: each option is converted exactly, a path that has no exact form goes by its short
+// name, and what neither can carry is refused by name rather than handed over changed.
+#pragma once
+
+#include <string>
+
+struct AnsiConversions {
+    bool (*exactly)(const std::string& utf8, std::string* ansi);
+    std::string (*shortPath)(const std::string& utf8Path); // empty when there is none
+};
+
+struct VmOptionText {
+    bool converted = false;
+    std::string text;    // the option in the VM's code page, when converted
+    std::string refused; // otherwise the path, or the whole option, that cannot be carried
+    bool refusedIsPath = false;
+};
+
+// Converts one option. Paths are the class path entries of "-Djava.class.path=", the file of
+// "-javaagent:" and the value of another "-D" property when that value names an existing file.
+VmOptionText ConvertVmOptionText(const std::string& option, char pathListSeparator,
+                                 const AnsiConversions& conversions);
+
+// Converts every option of the launcher state's option list in place. False, after reporting
+// what could not be carried and why, when one of them cannot be.
+bool ConvertOptionListForVm();
