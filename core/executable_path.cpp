@@ -2,12 +2,13 @@
 
 #include "core/path_names.h"
 #include "platform/module.h"
+#include "platform/unicode_text.h"
 
 #include <cstdio>
 
 namespace {
 
-char executableDirectory[kExecutablePathBufferSize];
+char executableDirectory[kExecutablePathUtf8BufferSize];
 
 } // namespace
 
@@ -24,8 +25,9 @@ PathParts SplitPath(const std::string& path) {
 }
 
 std::string ReadExecutablePath() {
-    char buffer[kExecutablePathBufferSize];
-    if (!platform::GetExecutablePath(buffer, sizeof buffer))
+    char buffer[kExecutablePathUtf8BufferSize];
+    if (!platform::GetExecutablePath(buffer, sizeof buffer) ||
+        platform::Utf16Length(buffer) >= static_cast<std::size_t>(kExecutablePathBufferSize))
         return std::string();
     return buffer;
 }

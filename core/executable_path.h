@@ -3,7 +3,9 @@
 
 #include <string>
 
-inline constexpr int kExecutablePathBufferSize = 260; // at most 259 characters
+inline constexpr int kExecutablePathBufferSize = 260; // at most 259 characters (UTF-16 units)
+// The same path as UTF-8 takes up to three bytes for each of those units.
+inline constexpr int kExecutablePathUtf8BufferSize = kExecutablePathBufferSize * 3;
 
 struct PathParts {
     std::string drive;     // "C:" on Windows, empty elsewhere
