@@ -9,7 +9,7 @@
 #include <cstring>
 
 std::vector<unsigned char> ReadWholeFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenFileForReading(path.c_str());
     if (!file)
         throw PackError("cannot read " + path + ": " + std::strerror(errno));
     std::vector<unsigned char> bytes;
