@@ -3,13 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace platform {
-
-// Opens a file for reading bytes by its UTF-8 path; null on failure (the reason in errno).
-std::FILE* OpenFileForReading(const char* path);
 
 // The size of a regular file, or -1 when path names none.
 std::int64_t RegularFileSize(const char* path);

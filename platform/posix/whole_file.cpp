@@ -11,10 +11,6 @@
 
 namespace platform {
 
-std::FILE* OpenFileForReading(const char* path) {
-    return std::fopen(path, "rb");
-}
-
 std::int64_t RegularFileSize(const char* path) {
     struct stat info;
     if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))

@@ -1,5 +1,6 @@
 #include "platform/debug_output.h"
 
+#include "platform/ansi_text.h"
 #include "platform/win32/wide_text.h"
 
 #include <windows.h>
@@ -9,7 +10,8 @@
 namespace platform {
 
 void WriteDebugOutput(const char* text) {
-    OutputDebugStringW(Wide(text).c_str());
+    // The ANSI form: every debugger reads it, where the wide one reaches only those that ask.
+    OutputDebugStringA(Utf8ToAnsiOrQuestionMarks(text).c_str());
 }
 
 void ShowWarningBox(const char* text, const char* title) {

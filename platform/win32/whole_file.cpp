@@ -8,10 +8,6 @@
 
 namespace platform {
 
-std::FILE* OpenFileForReading(const char* path) {
-    return _wfopen(FileCallPath(path).c_str(), L"rb");
-}
-
 std::int64_t RegularFileSize(const char* path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(FileCallPath(path).c_str(), GetFileExInfoStandard, &data) ||
