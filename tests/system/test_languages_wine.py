@@ -1,0 +1,150 @@
+"""Both Windows builds in folders, with names, arguments and texts outside the ANSI code page,
+each case under the code page its user would have (docs: README "Every language")."""
+import hashlib
+import shutil
+from dataclasses import dataclass, field
+from pathlib import PureWindowsPath
+
+import pytest
+
+from conftest import pack
+from launch_wine_support import BUILDS, BUILD_IDS, MAIN_CLASS, launch, linux_path, require_stub_vm
+from locale_support import locales  # noqa: F401 (fixture)
+from stubjvm_support import install_private_jre, make_stub_jar
+
+APP_JAR_CLASSES = {"com.example.Unused": "print unused"}
+
+
+@dataclass(frozen=True)
+class Case:
+    id: str
+    code_page: int
+    install: str                       # the application's folder; the runtime lies in <install>\jre
+    exe: str = "bin\\app.exe"           # the launcher, below install
+    class_path: str = "#lib\\extra.jar"  # the CLASS-PATH text
+    jar: str = "bin\\lib\\extra.jar"     # where the class path entry's jar lies, below install
+    vm_options: str = None
+    args: tuple = ()
+    props: dict = field(default_factory=dict)  # -D values the VM must receive
+
+
+CASES = [
+    Case("western-names-on-1252", 1252, "C:\\Programme\\Jürgen Müller\\App"),
+    Case("japanese-folders-on-932", 932, "C:\\ソフト\\表計算"),
+    Case("chinese-folders-on-1252", 1252, "C:\\用户\\应用"),
+    Case("russian-folders-on-1252", 1252, "C:\\Пользователи\\Приложение"),
+    Case("greek-folders-on-1252", 1252, "C:\\Χρήστης\\Εφαρμογή"),
+    # The second byte of 表 in code page 932 is 0x5C, the byte of "\".
+    Case("trail-byte-5c-in-the-name-on-932", 932, "C:\\アプリ", exe="bin\\表計算.exe"),
+    Case("trail-byte-5c-folder-on-932", 932, "C:\\アプリ", exe="表\\app.exe",
+         jar="表\\lib\\extra.jar"),
+    Case("chinese-name-on-1252", 1252, "C:\\App", exe="bin\\应用.exe"),
+    Case("utf8-texts-on-1252", 1252, "C:\\App", class_path="#lib\\Bücher.jar",
+         jar="bin\\lib\\Bücher.jar", vm_options="-Dapp.title=Grüße",
+         props={"app.title": "Grüße"}),
+    Case("utf8-class-path-by-short-name-on-932", 932, "C:\\App", class_path="#lib\\Bücher.jar",
+         jar="bin\\lib\\Bücher.jar"),
+    *[Case(f"arguments-on-{page}", page, "C:\\App", args=("用户", "Ωμέγα", "Jürgen"))
+      for page in (1252, 1251, 932, 1253)],
+    # Trail bytes of 0x5C in each double-byte code page (949 has none: its name must work too).
+    *[Case(f"double-byte-{page}", page, f"C:\\{name}", exe=f"bin\\{name}.exe",
+           jar=f"bin\\lib\\{name}\\extra.jar", class_path=f"#lib\\{name}\\extra.jar")
+      for page, name in ((932, "表"), (936, "乗"), (949, "한글"), (950, "功"))],
+]
+
+
+class UnicodeApp:
+    """One case's application under the Wine machine's C: drive, removed again afterwards."""
+
+    def __init__(self, wine, tmp_path, target, launcher, case):
+        self.wine = wine
+        self.case = case
+        self.root = linux_path(wine, case.install)
+        top = self.root.relative_to(wine.drive_c).parts[0]
+        self.top = wine.drive_c / top
+        assert not self.top.exists(), f"{self.top} is left from another test"
+        install_private_jre(self.root, target)
+        self.jar = self.root.joinpath(*PureWindowsPath(case.jar).parts)
+        make_stub_jar(self.jar, {MAIN_CLASS: "print-args"})
+        self.payload = make_stub_jar(tmp_path / "payload.jar", APP_JAR_CLASSES)
+        self.exe = self.root.joinpath(*PureWindowsPath(case.exe).parts)
+        self.exe.parent.mkdir(parents=True, exist_ok=True)
+        self.log = tmp_path / "vm.log"
+        self.launcher = launcher
+
+    def pack(self, *options):
+        options = ["--main-class", MAIN_CLASS, "--jar", self.payload, *options]
+        if self.case.class_path is not None and "--class-path" not in options:
+            options += ["--class-path", self.case.class_path]
+        if self.case.vm_options:
+            options += ["--vm-options", self.case.vm_options]
+        pack(self.launcher, self.exe, *options)
+
+    def windows_exe(self):
+        return self.case.install + "\\" + self.case.exe
+
+    def cache_name(self):
+        digest = hashlib.md5(self.payload.read_bytes()).hexdigest().upper()
+        return f"{PureWindowsPath(self.case.exe).stem}.{digest}.dat"
+
+    def remove(self):
+        shutil.rmtree(self.top, ignore_errors=True)
+
+
+@pytest.fixture
+def make_unicode_app(wine, tmp_path):
+    made = []
+
+    def make(target, launcher, case):
+        require_stub_vm(target)
+        app = UnicodeApp(wine, tmp_path, target, launcher, case)
+        made.append(app)
+        return app
+
+    yield make
+    for app in made:
+        app.remove()
+
+
+def fits_code_page(text, code_page):
+    try:
+        text.encode(f"cp{code_page}")
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
+def check_vm_received(app, run):
+    """The class path as the VM got it (the exact path where the code page holds it, else its
+    short name), the files it names, the -D values and main's arguments."""
+    created = run.events("created")
+    assert len(created) == 1, run.result
+    expected_jar = app.case.install + "\\" + app.case.jar
+    long_names = created[0]["classPathLong"]
+    assert [PureWindowsPath(p).name for p in long_names] == [app.cache_name(), app.jar.name]
+    assert long_names[1] == expected_jar
+    for received, named in zip(created[0]["classPath"], long_names):
+        if fits_code_page(named, app.case.code_page):
+            assert received == named
+        else:
+            assert received != named and "~" in received and fits_code_page(received, 1252)
+    options = [e["text"] for e in run.events("option")]
+    for name, value in app.case.props.items():
+        assert f"-D{name}={value}" in options
+    assert run.events("main-args")[0]["args"] == list(app.case.args)
+    printed = [line for line in run.result.stdout.splitlines() if line.startswith("arg[")]
+    assert printed == [f"arg[{i}]={a}" for i, a in enumerate(app.case.args)]
+
+
+@pytest.mark.parametrize("target,launcher,windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("case", CASES, ids=[c.id for c in CASES])
+def test_every_language(wine, locales, make_unicode_app, target, launcher, windowed, case):
+    app = make_unicode_app(target, launcher, case)
+    app.pack()
+    env = locales.env(case.code_page)
+    run = launch(wine, app.windows_exe(), windowed, *case.args, env=env, log_path=app.log)
+    assert run.result.returncode == 0, (run.result, run.boxes)
+    assert run.reports(windowed) == []
+    check_vm_received(app, run)
+    cache = wine.drive_c / "ProgramData" / ".corvane" / "cache" / app.cache_name()
+    assert cache.is_file()
