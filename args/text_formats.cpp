@@ -87,7 +87,7 @@ char* PrepareVmOptionsText(const void* data, std::size_t size, const char* execu
 }
 
 char* PrepareVmOptionsUtf8(const std::string& text, const char* executableDirectory) {
-    char* copy = NewText(text.c_str());
+    char* copy = CopyText(text);
     if (executableDirectory == nullptr && std::strchr(copy, '#') != nullptr) {
         PrintError("VM-Options not used: the executable's folder is unknown\n");
         std::free(copy);
