@@ -5,6 +5,7 @@
 #include "core/launcher_state.h"
 #include "core/path_conventions.h"
 #include "platform/ansi_text.h"
+#include "platform/file_status.h"
 
 #include <cstring>
 
@@ -41,18 +42,21 @@ VmOptionText Converted(std::string text) {
 
 VmOptionText ConvertPathList(const std::string& prefix, const std::string& list, char separator,
                              const AnsiConversions& conversions) {
-    std::string text = prefix;
+    std::string entries;
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = list.find(separator, start);
         const std::string entry = list.substr(start, end == std::string::npos ? end : end - start);
         std::string ansi;
-        if (!ConvertPath(entry, conversions, &ansi))
+        if (ConvertPath(entry, conversions, &ansi)) {
+            entries += (entries.empty() ? "" : std::string(1, separator)) + ansi;
+        } else if (conversions.exists(entry.c_str())) {
             return Refuse(entry, true);
-        text += ansi;
+        } else {
+            Trace("Class path entry %s left out: it does not exist\n", entry.c_str());
+        }
         if (end == std::string::npos)
-            return Converted(text);
-        text += separator;
+            return Converted(prefix + entries);
         start = end + 1;
     }
 }
@@ -95,8 +99,8 @@ VmOptionText ConvertVmOptionText(const std::string& option, char pathListSeparat
 }
 
 bool ConvertOptionListForVm() {
-    static constexpr AnsiConversions kSystemConversions{&platform::Utf8ToAnsiExactly,
-                                                        &platform::ShortPathOf};
+    static constexpr AnsiConversions kSystemConversions{
+        &platform::Utf8ToAnsiExactly, &platform::ShortPathOf, &platform::PathHasFileStatus};
     for (int i = 0; i < launcherState.optionCount; ++i) {
         JavaVMOption& record = launcherState.options[i];
         const VmOptionText result = ConvertVmOptionText(

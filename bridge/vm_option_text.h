@@ -9,6 +9,7 @@
 struct AnsiConversions {
     bool (*exactly)(const std::string& utf8, std::string* ansi);
     std::string (*shortPath)(const std::string& utf8Path); // empty when there is none
+    bool (*exists)(const char* utf8Path);
 };
 
 struct VmOptionText {
@@ -20,6 +21,8 @@ struct VmOptionText {
 
 // Converts one option. Paths are the class path entries of "-Djava.class.path=", the file of
 // "-javaagent:" and the value of another "-D" property when that value names an existing file.
+// A class path entry that names nothing is left out when it does not convert: the VM skips such
+// entries anyway, and a changed text could name another file.
 VmOptionText ConvertVmOptionText(const std::string& option, char pathListSeparator,
                                  const AnsiConversions& conversions);
 

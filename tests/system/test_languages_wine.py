@@ -7,7 +7,7 @@ from pathlib import PureWindowsPath
 
 import pytest
 
-from conftest import pack
+from conftest import pack, run
 from launch_wine_support import BUILDS, BUILD_IDS, MAIN_CLASS, launch, linux_path, require_stub_vm
 from locale_support import locales  # noqa: F401 (fixture)
 from stubjvm_support import install_private_jre, make_stub_jar
@@ -60,17 +60,20 @@ class UnicodeApp:
         self.wine = wine
         self.case = case
         self.root = linux_path(wine, case.install)
-        top = self.root.relative_to(wine.drive_c).parts[0]
-        self.top = wine.drive_c / top
-        assert not self.top.exists(), f"{self.top} is left from another test"
-        install_private_jre(self.root, target)
+        self.top = wine.drive_c / self.root.relative_to(wine.drive_c).parts[0]
         self.jar = self.root.joinpath(*PureWindowsPath(case.jar).parts)
-        make_stub_jar(self.jar, {MAIN_CLASS: "print-args"})
-        self.payload = make_stub_jar(tmp_path / "payload.jar", APP_JAR_CLASSES)
         self.exe = self.root.joinpath(*PureWindowsPath(case.exe).parts)
-        self.exe.parent.mkdir(parents=True, exist_ok=True)
+        self.payload = tmp_path / "payload.jar"
         self.log = tmp_path / "vm.log"
         self.launcher = launcher
+        self.target = target
+
+    def create(self):
+        assert not self.top.exists(), f"{self.top} is left from another test"
+        install_private_jre(self.root, self.target)
+        make_stub_jar(self.jar, {MAIN_CLASS: "print-args"})
+        make_stub_jar(self.payload, APP_JAR_CLASSES)
+        self.exe.parent.mkdir(parents=True, exist_ok=True)
 
     def pack(self, *options):
         options = ["--main-class", MAIN_CLASS, "--jar", self.payload, *options]
@@ -99,6 +102,7 @@ def make_unicode_app(wine, tmp_path):
         require_stub_vm(target)
         app = UnicodeApp(wine, tmp_path, target, launcher, case)
         made.append(app)
+        app.create()
         return app
 
     yield make
@@ -148,3 +152,115 @@ def test_every_language(wine, locales, make_unicode_app, target, launcher, windo
     check_vm_received(app, run)
     cache = wine.drive_c / "ProgramData" / ".corvane" / "cache" / app.cache_name()
     assert cache.is_file()
+
+
+def long_install_folder(letter, exe_path_length):
+    """C:\L\<letters>\<letters>... such that <folder>\bin\app.exe has the given length (the
+    folder names stay short enough for Linux, which takes 255 bytes a name)."""
+    rest = exe_path_length - len("C:\\L") - len("\\bin\\app.exe")
+    folder = "C:\\L"
+    while rest > 0:
+        name = letter * min(rest - 1, 40)
+        folder += "\\" + name
+        rest -= len(name) + 1
+    assert rest == 0
+    return folder
+
+
+@pytest.mark.parametrize("target,launcher,windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("code_page,letter", [(1252, "Ü"), (932, "表")], ids=["1252", "932"])
+@pytest.mark.parametrize("length", [250, 259])
+def test_executable_paths_up_to_259_characters(wine, locales, make_unicode_app, target, launcher,
+                                               windowed, code_page, letter, length):
+    # <install>\bin\app.exe of exactly length characters; the runtime's files below it are longer.
+    case = Case(f"long-{length}", code_page, long_install_folder(letter, length))
+    app = make_unicode_app(target, launcher, case)
+    assert len(app.windows_exe()) == length
+    app.pack()
+    run = launch(wine, app.windows_exe(), windowed, env=locales.env(code_page), log_path=app.log)
+    assert run.result.returncode == 0, (run.result, run.boxes)
+    check_vm_received(app, run)
+
+
+@pytest.mark.parametrize("target,launcher,windowed", BUILDS, ids=BUILD_IDS)
+def test_an_option_outside_the_code_page_is_refused_by_name(wine, locales, make_unicode_app,
+                                                           target, launcher, windowed):
+    case = Case("option-on-932", 932, "C:\\App", vm_options="-Dapp.title=Grüße")
+    app = make_unicode_app(target, launcher, case)
+    app.pack()
+    run = launch(wine, app.windows_exe(), windowed, env=locales.env(932), log_path=app.log)
+    assert run.result.returncode == 1, run.result
+    assert run.reports(windowed) == [
+        "Error: the VM option -Dapp.title=Grüße cannot be handed to the Java VM: it has "
+        "characters outside the ANSI code page 932.\n"]
+    assert run.events("create") == []  # the VM never saw a changed text
+
+
+@pytest.mark.parametrize("target,launcher,windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("code_page,name", [(932, "表"), (936, "乗"), (949, "한글"), (950, "功")])
+def test_an_unmarked_launcher_reads_its_texts_in_the_code_page(wine, locales, make_unicode_app,
+                                                              tmp_path, target, launcher,
+                                                              windowed, code_page, name):
+    # Texts written by a packer of old, in the code page of the vendor's machine.
+    case = Case(f"unmarked-{code_page}", code_page, "C:\\App", class_path=None,
+                jar=f"bin\\{name}\\extra.jar", props={"app.title": name})
+    app = make_unicode_app(target, launcher, case)
+    class_path = tmp_path / "class-path.txt"
+    class_path.write_bytes(f"#{name}\\extra.jar".encode(f"cp{code_page}"))
+    vm_options = tmp_path / "vm-options.txt"
+    vm_options.write_bytes(f"-Dapp.title={name}".encode(f"cp{code_page}"))
+    app.pack("--resource", f"CLASS-PATH={class_path}", "--resource", f"VM-OPTIONS={vm_options}",
+             "--remove", "TEXT-ENCODING")
+    run = launch(wine, app.windows_exe(), windowed, env=locales.env(code_page), log_path=app.log)
+    assert run.result.returncode == 0, (run.result, run.boxes)
+    check_vm_received(app, run)
+
+
+@pytest.fixture
+def common_app_data(wine):
+    """Moves the machine-wide application data folder for one test, and back."""
+    key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer"
+    moved = []
+
+    def move(windows_folder):
+        linux_path(wine, windows_folder).mkdir(parents=True)
+        moved.append(windows_folder)
+        for sub, kind in (("User Shell Folders", "REG_EXPAND_SZ"), ("Shell Folders", "REG_SZ")):
+            result = run_wine_reg(wine, "add", f"{key}\\{sub}", "/v", "Common AppData", "/t", kind,
+                                  "/d", windows_folder, "/f")
+            assert result.returncode == 0, result
+
+    yield move
+    if moved:
+        run_wine_reg(wine, "add", f"{key}\\User Shell Folders", "/v", "Common AppData", "/t",
+                     "REG_EXPAND_SZ", "/d", "%ProgramData%", "/f")
+        run_wine_reg(wine, "add", f"{key}\\Shell Folders", "/v", "Common AppData", "/t", "REG_SZ",
+                     "/d", "C:\\ProgramData", "/f")
+        for folder in moved:
+            shutil.rmtree(linux_path(wine, folder), ignore_errors=True)
+
+
+def run_wine_reg(wine, *args):
+    """One reg command in both registry views (a 32-bit process reads the 32-bit one)."""
+    for view in ("/reg:64", "/reg:32"):
+        result = run(["wine", "reg", *args, view], env=wine.env(LC_ALL="C.UTF-8"))
+        if result.returncode != 0:
+            return result
+    return result
+
+
+@pytest.mark.parametrize("target,launcher,windowed", BUILDS, ids=BUILD_IDS)
+def test_the_cache_folder_below_a_folder_outside_the_code_page(wine, locales, make_unicode_app,
+                                                              common_app_data, target, launcher,
+                                                              windowed):
+    common_app_data("C:\\共享数据")
+    app = make_unicode_app(target, launcher, Case("common-app-data-on-1252", 1252, "C:\\App",
+                                                  exe="bin\\应用.exe"))
+    app.pack()
+    run = launch(wine, app.windows_exe(), windowed, env=locales.env(1252), log_path=app.log)
+    assert run.result.returncode == 0, (run.result, run.boxes)
+    created = run.events("created")[0]
+    cache = f"C:\\共享数据\\.corvane\\cache\\{app.cache_name()}"
+    assert created["classPathLong"][0] == cache
+    assert "~" in created["classPath"][0] and fits_code_page(created["classPath"][0], 1252)
+    assert linux_path(wine, cache).is_file()
