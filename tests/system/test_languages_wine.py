@@ -155,7 +155,7 @@ def test_every_language(wine, locales, make_unicode_app, target, launcher, windo
 
 
 def long_install_folder(letter, exe_path_length):
-    """C:\L\<letters>\<letters>... such that <folder>\bin\app.exe has the given length (the
+    r"""C:\L\<letters>\<letters>... such that <folder>\bin\app.exe has the given length (the
     folder names stay short enough for Linux, which takes 255 bytes a name)."""
     rest = exe_path_length - len("C:\\L") - len("\\bin\\app.exe")
     folder = "C:\\L"
