@@ -8,6 +8,8 @@ from pathlib import PureWindowsPath
 import pytest
 
 from conftest import pack, run
+from instance_support import (install_wine_update_client, read_client_record,
+                              remove_wine_update_client, update_client_build)
 from launch_wine_support import BUILDS, BUILD_IDS, MAIN_CLASS, launch, linux_path, require_stub_vm
 from locale_support import locales  # noqa: F401 (fixture)
 from stubjvm_support import install_private_jre, make_stub_jar
@@ -264,3 +266,34 @@ def test_the_cache_folder_below_a_folder_outside_the_code_page(wine, locales, ma
     assert created["classPathLong"][0] == cache
     assert "~" in created["classPath"][0] and fits_code_page(created["classPath"][0], 1252)
     assert linux_path(wine, cache).is_file()
+
+
+@pytest.fixture
+def update_client(wine):
+    if not update_client_build("win64").exists():
+        pytest.skip("the stand-in update client is not built for win64")
+    install_wine_update_client(wine)
+    yield
+    wine.wait_idle()
+    remove_wine_update_client(wine)
+
+
+@pytest.mark.parametrize("target,launcher,windowed", BUILDS, ids=BUILD_IDS)
+def test_the_update_client_gets_the_names_and_arguments(wine, locales, make_unicode_app,
+                                                       update_client, tmp_path, target, launcher,
+                                                       windowed):
+    case = Case("update-on-1252", 1252, "C:\\用户\\应用", exe="bin\\应用.exe",
+                args=("Ωμέγα", "用户"))
+    app = make_unicode_app(target, launcher, case)
+    app.pack("--update-path", "D:\\更新\\应用")
+    record = tmp_path / "client.txt"
+    env = locales.env(1252, WENDMOOR_TEST_CLIENT_RECORD=wine.windows_path(record),
+                      WENDMOOR_TEST_CLIENT_EXIT=3)
+    run = launch(wine, app.windows_exe(), windowed, *case.args, env=env, log_path=app.log)
+    assert run.result.returncode == 0, (run.result, run.boxes)
+    client = r"c:\Program Files (x86)\Larkspire\Larkrun_d.exe"
+    folder = "C:\\用户\\应用\\bin\\"
+    assert read_client_record(record) == [
+        f"{client} 应用 D:\\更新\\应用 {folder} -check",
+        f"{client} 应用 D:\\更新\\应用 {folder} {folder}\\应用 Ωμέγα 用户",
+    ]
