@@ -1,13 +1,12 @@
 #include "bridge/vm_option_text.h"
 
-#include "core/checked_alloc.h"
 #include "core/diagnostics.h"
-#include "core/launcher_state.h"
 #include "core/path_conventions.h"
 #include "platform/ansi_text.h"
 #include "platform/file_status.h"
 
 #include <cstring>
+#include <deque>
 
 namespace {
 
@@ -98,11 +97,12 @@ VmOptionText ConvertVmOptionText(const std::string& option, char pathListSeparat
     return Converted(headAnsi + pathAnsi + tailAnsi);
 }
 
-bool ConvertOptionListForVm() {
+bool ConvertOptionListForVm(JavaVMOption* options, int count) {
     static constexpr AnsiConversions kSystemConversions{
         &platform::Utf8ToAnsiExactly, &platform::ShortPathOf, &platform::PathHasFileStatus};
-    for (int i = 0; i < launcherState.optionCount; ++i) {
-        JavaVMOption& record = launcherState.options[i];
+    static std::deque<std::string> convertedTexts;
+    for (int i = 0; i < count; ++i) {
+        JavaVMOption& record = options[i];
         const VmOptionText result = ConvertVmOptionText(
             record.optionString, kPlatformPaths.pathListSeparator, kSystemConversions);
         if (!result.converted) {
@@ -118,10 +118,9 @@ bool ConvertOptionListForVm() {
         }
         if (result.text == record.optionString)
             continue;
-        // The VM reads the texts until it has been created; this copy lives as long.
-        char* text = static_cast<char*>(CheckedMalloc(result.text.size() + 1));
-        std::memcpy(text, result.text.c_str(), result.text.size() + 1);
-        record.optionString = text;
+        // The VM reads the texts until it has been created; these copies outlive that.
+        convertedTexts.push_back(result.text);
+        record.optionString = convertedTexts.back().data();
     }
     return true;
 }

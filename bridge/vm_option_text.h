@@ -4,6 +4,8 @@
 // name, and what neither can carry is refused by name rather than handed over changed.
 #pragma once
 
+#include <jni.h>
+
 #include <string>
 
 struct AnsiConversions {
@@ -26,6 +28,6 @@ struct VmOptionText {
 VmOptionText ConvertVmOptionText(const std::string& option, char pathListSeparator,
                                  const AnsiConversions& conversions);
 
-// Converts every option of the launcher state's option list in place. False, after reporting
-// what could not be carried and why, when one of them cannot be.
-bool ConvertOptionListForVm();
+// Converts every option of the list in place (the converted texts live until the process ends).
+// False, after reporting what could not be carried and why, when one of them cannot be.
+bool ConvertOptionListForVm(JavaVMOption* options, int count);
