@@ -17,4 +17,14 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // limits (MAX_PATH and the like).
 std::size_t Utf16Length(std::string_view utf8);
 
+// The length of a path as the system's calls count it against their limits: UTF-16 units on
+// Windows, bytes elsewhere.
+inline std::size_t SystemPathLength(std::string_view utf8) {
+#ifdef _WIN32
+    return Utf16Length(utf8);
+#else
+    return utf8.size();
+#endif
+}
+
 } // namespace platform
