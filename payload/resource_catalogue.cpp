@@ -12,8 +12,8 @@ namespace {
 
 constexpr const char* kUtf8Marker = "UTF-8";
 
-// Texts of at most 1023 stored bytes, which may take up to half as many again as UTF-8.
-constexpr std::size_t kConvertedTextBufferSize = kResourceTextLimit * 3 / 2 + 1;
+// Texts of at most 1023 stored bytes; as UTF-8 an ANSI byte takes up to three ("€" of 1252).
+constexpr std::size_t kConvertedTextBufferSize = kResourceTextLimit * 3 + 1;
 char mainClassBuffer[kConvertedTextBufferSize];
 char updatePathBuffer[kConvertedTextBufferSize];
 
