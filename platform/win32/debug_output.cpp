@@ -19,11 +19,12 @@ void ShowWarningBox(const char* text, const char* title) {
 }
 
 bool AskWarningQuestion(const char* text, const char* title) {
-    return MessageBoxA(nullptr, text, title, MB_ICONWARNING | MB_YESNO) == IDYES;
+    return MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(),
+                       MB_ICONWARNING | MB_YESNO) == IDYES;
 }
 
 void OpenWebAddress(const char* address) {
-    ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecuteW(nullptr, L"open", Wide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 } // namespace platform

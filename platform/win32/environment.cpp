@@ -20,16 +20,17 @@ namespace platform {
 
 std::optional<std::string> EnvironmentText(const char* name) {
     SetLastError(ERROR_SUCCESS);
-    DWORD length = GetEnvironmentVariableA(name, nullptr, 0);
+    const std::wstring wideName = Wide(name);
+    DWORD length = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
     if (length == 0)
         return GetLastError() == ERROR_ENVVAR_NOT_FOUND ? std::nullopt
                                                         : std::optional<std::string>("");
-    std::string value(length, '\0');
-    DWORD copied = GetEnvironmentVariableA(name, value.data(), length);
+    std::wstring value(length, L'\0');
+    DWORD copied = GetEnvironmentVariableW(wideName.c_str(), value.data(), length);
     if (copied == 0 || copied >= length)
         return std::nullopt;
     value.resize(copied);
-    return value;
+    return Narrow(value);
 }
 
 } // namespace platform
