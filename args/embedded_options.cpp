@@ -18,7 +18,11 @@ char* GetVmOptionsText() {
     std::uint32_t size = 0;
     const void* data = LoadVmOptionsResource(&size);
     DebugTrace("VM-Options size is %ld\n", static_cast<long>(size));
-    char* text = PrepareVmOptionsText(data, size, GetExecutableDirectory());
+    // The limit holds for the stored bytes; within it the text is read as UTF-8.
+    const std::string utf8 = ResourceTextAsUtf8(data, size);
+    char* text = size >= kVmOptionsSizeLimit || data == nullptr
+                     ? PrepareVmOptionsText(data, size, GetExecutableDirectory())
+                     : PrepareVmOptionsUtf8(utf8, GetExecutableDirectory());
     if (text == nullptr)
         return nullptr;
     DebugTrace("VMOptions:%s\n", text);
@@ -50,8 +54,9 @@ bool GetClassPathFromResource(const char* home, char** text) {
     DebugTrace("Class-Path size is %ld\n", static_cast<long>(size));
     if (data == nullptr)
         return true;
-    const ClassPathExpansion expansion =
-        ExpandClassPathText(data, size, GetExecutableDirectory(), home, kPlatformPaths);
+    const std::string utf8 = ResourceTextAsUtf8(data, size);
+    const ClassPathExpansion expansion = ExpandClassPathText(
+        utf8.data(), utf8.size(), GetExecutableDirectory(), home, kPlatformPaths);
     for (const std::string& entry : expansion.droppedEntries)
         PrintError("Class-Path entry %s left out: the executable's folder is unknown\n",
                    entry.c_str());

@@ -78,10 +78,16 @@ char* PrepareVmOptionsText(const void* data, std::size_t size, const char* execu
     }
     if (data == nullptr)
         return nullptr;
-    // The resource need not end with a NUL: copy it into a block one byte longer, zeroed.
-    char* copy = static_cast<char*>(CheckedMalloc(size + 1));
-    std::memset(copy, 0, size + 1);
-    std::memcpy(copy, data, size);
+    // The resource need not end with a NUL; the text ends at its first one.
+    const char* bytes = static_cast<const char*>(data);
+    const void* nul = std::memchr(bytes, '\0', size);
+    return PrepareVmOptionsUtf8(
+        std::string(bytes, nul ? static_cast<const char*>(nul) - bytes : size),
+        executableDirectory);
+}
+
+char* PrepareVmOptionsUtf8(const std::string& text, const char* executableDirectory) {
+    char* copy = CopyText(text);
     if (executableDirectory == nullptr && std::strchr(copy, '#') != nullptr) {
         PrintError("VM-Options not used: the executable's folder is unknown\n");
         std::free(copy);

@@ -24,6 +24,9 @@ char* ReplaceAll(const char* text, const char* pattern, const char* replacement)
 // (executableDirectory null); the last two are reported on standard error.
 char* PrepareVmOptionsText(const void* data, std::size_t size, const char* executableDirectory);
 
+// The same preparation of a text read already (up to its first NUL byte), without a size limit.
+char* PrepareVmOptionsUtf8(const std::string& text, const char* executableDirectory);
+
 // The non-empty pieces of a prepared text between 0x01 delimiters, before decoding.
 std::vector<std::string> SplitVmOptionsText(const char* text);
 

@@ -4,6 +4,8 @@
 #include "bridge/launcher_state.h"
 #include "core/checked_alloc.h"
 #include "core/diagnostics.h"
+#include "platform/arguments.h"
+#include "platform/unicode_text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +58,14 @@ jstring NewStringInEncoding(JNIEnv* env, const char* text, jstring encoding) {
     return result;
 }
 
+// A Java string straight from the UTF-16 form of a UTF-8 text: no code page in between.
+jstring NewStringFromUtf8(JNIEnv* env, const char* text) {
+    const std::u16string utf16 = platform::Utf8ToUtf16(text);
+    static_assert(sizeof(jchar) == sizeof(char16_t));
+    return env->NewString(reinterpret_cast<const jchar*>(utf16.data()),
+                          static_cast<jsize>(utf16.size()));
+}
+
 } // namespace
 
 bool StartJavaVM(JavaVM** vm, JNIEnv** env, const JvmEntryPoints& entryPoints,
@@ -103,9 +113,11 @@ jobjectArray NewPlatformStringArray(JNIEnv* env, char** strings, int count) {
     jobjectArray array = env->NewObjectArray(count, stringClass, nullptr);
     if (array == nullptr)
         return nullptr;
-    jstring encoding = NativeEncodingName(env);
+    jstring encoding = platform::kArgumentsAreUnicode ? nullptr : NativeEncodingName(env);
     for (int i = 0; i < count; ++i) {
-        jstring element = NewStringInEncoding(env, strings[i], encoding);
+        jstring element = platform::kArgumentsAreUnicode
+                              ? NewStringFromUtf8(env, strings[i])
+                              : NewStringInEncoding(env, strings[i], encoding);
         if (element == nullptr)
             return nullptr;
         env->SetObjectArrayElement(array, i, element);

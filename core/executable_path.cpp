@@ -2,12 +2,13 @@
 
 #include "core/path_names.h"
 #include "platform/module.h"
+#include "platform/unicode_text.h"
 
 #include <cstdio>
 
 namespace {
 
-char executableDirectory[kExecutablePathBufferSize];
+char executableDirectory[kExecutablePathUtf8BufferSize];
 
 } // namespace
 
@@ -24,8 +25,9 @@ PathParts SplitPath(const std::string& path) {
 }
 
 std::string ReadExecutablePath() {
-    char buffer[kExecutablePathBufferSize];
-    if (!platform::GetExecutablePath(buffer, sizeof buffer))
+    char buffer[kExecutablePathUtf8BufferSize];
+    if (!platform::GetExecutablePath(buffer, sizeof buffer) ||
+        platform::SystemPathLength(buffer) >= static_cast<std::size_t>(kExecutablePathBufferSize))
         return std::string();
     return buffer;
 }
@@ -33,8 +35,13 @@ std::string ReadExecutablePath() {
 std::string GetExecutableBaseName() {
     constexpr std::size_t kBaseNameLimit = 255;
     std::string name = SplitPath(ReadExecutablePath()).fileName;
-    if (name.size() > kBaseNameLimit)
-        name.resize(kBaseNameLimit);
+    if (name.size() > kBaseNameLimit) {
+        // Never in the middle of a character: its first bytes alone would be another text.
+        std::size_t cut = kBaseNameLimit;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
     return name;
 }
 

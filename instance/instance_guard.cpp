@@ -5,12 +5,14 @@
 #include "core/diagnostics.h"
 #include "core/executable_path.h"
 #include "core/path_names.h"
+#include "platform/ansi_text.h"
 #include "platform/instance_channel.h"
 #include "platform/paths.h"
 
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -139,8 +141,14 @@ void OnInstanceArguments(const platform::InstanceMessage* copyData) {
         ReportInstanceError("Cannot find method SINGLEINSTANCE_METHOD\n");
     } else {
         const int count = static_cast<int>(args.size());
-        // The texts are only read; the array builder takes them as a plain vector.
-        jobjectArray array = NewPlatformStringArray(env, const_cast<char**>(args.data()), count);
+        // The block carries ANSI texts, so that launchers of every version understand each other.
+        std::vector<std::string> texts;
+        std::vector<char*> pointers;
+        for (const char* arg : args)
+            texts.push_back(platform::AnsiToUtf8(arg));
+        for (std::string& text : texts)
+            pointers.push_back(text.data());
+        jobjectArray array = NewPlatformStringArray(env, pointers.data(), count);
         Trace("NewPlatformStringArray %d %d\n",
               static_cast<int>(reinterpret_cast<std::intptr_t>(array)), count);
         if (array == nullptr)
@@ -176,7 +184,15 @@ void ActivateApplication() {
 HandOffOutcome NotifyFirstInstance(const char* mainClassName, int argc, char** argv) {
     Trace("Notify...\n");
     const std::string name = InstanceNameOf(mainClassName);
-    const std::vector<unsigned char> block = BuildInstanceArgsBlock(argc, argv);
+    // The block's format holds texts in the ANSI code page: a character outside it goes as "?".
+    std::vector<std::string> texts;
+    std::vector<const char*> pointers;
+    for (int i = 0; i < argc; ++i)
+        texts.push_back(platform::Utf8ToAnsiOrQuestionMarks(argv[i]));
+    for (const std::string& text : texts)
+        pointers.push_back(text.c_str());
+    const std::vector<unsigned char> block =
+        BuildInstanceArgsBlock(argc, pointers.empty() ? nullptr : pointers.data());
     const platform::InstanceMessage message{kInstanceArgsTag,
                                             static_cast<std::uint32_t>(block.size()), block.data()};
     const auto giveUp = std::chrono::steady_clock::now() + kHandOffRetryTime;

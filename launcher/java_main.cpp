@@ -8,6 +8,7 @@
 #include "bridge/java_vm.h"
 #include "bridge/launch_stack_size.h"
 #include "bridge/launcher_state.h"
+#include "bridge/vm_option_text.h"
 #include "instance/instance_guard.h"
 #include "core/diagnostics.h"
 #include "core/exit_codes.h"
@@ -339,6 +340,8 @@ int java_main(int argc, char** argv) {
     options.AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));
     options.AddOption("exit", reinterpret_cast<void*>(&java_ExitHook));
 
+    if (!ConvertOptionListForVm(options.Options(), options.Count()))
+        return StatusOf(ExitCode::kLaunchFailed);
     // The VM gets a thread of its own: the first thread's stack also holds the command line,
     // which may take much of it, and its size is the system's choice, not the -Xss given.
     JavaPhaseCall call{&launcherState.jvmEntryPoints, &options, mainClassName, argc, argv};

@@ -1,5 +1,7 @@
 #include "pack/compose_resources.h"
 
+#include "pack/text_encoding.h"
+
 #include "pack/catalogue_rules.h"
 #include "pack/file_io.h"
 #include "pack/icon_resources.h"
@@ -118,8 +120,12 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
                                      LaunchSettingsText(request.launchSettings)));
     RefuseTwice(changes);
 
+    std::vector<std::string> changedTypes;
+    for (const ResourceChange& change : changes)
+        changedTypes.push_back(change.type);
     ResourceList resources = image.Resources();
     Apply(resources, changes);
+    MarkTextsAsUtf8(resources, changedTypes);
     if (!request.versionInfo.empty()) {
         RequireWindowsLauncher(image, "--version-info");
         ReplaceNumericType(resources, kVersionInfoType, kVersionInfoId,

@@ -2,6 +2,7 @@
 
 #include "pack/launcher_format.h"
 
+#include "platform/open_file.h"
 #include "platform/whole_file.h"
 
 #include <cerrno>
@@ -9,7 +10,7 @@
 #include <cstring>
 
 std::vector<unsigned char> ReadWholeFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenFileForReading(path.c_str(), "rb");
     if (!file)
         throw PackError("cannot read " + path + ": " + std::strerror(errno));
     std::vector<unsigned char> bytes;

@@ -5,6 +5,7 @@
 #include "pack/pack_options.h"
 #include "pack/pack_summary.h"
 #include "pack/pack_version.h"
+#include "platform/arguments.h"
 
 #include <cstdio>
 #include <string>
@@ -58,7 +59,7 @@ int Pack(PackRequest& request) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     if (argc < 2) {
         std::fputs(UsageText().c_str(), stderr);
         return 2;
@@ -82,3 +83,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 }
+
+// On Windows the texts come from the UTF-16 command line, so that they are written as UTF-8
+// whatever the code page of the machine the packer runs on.
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    return Main(argc, platform::Utf8Arguments(argc, argv));
+}
+#else
+int main(int argc, char** argv) {
+    return Main(argc, argv);
+}
+#endif

@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "formats/catalogue_types.h"
+#include "platform/ansi_text.h"
 #include "platform/resources.h"
 
 #include <cstring>
@@ -9,8 +10,12 @@
 
 namespace {
 
-char mainClassBuffer[kResourceTextLimit];
-char updatePathBuffer[kResourceTextLimit];
+constexpr const char* kUtf8Marker = "UTF-8";
+
+// Texts of at most 1023 stored bytes; as UTF-8 an ANSI byte takes up to three ("€" of 1252).
+constexpr std::size_t kConvertedTextBufferSize = kResourceTextLimit * 3 + 1;
+char mainClassBuffer[kConvertedTextBufferSize];
+char updatePathBuffer[kConvertedTextBufferSize];
 
 const void* LoadResource(const CatalogueType& type, const char* name, std::uint32_t* size,
                          platform::OwnResource* found = nullptr) {
@@ -25,13 +30,13 @@ const void* LoadResource(const CatalogueType& type, const char* name, std::uint3
     return resource.data;
 }
 
-// Copies a resource text up to its size or its first NUL byte into a 1024-byte buffer.
+// Copies a resource text of fewer than 1024 bytes, up to its first NUL byte, as UTF-8.
 char* CopyText(char* buffer, const void* data, std::uint32_t size) {
-    std::memset(buffer, 0, size);
-    const char* text = static_cast<const char*>(data);
-    for (std::uint32_t i = 0; i < size && text[i] != '\0'; ++i)
-        buffer[i] = text[i];
-    buffer[size] = '\0';
+    const std::string text = ResourceTextAsUtf8(data, size);
+    const std::size_t length =
+        text.size() < kConvertedTextBufferSize ? text.size() : kConvertedTextBufferSize - 1;
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
     return buffer;
 }
 
@@ -46,8 +51,31 @@ constexpr const CatalogueType& kClassPath = CatalogueTypeNamed("CLASS-PATH");
 constexpr const CatalogueType& kVmOptions = CatalogueTypeNamed("VM-OPTIONS");
 constexpr const CatalogueType& kMd5Sum = CatalogueTypeNamed("MD5-SUM");
 constexpr const CatalogueType& kUpdatePath = CatalogueTypeNamed("UPDATE-PATH");
+constexpr const CatalogueType& kTextEncoding = CatalogueTypeNamed("TEXT-ENCODING");
 
 } // namespace
+
+bool ResourceTextsAreUtf8() {
+    static const bool marked = [] {
+        const std::string type(kTextEncoding.type);
+        const platform::OwnResource marker =
+            platform::FindOwnResource(type.c_str(), ResourceIdName(kTextEncoding).c_str());
+        const std::size_t length = std::strlen(kUtf8Marker);
+        return marker.data != nullptr && marker.size >= length &&
+               std::memcmp(marker.data, kUtf8Marker, length) == 0 &&
+               (marker.size == length || static_cast<const char*>(marker.data)[length] == '\0');
+    }();
+    return marked;
+}
+
+std::string ResourceTextAsUtf8(const void* data, std::uint32_t size) {
+    if (data == nullptr)
+        return {};
+    const char* bytes = static_cast<const char*>(data);
+    const void* nul = std::memchr(bytes, '\0', size);
+    const std::string text(bytes, nul ? static_cast<const char*>(nul) - bytes : size);
+    return ResourceTextsAreUtf8() ? text : platform::AnsiToUtf8(text);
+}
 
 const void* LoadClassesResource(const char* id, std::uint32_t* size) {
     const void* data = LoadResource(kClasses, id, size);

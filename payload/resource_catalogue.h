@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Each reader returns the resource's bytes (read-only, valid until the process ends) or null,
 // and sets size to the resource's size in bytes (0 when it is missing).
@@ -11,6 +12,13 @@ const void* LoadClassPathResource(std::uint32_t* size);
 const void* LoadVmOptionsResource(std::uint32_t* size);
 const void* LoadMd5SumResource(std::uint32_t* size);
 const void* LoadUpdatePathResource(std::uint32_t* size);
+
+// Whether the launcher carries the TEXT-ENCODING resource that marks its texts as UTF-8. A
+// launcher packed before that mark holds its texts in the ANSI code page it was packed on.
+bool ResourceTextsAreUtf8();
+
+// A resource text up to its first NUL byte (or its size), as UTF-8.
+std::string ResourceTextAsUtf8(const void* data, std::uint32_t size);
 
 // The main class name in a process-wide buffer, or null when it is missing or too long.
 char* GetMainClassFromResource();

@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "platform/file_status.h"
+#include "platform/open_file.h"
 #include "platform/jre_layout.h"
 #include "platform/paths.h"
 #include "platform/system_info.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr int kConfigPathBufferSize = 1024;
 
 std::FILE* OpenIfComposed(bool composed, const char* path) {
-    return composed ? std::fopen(path, "r") : nullptr;
+    return composed ? platform::OpenFileForReading(path, "r") : nullptr;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "runtime/runtime_release.h"
 
+#include "platform/open_file.h"
 #include "platform/paths.h"
 
 #include <cstdio>
@@ -62,7 +63,7 @@ int FeatureVersionOf(std::string_view version) {
 
 std::string ReadRuntimeVersion(const char* home) {
     const std::string path = std::string(home) + platform::kDirSeparatorText + "release";
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenFileForReading(path.c_str(), "rb");
     if (file == nullptr)
         return {};
     std::string text(kMaxReleaseFileSize, '\0');

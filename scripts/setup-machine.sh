@@ -13,7 +13,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   build-essential cmake ninja-build clang clang-format libclang-rt-14-dev \
   googletest libgtest-dev libbenchmark-dev \
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools \
-  wine wine64 wine32:i386 xvfb xauth x11-utils \
+  wine wine64 wine32:i386 xvfb xauth x11-utils locales \
   icoutils osslsigncode openssl libssl-dev \
   default-jdk-headless python3 python3-pytest python3-pytest-xdist \
   hyperfine time imagemagick clojure maven >/dev/null

@@ -8,7 +8,10 @@ ctest --preset linux
 workers=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 # WENDMOOR_PYTEST_BASETEMP keeps concurrent runs on one machine out of each other's temporary folders.
 basetemp=()
-[ -z "${WENDMOOR_PYTEST_BASETEMP:-}" ] || basetemp=(--basetemp "$WENDMOOR_PYTEST_BASETEMP/system")
+if [ -n "${WENDMOOR_PYTEST_BASETEMP:-}" ]; then
+  mkdir -p "$WENDMOOR_PYTEST_BASETEMP"
+  basetemp=(--basetemp "$WENDMOOR_PYTEST_BASETEMP/system")
+fi
 /usr/bin/python3 -m pytest -q -n "$workers" "${basetemp[@]}" tests/system
 # The sanitizer build over the unit tests, the Linux system tests and the fuzz targets.
 bash scripts/asan-tests.sh

@@ -1,5 +1,7 @@
 #include "platform/app_data.h"
 
+#include "platform/win32/wide_text.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -13,13 +15,13 @@ bool GetShellFolder(int csidl, char* buffer, std::size_t size) {
     if (size == 0)
         return false;
     buffer[0] = '\0';
-    char folder[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder)))
+    wchar_t folder[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder)))
         return false;
-    std::size_t length = std::strlen(folder);
-    if (length == 0 || length >= size)
+    const std::string utf8 = Narrow(folder);
+    if (utf8.empty() || utf8.size() >= size)
         return false;
-    std::memcpy(buffer, folder, length + 1);
+    std::memcpy(buffer, utf8.c_str(), utf8.size() + 1);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/cache_files.h"
 
+#include "platform/win32/wide_text.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -23,10 +25,11 @@ std::string EntryPath(const Folder& folder, const char* name) {
 // process runs, so the paths composed in it keep naming the folder that was checked. A reparse
 // point is opened as itself, so that its inspection shows it for what it is.
 std::optional<Folder> HoldFolder(const std::string& path, DWORD linkFlag) {
-    HANDLE handle = CreateFileA(
-        path.c_str(), FILE_LIST_DIRECTORY | READ_CONTROL | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-        FILE_FLAG_BACKUP_SEMANTICS | linkFlag, nullptr);
+    HANDLE handle =
+        CreateFileW(FileCallPath(path.c_str()).c_str(),
+                    FILE_LIST_DIRECTORY | READ_CONTROL | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | linkFlag, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
     return Folder{reinterpret_cast<std::intptr_t>(handle), path};
@@ -55,16 +58,17 @@ SubfolderOpen OpenOrMakeSubfolder(const Folder& parent, const char* name, Folder
     // local application data folder only that user has access.
     SubfolderOpen result;
     const std::string path = EntryPath(parent, name);
-    result.created = CreateDirectoryA(path.c_str(), nullptr) != 0;
+    result.created = CreateDirectoryW(FileCallPath(path.c_str()).c_str(), nullptr) != 0;
     if (result.created)
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        SetFileAttributesW(FileCallPath(path.c_str()).c_str(), FILE_ATTRIBUTE_HIDDEN);
     result.folder = HoldFolder(path, FILE_FLAG_OPEN_REPARSE_POINT);
     return result;
 }
 
 FileHandle OpenEntryForChecking(const Folder& folder, const char* name) {
-    return FromHandle(CreateFileA(
-        EntryPath(folder, name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    return FromHandle(CreateFileW(
+        FileCallPath(EntryPath(folder, name).c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ,
+        nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
@@ -79,9 +83,9 @@ std::int64_t ReadFileAt(FileHandle file, void* buffer, std::uint32_t size, std::
 }
 
 FileHandle CreateNewFileIn(const Folder& folder, const char* name) {
-    return FromHandle(CreateFileA(EntryPath(folder, name).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
+    return FromHandle(CreateFileW(FileCallPath(EntryPath(folder, name).c_str()).c_str(),
+                                  GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
@@ -95,12 +99,13 @@ void CloseFileHandle(FileHandle file) {
 }
 
 bool ReplaceEntry(const Folder& folder, const char* source, const char* target) {
-    return MoveFileExA(EntryPath(folder, source).c_str(), EntryPath(folder, target).c_str(),
+    return MoveFileExW(FileCallPath(EntryPath(folder, source).c_str()).c_str(),
+                       FileCallPath(EntryPath(folder, target).c_str()).c_str(),
                        MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 bool DeleteEntry(const Folder& folder, const char* name) {
-    return DeleteFileA(EntryPath(folder, name).c_str()) != 0;
+    return DeleteFileW(FileCallPath(EntryPath(folder, name).c_str()).c_str()) != 0;
 }
 
 bool IsSharingViolation(std::uint32_t code) {
@@ -114,17 +119,18 @@ bool IsMissingEntry(std::uint32_t code) {
 std::vector<std::string> FindEntries(const Folder& folder,
                                      std::initializer_list<const char*> prefixes) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(EntryPath(folder, "*").c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(FileCallPath(EntryPath(folder, "*").c_str()).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE)
         return names;
     do {
+        const std::string name = Narrow(entry.cFileName);
         for (const char* prefix : prefixes)
-            if (BeginsWithIgnoringCase(entry.cFileName, prefix)) {
-                names.emplace_back(entry.cFileName);
+            if (BeginsWithIgnoringCase(name.c_str(), prefix)) {
+                names.push_back(name);
                 break;
             }
-    } while (FindNextFileA(search, &entry));
+    } while (FindNextFileW(search, &entry));
     FindClose(search);
     return names;
 }

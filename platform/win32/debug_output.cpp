@@ -1,5 +1,8 @@
 #include "platform/debug_output.h"
 
+#include "platform/ansi_text.h"
+#include "platform/win32/wide_text.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -7,11 +10,12 @@
 namespace platform {
 
 void WriteDebugOutput(const char* text) {
-    OutputDebugStringA(text);
+    // The ANSI form: every debugger reads it, where the wide one reaches only those that ask.
+    OutputDebugStringA(Utf8ToAnsiOrQuestionMarks(text).c_str());
 }
 
 void ShowWarningBox(const char* text, const char* title) {
-    MessageBoxA(nullptr, text, title, MB_ICONWARNING | MB_OK);
+    MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), MB_ICONWARNING | MB_OK);
 }
 
 bool StandardErrorGoesNowhere() {
@@ -24,11 +28,12 @@ bool StandardErrorGoesNowhere() {
 }
 
 bool AskWarningQuestion(const char* text, const char* title) {
-    return MessageBoxA(nullptr, text, title, MB_ICONWARNING | MB_YESNO) == IDYES;
+    return MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(),
+                       MB_ICONWARNING | MB_YESNO) == IDYES;
 }
 
 void OpenWebAddress(const char* address) {
-    ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecuteW(nullptr, L"open", Wide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 } // namespace platform

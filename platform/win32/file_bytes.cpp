@@ -1,14 +1,16 @@
 #include "platform/file_bytes.h"
 
+#include "platform/win32/wide_text.h"
+
 #include <windows.h>
 
 namespace platform {
 
 std::optional<std::string> ReadFileBytes(const char* path, std::uint64_t offset,
                                          std::size_t maxSize) {
-    HANDLE file =
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(FileCallPath(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
     std::optional<std::string> bytes;
@@ -41,7 +43,7 @@ std::optional<std::string> ReadFileBytes(const char* path, std::uint64_t offset,
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(const char* path) {
-    const DWORD attributes = GetFileAttributesA(path);
+    const DWORD attributes = GetFileAttributesW(FileCallPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;
     std::string pattern = path;
@@ -49,30 +51,33 @@ std::optional<std::vector<FolderEntry>> ListFolder(const char* path) {
         pattern += '\\';
     pattern += '*';
     std::vector<FolderEntry> entries;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(FileCallPath(pattern.c_str()).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_FILE_NOT_FOUND ? std::optional(entries) : std::nullopt;
     do {
-        const std::string name = found.cFileName;
-        // "?" cannot stand in a Windows file name: it marks a character that the ANSI code
-        // page does not hold, and such a name would not open again.
-        if (name == "." || name == ".." || name.find('?') != std::string::npos)
+        const std::string name = Narrow(found.cFileName);
+        if (name == "." || name == "..")
             continue;
         entries.push_back({name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     return entries;
 }
 
 std::optional<std::string> ResolvedPath(const char* path) {
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+    const std::wstring wide = Wide(path);
+    if (GetFileAttributesW(FileCallPath(path).c_str()) == INVALID_FILE_ATTRIBUTES)
         return std::nullopt;
-    char full[MAX_PATH * 4];
-    const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
-    if (length == 0 || length >= sizeof full)
+    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
         return std::nullopt;
-    return std::string(full, length);
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed)
+        return std::nullopt;
+    full.resize(length);
+    return Narrow(full);
 }
 
 } // namespace platform

@@ -1,13 +1,14 @@
 #include "platform/file_status.h"
 
-#include <sys/stat.h>
-#include <sys/types.h>
+#include "platform/win32/wide_text.h"
+
+#include <windows.h>
 
 namespace platform {
 
 bool PathHasFileStatus(const char* path) {
-    struct _stat status;
-    return _stat(path, &status) == 0;
+    // What a file-status query answers: something (a file or a folder) exists at the path.
+    return GetFileAttributesW(FileCallPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 } // namespace platform

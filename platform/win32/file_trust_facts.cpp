@@ -1,5 +1,7 @@
 #include "platform/file_trust_facts.h"
 
+#include "platform/win32/wide_text.h"
+
 #include <windows.h>
 
 #include <aclapi.h>
@@ -82,8 +84,9 @@ void ReadAll(HANDLE file, std::size_t maxSize, FileTrustFacts& facts, std::strin
 FileTrustFacts ReadFileWithTrustFacts(const char* path, std::size_t maxSize, std::string* bytes) {
     FileTrustFacts facts;
     // Others may read while it is open, nobody may write.
-    HANDLE file = CreateFileA(path, GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(FileCallPath(path).c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return facts;
     facts.opened = true;

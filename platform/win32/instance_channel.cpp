@@ -1,5 +1,7 @@
 #include "platform/instance_channel.h"
 
+#include "platform/win32/wide_text.h"
+
 #include <windows.h>
 #include <process.h>
 #include <psapi.h>
@@ -27,7 +29,7 @@ LRESULT CALLBACK InstanceWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_CLOSE:
         return 0;
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     }
     const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     if (copy == nullptr) {
@@ -40,21 +42,24 @@ LRESULT CALLBACK InstanceWindowProc(HWND window, UINT message, WPARAM wParam, LP
 }
 
 void RegisterInstanceWindowClass(const char* name) {
-    WNDCLASSEXA windowClass{};
+    // The class keeps a pointer to its name until it is unregistered, which it never is.
+    static std::wstring className;
+    className = Wide(name);
+    WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = InstanceWindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = name;
-    RegisterClassExA(&windowClass);
+    windowClass.lpszClassName = className.c_str();
+    RegisterClassExW(&windowClass);
 }
 
 // Runs the receiver's message loop; returns the quit message's value.
 unsigned RunMessageLoop() {
     MSG message{};
     for (;;) {
-        const BOOL fetched = GetMessageA(&message, nullptr, 0, 0);
+        const BOOL fetched = GetMessageW(&message, nullptr, 0, 0);
         // Nothing of ours posts WM_QUIT; one posted from outside must not end the receiver.
         if (fetched == 0)
             continue;
@@ -63,16 +68,16 @@ unsigned RunMessageLoop() {
             continue;
         }
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     return static_cast<unsigned>(message.wParam);
 }
 
 // The receiver thread: the hidden window of the registered class and its message loop.
 unsigned __stdcall InstanceWindowThread(void*) {
-    HWND window = CreateWindowExA(0, receiverClassName, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
+    HWND window = CreateWindowExW(0, Wide(receiverClassName).c_str(), L"", WS_OVERLAPPEDWINDOW,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     serving.onReady(reinterpret_cast<InstanceWindow>(window));
     if (window == nullptr)
         return 0;
@@ -82,9 +87,9 @@ unsigned __stdcall InstanceWindowThread(void*) {
     return quitValue;
 }
 
-// The file name of the main module of the process, into a buffer of MAX_PATH bytes. Only the
+// The file name of the main module of the process, in UTF-8. Only the
 // first 1024 processes the system lists are looked at.
-bool GetProcessModuleName(DWORD processId, char* name) {
+bool GetProcessModuleName(DWORD processId, std::string* name) {
     DWORD ids[kProcessIdBufferBytes / sizeof(DWORD)];
     DWORD filled = 0;
     if (!EnumProcesses(ids, sizeof ids, &filled))
@@ -98,10 +103,10 @@ bool GetProcessModuleName(DWORD processId, char* name) {
         HMODULE firstModule = nullptr;
         DWORD needed = 0;
         bool named = false;
-        char baseName[MAX_PATH] = "";
+        wchar_t baseName[MAX_PATH] = L"";
         if (EnumProcessModules(process, &firstModule, sizeof firstModule, &needed) &&
-            GetModuleBaseNameA(process, firstModule, baseName, MAX_PATH) != 0) {
-            lstrcpynA(name, baseName, MAX_PATH);
+            GetModuleBaseNameW(process, firstModule, baseName, MAX_PATH) != 0) {
+            *name = Narrow(baseName);
             named = true;
         }
         CloseHandle(process);
@@ -114,8 +119,8 @@ bool GetProcessModuleName(DWORD processId, char* name) {
 BOOL CALLBACK EnumAppWindowProc(HWND window, LPARAM) {
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
-    char name[MAX_PATH];
-    if (!GetProcessModuleName(processId, name) || !appNameMatches(name, appNameContext))
+    std::string name;
+    if (!GetProcessModuleName(processId, &name) || !appNameMatches(name.c_str(), appNameContext))
         return TRUE;
     foundAppWindow = window;
     return FALSE;
@@ -128,7 +133,7 @@ InstanceClaim ClaimInstanceName(const char* name, ClaimPolicy policy) {
         // Create or open in one step: of two launchers started together exactly one creates
         // the mutex, and owns it from the start. The owning thread lives as long as the instance,
         // so the mutex is abandoned (not merely left behind) when the instance ends.
-        instanceMutex = CreateMutexA(nullptr, TRUE, name);
+        instanceMutex = CreateMutexW(nullptr, TRUE, Wide(name).c_str());
         const DWORD error = GetLastError();
         if (instanceMutex == nullptr)
             // A mutex of that name that this user may not open belongs to a running instance.
@@ -166,7 +171,7 @@ bool ServeHandOffs(const char* name, const HandOffReceiver& receiver) {
 }
 
 InstanceWindow FindInstanceReceiver(const char* name) {
-    return reinterpret_cast<InstanceWindow>(FindWindowA(name, nullptr));
+    return reinterpret_cast<InstanceWindow>(FindWindowW(Wide(name).c_str(), nullptr));
 }
 
 bool IsInstanceReceiverAlive(InstanceWindow window) {
@@ -182,7 +187,7 @@ bool HandOff(InstanceWindow window, const InstanceMessage& message) {
     // A receiver answers TRUE; one of a launcher that answers 0 has taken the record as well,
     // unless the send itself failed (the window went away first).
     SetLastError(ERROR_SUCCESS);
-    const LRESULT answer = SendMessageA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(target),
+    const LRESULT answer = SendMessageW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(target),
                                         reinterpret_cast<LPARAM>(&copy));
     return answer != 0 || GetLastError() == ERROR_SUCCESS;
 }

@@ -1,5 +1,7 @@
 #include "platform/private_files.h"
 
+#include "platform/win32/wide_text.h"
+
 #include <windows.h>
 
 #include <shlobj.h>
@@ -20,8 +22,9 @@ std::int64_t Combine(DWORD high, DWORD low) {
 bool OpenPrivateFolder(const std::string& parent, const char* name, std::string* path,
                        std::string* reason) {
     *path = parent + "\\" + name;
-    CreateDirectoryA(path->c_str(), nullptr);
-    const DWORD attributes = GetFileAttributesA(path->c_str());
+    const std::wstring folder = FileCallPath(path->c_str());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         *reason = "not a folder: " + *path;
@@ -33,7 +36,7 @@ bool OpenPrivateFolder(const std::string& parent, const char* name, std::string*
 OwnFile InspectOwnFile(const char* path) {
     OwnFile file;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(FileCallPath(path).c_str(), GetFileExInfoStandard, &data))
         return file;
     file.exists = true;
     file.usable = (data.dwFileAttributes & kNotAFile) == 0;
@@ -44,7 +47,7 @@ OwnFile InspectOwnFile(const char* path) {
 
 std::optional<FileStamp> StampOfFile(const char* path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(FileCallPath(path).c_str(), GetFileExInfoStandard, &data))
         return std::nullopt;
     return FileStamp{
         Combine(data.nFileSizeHigh, data.nFileSizeLow),
@@ -52,17 +55,18 @@ std::optional<FileStamp> StampOfFile(const char* path) {
 }
 
 bool RemovePrivateFile(const char* path) {
-    const DWORD attributes = GetFileAttributesA(path);
+    const std::wstring file = FileCallPath(path);
+    const DWORD attributes = GetFileAttributesW(file.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
-    return DeleteFileA(path) != 0;
+        SetFileAttributesW(file.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    return DeleteFileW(file.c_str()) != 0;
 }
 
 FileHandle TryTakeFileLock(const char* path) {
     // Shared with nobody: a second launch's open fails with a sharing violation until this
     // process ends, and nobody can delete the file meanwhile.
-    HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(FileCallPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(handle);
 }
 

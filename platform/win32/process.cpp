@@ -1,19 +1,19 @@
 #include "platform/process.h"
 #include "platform/update_client_path.h"
 
-#include <vector>
+#include "platform/win32/wide_text.h"
+
 #include <windows.h>
 
 namespace platform {
 
 bool StartProcess(const char* program, const std::string& commandLine, ChildProcess* child) {
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0'); // CreateProcessA may write into the line
-    STARTUPINFOA startup{};
+    std::wstring line = Wide(commandLine); // CreateProcessW may write into the line
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessA(program, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &started))
+    if (!CreateProcessW(FileCallPath(program).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                        nullptr, nullptr, &startup, &started))
         return false;
     child->process = reinterpret_cast<std::intptr_t>(started.hProcess);
     child->thread = reinterpret_cast<std::intptr_t>(started.hThread);

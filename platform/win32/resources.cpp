@@ -1,13 +1,15 @@
 #include "platform/resources.h"
 
+#include "platform/win32/wide_text.h"
+
 #include <windows.h>
 
 namespace platform {
 
 OwnResource FindOwnResource(const char* type, const char* name) {
     OwnResource resource;
-    HMODULE self = GetModuleHandleA(nullptr);
-    HRSRC found = FindResourceA(self, name, type);
+    HMODULE self = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(self, Wide(name).c_str(), Wide(type).c_str());
     resource.handle = reinterpret_cast<std::uintptr_t>(found);
     if (found == nullptr)
         return resource;

@@ -1,5 +1,7 @@
 #include "platform/system_error.h"
 
+#include "platform/win32/wide_text.h"
+
 #include <windows.h>
 
 namespace platform {
@@ -9,12 +11,13 @@ std::uint32_t LastSystemErrorCode() {
 }
 
 std::string SystemErrorText(std::uint32_t code) {
-    char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+    wchar_t* text = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
                                       FORMAT_MESSAGE_ALLOCATE_BUFFER,
                                   nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                  reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string result = (length > 0 && text) ? std::string(text, length) : std::string();
+                                  reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string result =
+        (length > 0 && text) ? Narrow(std::wstring_view(text, length)) : std::string();
     if (text)
         LocalFree(text);
     return result;

@@ -14,7 +14,7 @@ Wow64Query QueryRunningUnderWow64(int* answer) {
     *answer = 0;
     // Looked up at run time: systems before 64-bit Windows lack the entry point.
     using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
-    HMODULE kernel = GetModuleHandleA("kernel32");
+    HMODULE kernel = GetModuleHandleW(L"kernel32");
     auto isWow64Process = kernel ? reinterpret_cast<IsWow64ProcessFunction>(reinterpret_cast<void*>(
                                        GetProcAddress(kernel, "IsWow64Process")))
                                  : nullptr;

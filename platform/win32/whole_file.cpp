@@ -2,22 +2,24 @@
 
 #include "platform/system_error.h"
 
+#include "platform/win32/wide_text.h"
+
 #include <windows.h>
 
 namespace platform {
 
 std::int64_t RegularFileSize(const char* path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+    if (!GetFileAttributesExW(FileCallPath(path).c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return -1;
     return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 std::string NonRegularFileAt(const char* path) {
-    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE file = CreateFileW(
+        FileCallPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return {};
     std::string kind;
@@ -51,8 +53,8 @@ std::string ReplaceFileWhole(const char* path, const void* bytes, std::size_t si
     for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
         temporary = std::string(path) + ".partial-" + std::to_string(GetCurrentProcessId()) + "-" +
                     std::to_string(GetTickCount()) + "-" + std::to_string(attempt);
-        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        file = CreateFileW(FileCallPath(temporary.c_str()).c_str(), GENERIC_WRITE, 0, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
@@ -73,16 +75,16 @@ std::string ReplaceFileWhole(const char* path, const void* bytes, std::size_t si
     CloseHandle(file);
     // Checked again right before the move, which would replace whatever stands there.
     if (const std::string other = NonRegularFileAt(path); ok && !other.empty()) {
-        DeleteFileA(temporary.c_str());
+        DeleteFileW(FileCallPath(temporary.c_str()).c_str());
         return "it is " + other + ", not a regular file";
     }
-    if (ok &&
-        !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (ok && !MoveFileExW(FileCallPath(temporary.c_str()).c_str(), FileCallPath(path).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ok = false;
         reason = GetLastError();
     }
     if (!ok) {
-        DeleteFileA(temporary.c_str());
+        DeleteFileW(FileCallPath(temporary.c_str()).c_str());
         return SystemErrorText(reason);
     }
     return {};

@@ -1,21 +1,15 @@
-// The UTF-16 form of a path in the ANSI code page, for the W calls; empty when it does not
-// convert.
+// The UTF-16 form of a path for the W calls: the launcher's paths are UTF-8, and long ones get
+// the "\\?\" form (see FileCallPath).
 #pragma once
 
-#include <windows.h>
+#include "platform/win32/wide_text.h"
 
 #include <string>
 
 namespace platform::win32 {
 
 inline std::wstring WidePath(const char* path) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (length <= 0)
-        return {};
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), length);
-    wide.resize(static_cast<size_t>(length - 1));
-    return wide;
+    return FileCallPath(path);
 }
 
 } // namespace platform::win32

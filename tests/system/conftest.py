@@ -4,7 +4,7 @@ import os
 import shutil
 import subprocess
 import time
-from pathlib import Path
+from pathlib import Path, PureWindowsPath
 
 import pytest
 
@@ -198,7 +198,9 @@ class WineMachine:
                             timeout=timeout, std_handles=std_handles)
 
     def windows_path(self, path):
-        """The Windows path (Z: drive or C: drive) of a Linux path."""
+        """The Windows path (Z: drive or C: drive) of a Linux path; a Windows path stays."""
+        if PureWindowsPath(path).drive:
+            return str(path)
         path = Path(path).resolve()
         try:
             return "C:\\" + str(path.relative_to(self.drive_c.resolve())).replace("/", "\\")

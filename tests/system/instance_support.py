@@ -185,7 +185,7 @@ def read_client_record(path):
     """One entry per client start: the command line (Windows) or the words (Linux, tab-joined)."""
     if not Path(path).exists():
         return []
-    return Path(path).read_bytes().decode("latin-1").split("\n")[:-1]
+    return Path(path).read_bytes().decode("utf-8").split("\n")[:-1]
 
 
 # ---------------------------------------------------------------------------------------------

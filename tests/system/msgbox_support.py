@@ -49,7 +49,7 @@ def run_windowed(wine, exe, *args, env=None, close_after_ms=0, timeout=60, std_h
     try:
         result = run(["wine", *reader_args], env=env or wine.env(), timeout=timeout + 30,
                      text_mode_line_ends=True)
-        boxes = parse_box_log(log.read_text(encoding="latin-1"))
+        boxes = parse_box_log(log.read_text(encoding="utf-8"))
     finally:
         log.unlink(missing_ok=True)
     assert result.returncode != READER_TIMEOUT_EXIT, result

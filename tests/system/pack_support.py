@@ -16,7 +16,7 @@ PROBES = {
 }
 
 CATALOGUE_IDS = {"CLASSES": 1000, "MAIN-CLASS": 3000, "CLASS-PATH": 4000, "VM-OPTIONS": 5000,
-                 "MD5-SUM": 6000, "UPDATE-PATH": 8000}
+                 "MD5-SUM": 6000, "UPDATE-PATH": 8000, "TEXT-ENCODING": 9100}
 
 _WRESTOOL_LINE = re.compile(
     r"^--type=(?:'(?P<stype>[^']*)'|(?P<ntype>\d+)) --name=(?:'(?P<sname>[^']*)'|(?P<nname>\d+))"

@@ -125,27 +125,27 @@ def test_runtime_failures_end_before_the_vm(tmp_path, request, target, launcher,
 
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
 @pytest.mark.parametrize("default_charset", [None, "UTF-8"], ids=["java17", "java18"])
-def test_arguments_reach_main_decoded_with_the_native_encoding(tmp_path, request, target,
-                                                               launcher, windowed,
-                                                               default_charset):
+def test_arguments_reach_main_from_the_unicode_command_line(tmp_path, request, target, launcher,
+                                                            windowed, default_charset):
     require_stub_vm(target)
     wine = request.getfixturevalue("wine")
     exe = make_app(tmp_path, launcher, target, {MAIN_CLASS: "print-args"})
     extra = {"_JAVA_LAUNCHER_DEBUG": "1"}
     if default_charset:
         extra["WENDMOOR_STUBJVM_DEFAULT_CHARSET"] = default_charset
-    args = ["", "café", "a b"]
+    args = ["", "café", "a b", "Ωμέγα"]
     run = launch(wine, exe, windowed, *args, env=wine.env(**extra), log_path=tmp_path / "stub.log")
 
     assert run.result.returncode == 0, run.result
-    # Wine hands a Windows program its arguments in the ANSI code page (1252 in the prefix).
-    assert b"    argv[ 1] = 'caf\xe9'\r\n" in run.result.stdout_bytes, run.result
+    # The launcher's own texts are UTF-8, whatever the ANSI code page (1252 in the prefix).
+    assert "    argv[ 1] = 'café'\n" in run.result.stdout, run.result
     created = run.events("created")[0]
     assert created["jnuEncoding"] == "Cp1252"
     assert created["defaultCharset"] == ("UTF-8" if default_charset else "Cp1252"), created
     assert [e["args"] for e in run.events("main-args")] == [args]
-    assert "arg[0]=\narg[1]=café\narg[2]=a b\n" in run.result.stdout
-    assert {e["charset"] for e in run.events("new-string")} == {"Cp1252"}
+    assert "arg[0]=\narg[1]=café\narg[2]=a b\narg[3]=Ωμέγα\n" in run.result.stdout
+    # Straight from UTF-16 units: no charset of either Java version stands in between.
+    assert {e["charset"] for e in run.events("new-string")} == {"UTF-16"}
 
 
 def test_debug_lines_without_trace_go_to_standard_output(tmp_path, request):

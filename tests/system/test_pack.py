@@ -19,7 +19,8 @@ NO_JAVA_EXIT = 2
 
 
 def application_resources(tmp_path, jar_size=70001):
-    """Packer options for all six catalogue resources, and the bytes each must then hold."""
+    """Packer options for all six catalogue texts and the archive, and the bytes each resource
+    must then hold (the packer adds the mark of its UTF-8 texts itself)."""
     jar = make_jar(tmp_path / "app.jar", os.urandom(jar_size), classes=["com/example/Demo"])
     md5 = tmp_path / "md5.bin"
     md5.write_bytes(b"0123456789abcdef\0with a NUL inside")  # raw bytes, kept exactly
@@ -28,7 +29,8 @@ def application_resources(tmp_path, jar_size=70001):
                "--update-path", "https://updates.example.com/demo"]
     expected = {"CLASSES": jar.read_bytes(), "MAIN-CLASS": b"com.example.Demo",
                 "CLASS-PATH": b"lib/a.jar;lib/b.jar", "VM-OPTIONS": b"-Xmx512m -Dname=\"a b\"",
-                "MD5-SUM": md5.read_bytes(), "UPDATE-PATH": b"https://updates.example.com/demo"}
+                "MD5-SUM": md5.read_bytes(), "UPDATE-PATH": b"https://updates.example.com/demo",
+                "TEXT-ENCODING": b"UTF-8"}
     return options, expected
 
 

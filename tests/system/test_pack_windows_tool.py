@@ -4,6 +4,7 @@ import pytest
 
 from conftest import BUILD, LINUX_LAUNCHER, PACKER, WIN32_LAUNCHER, WIN64_LAUNCHER, run
 from pack_support import make_jar
+from locale_support import locales  # noqa: F401 (fixture)
 
 WINDOWS_PACKERS = {"win64": BUILD / "win64" / "wendmoor-pack.exe",
                    "win32": BUILD / "win32" / "wendmoor-pack.exe"}
@@ -54,3 +55,23 @@ def test_windows_packer_writes_no_device(wine, payload, packer):
     assert result.returncode == 2, result
     assert result.stderr == ("wendmoor-pack: OUTPUT NUL is a device; the packer writes a regular "
                              "file or nothing\n"), result
+
+
+@pytest.mark.parametrize("packer", WINDOWS_PACKERS, ids=list(WINDOWS_PACKERS))
+@pytest.mark.parametrize("code_page", [1252, 932])
+def test_windows_packer_writes_its_texts_as_utf8_in_every_code_page(wine, locales, payload, packer,
+                                                                   code_page):
+    # Texts and a folder outside either code page: they come from the UTF-16 command line.
+    folder, jar = payload
+    options = ["--main-class", "com.example.Main", "--vm-options", "-Dapp.title=Grüße Ωμέγα",
+               "--class-path", "#lib\\Bücher.jar;#表\\用户.jar"]
+    expected = folder / f"linux-utf8-{packer}-{code_page}.out"
+    assert run([PACKER, WIN64_LAUNCHER, expected, "--jar", jar, *options]).returncode == 0
+    written = folder / f"输出-{packer}-{code_page}.exe"
+    result = run(["wine", WINDOWS_PACKERS[packer], wine.windows_path(WIN64_LAUNCHER),
+                  wine.windows_path(written), "--jar", wine.windows_path(jar), *options],
+                 env=locales.env(code_page))
+    assert result.returncode == 0, result
+    assert written.read_bytes() == expected.read_bytes()
+    listing = run([PACKER, written, "--list"]).stdout
+    assert "TEXT-ENCODING 9100 1033 5\n" in listing

@@ -194,6 +194,20 @@ def test_wine_second_instance_hands_over(request, tmp_path, first, second_target
     assert out.count("Callback!!!\n") == 1, out
 
 
+def test_wine_hand_off_carries_what_the_ansi_code_page_holds(request, tmp_path):
+    # The block's format holds ANSI texts (1252 in the prefix): a character beyond it arrives as
+    # "?", never as a look-alike of best fit.
+    require_wine_builds("win64")
+    wine = request.getfixturevalue("wine")
+    main_class = "com.example.HandoffCodePage"
+    running = WineFirstInstance(wine, tmp_path, "win64", main_class, handoffs=1)
+    result, _ = run_second(wine, tmp_path, "win64", main_class, "Jürgen", "用户", "Ωμέγα")
+    assert result.returncode == 1, result
+    assert running.handed_over() == [["Jürgen", "??", "?????"]]
+    code, out, err = running.finish()
+    assert code == 0, (out, err)
+
+
 def test_wine_foreign_and_malformed_records_are_ignored(request, tmp_path):
     require_wine_builds("win64")
     wine = request.getfixturevalue("wine")
