@@ -119,7 +119,7 @@ PackRequest ParseCommandLine(int argc, char** argv) {
             std::optional<std::string> value;
             if (row->TakesValue()) {
                 if (i + 1 >= argc)
-                    throw PackError(word + " needs a value (" + row->valueName + ")");
+                    throw PackError(word + " needs a value (" + std::string(row->valueName) + ")");
                 value = argv[++i];
             }
             ChooseLaunchSetting(request.launchSettings, *row, std::move(value));
