@@ -7,6 +7,8 @@
 #include "pack/icon_resources.h"
 #include "pack/jar_digest.h"
 #include "pack/launch_setting_options.h"
+#include "pack/jar_manifest.h"
+#include "pack/manifest_class_path.h"
 #include "pack/main_class_choice.h"
 #include "pack/version_info.h"
 #include "pack/vm_options_forms.h"
@@ -67,6 +69,49 @@ void ReplaceNumericType(ResourceList& resources, std::uint32_t type, std::uint32
         {ResourceName::Number(type), ResourceName::Number(id), 1033, std::move(bytes)});
 }
 
+// The jar's manifest Class-Path names jars beside the jar, which the cache folder does not hold.
+std::optional<std::string> ClassPathWarning(const JarArchive& jar,
+                                            const std::vector<ResourceChange>& changes,
+                                            const LauncherImage& image) {
+    const std::optional<std::string> manifest = ReadJarManifest(jar);
+    const std::optional<std::string> classPath =
+        manifest ? MainManifestAttribute(*manifest, "Class-Path") : std::nullopt;
+    if (!classPath)
+        return std::nullopt;
+    std::string given;
+    for (const ResourceChange& change : changes)
+        if (change.type == "CLASS-PATH" && !change.remove)
+            given.assign(change.bytes.begin(), change.bytes.end());
+    const bool windows = image.HoldsIcons();
+    std::optional<std::string> warning =
+        ManifestClassPathWarning(*classPath, given, windows ? ';' : ':', windows ? '\\' : '/');
+    if (warning) { // PrintLines gives the "warning: " and the line end
+        if (warning->starts_with("warning: "))
+            warning->erase(0, 9);
+        while (!warning->empty() && warning->back() == '\n')
+            warning->pop_back();
+    }
+    return warning;
+}
+
+bool Carries(const ResourceList& resources, const char* type) {
+    return std::any_of(resources.begin(), resources.end(),
+                       [&](const Resource& r) { return r.type == ResourceName::Text(type); });
+}
+
+// A launcher without jar and without --no-jar can only end with "Could not save cache.", unless
+// an installer puts the file named by MD5-SUM into the cache folder.
+void WarnAboutTheJar(std::vector<std::string>& warnings, const ResourceList& resources, bool noJar,
+                     bool classPathGiven) {
+    if (noJar && Carries(resources, "CLASSES"))
+        warnings.push_back("with --no-jar the launcher does not use the CLASSES resource that "
+                           "LAUNCHER carries (--remove CLASSES leaves it out)");
+    if (!noJar && classPathGiven && !Carries(resources, "CLASSES") &&
+        !Carries(resources, "MD5-SUM"))
+        warnings.push_back("no --jar: the launcher will end with \"Could not save cache.\"; "
+                           "--no-jar runs the class path in place");
+}
+
 void RequireWindowsLauncher(const LauncherImage& image, const char* option) {
     if (!image.HoldsIcons())
         throw PackError(std::string(option) + " applies to the Windows launchers; a " +
@@ -78,6 +123,9 @@ void RequireWindowsLauncher(const LauncherImage& image, const char* option) {
 ComposedResources ComposeResources(PackRequest& request, const LauncherImage& image) {
     ComposedResources composed;
     std::vector<ResourceChange> changes = std::move(request.changes);
+    const bool noJar = IsChosen(request.launchSettings, "no-jar");
+    if (noJar && request.jarPath)
+        throw PackError("--no-jar runs the class path in place: it takes no --jar");
 
     std::optional<Bytes> jarBytes;
     std::optional<JarArchive> jar;
@@ -99,6 +147,9 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
                            : ChooseMainClass(request.mainClass, jar ? &*jar : nullptr,
                                              request.jarPath.value_or(""));
     composed.warnings = mainClass.warnings;
+    if (jar)
+        if (std::optional<std::string> warning = ClassPathWarning(*jar, changes, image))
+            composed.warnings.push_back(std::move(*warning));
     if (mainClass.name)
         changes.push_back(TextChange("MAIN-CLASS",
                                      request.mainClass ? "--main-class" : "the jar's manifest",
@@ -112,9 +163,9 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
             composed.notes.push_back("VM-OPTIONS: " + rewrite + ", the only form the VM takes");
         changes.push_back(TextChange("VM-OPTIONS", "--vm-options", options.text));
     }
-    const bool noJar = IsChosen(request.launchSettings, "no-jar");
-    if (noJar && jar)
-        throw PackError("--no-jar runs the class path in place: it takes no --jar");
+    const bool classPathGiven =
+        std::any_of(changes.begin(), changes.end(),
+                    [](const ResourceChange& change) { return change.origin == "--class-path"; });
     if (!request.launchSettings.empty())
         changes.push_back(TextChange(kLaunchSettingsType, "the launch settings",
                                      LaunchSettingsText(request.launchSettings)));
@@ -142,6 +193,7 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
         ReplaceIconGroup(resources, kApplicationIconGroup,
                          ParseIconFile(ReadWholeFile(*request.iconPath)));
     }
+    WarnAboutTheJar(composed.warnings, resources, noJar, classPathGiven);
     composed.resources = std::move(resources);
     return composed;
 }

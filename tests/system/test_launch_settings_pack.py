@@ -3,7 +3,7 @@ refuses and what it warns about."""
 import pytest
 
 from conftest import LINUX_LAUNCHER, WIN32_LAUNCHER, WIN64_LAUNCHER, pack, run
-from pack_support import PROBES, pack_list, packer, wrestool_extract
+from pack_support import PROBES, make_jar, pack_list, packer, wrestool_extract
 
 LAUNCHERS = {"win64": WIN64_LAUNCHER, "win32": WIN32_LAUNCHER, "linux": LINUX_LAUNCHER}
 SETTINGS_KEY = ("LAUNCH-SETTINGS", "9000", 1033)
@@ -68,8 +68,7 @@ def test_bad_settings_are_refused_and_leave_no_output(tmp_path, what):
 
 
 def test_warnings_about_the_jar(tmp_path):
-    jar = tmp_path / "app.jar"
-    jar.write_bytes(b"PK\5\6" + bytes(18))
+    jar = make_jar(tmp_path / "app.jar", classes=["a/B"])
     with_jar = pack(LINUX_LAUNCHER, tmp_path / "with-jar", "--main-class", "a.B", "--jar", jar)
 
     # --no-jar leaves a jar that the launcher carries unused.
@@ -96,3 +95,24 @@ def test_help_lists_every_setting():
                    "--java-version MIN[..MAX]", "--no-java-message TEXT", "--download-url URL",
                    "--options-file", "--class-data-archive"):
         assert f"  {option} " in result.stdout or f"  {option}\n" in result.stdout, option
+
+
+@pytest.mark.parametrize("launcher, class_path, warned", [
+    (LINUX_LAUNCHER, None, "#lib/x.jar:#lib/y.jar"),
+    (LINUX_LAUNCHER, "#lib/x.jar", "#lib/y.jar"),
+    (LINUX_LAUNCHER, "#lib/x.jar:#lib/y.jar", None),
+    (WIN64_LAUNCHER, None, "#lib\\x.jar;#lib\\y.jar"),
+], ids=["linux-none-given", "linux-one-given", "linux-both-given", "win64-none-given"])
+def test_a_manifest_class_path_is_named_with_the_class_path_that_finds_it(
+        tmp_path, launcher, class_path, warned):
+    manifest = "Manifest-Version: 1.0\r\nMain-Class: a.B\r\nClass-Path: lib/x.jar lib/y.jar\r\n"
+    jar = make_jar(tmp_path / "app.jar", manifest=manifest, classes=["a/B"])
+    given = ["--class-path", class_path] if class_path else []
+    result = packer(launcher, tmp_path / "out", "--jar", jar, "--no-summary", *given)
+    assert result.returncode == 0, result
+    if warned is None:
+        assert result.stderr == "", result
+    else:
+        assert result.stderr.startswith("wendmoor-pack: warning: the jar's manifest has "
+                                        "Class-Path: lib/x.jar lib/y.jar\n"), result
+        assert f"--class-path '{warned}' finds them" in result.stderr, result
