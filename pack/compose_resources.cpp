@@ -124,8 +124,14 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
     ComposedResources composed;
     std::vector<ResourceChange> changes = std::move(request.changes);
     const bool noJar = IsChosen(request.launchSettings, "no-jar");
-    if (noJar && request.jarPath)
-        throw PackError("--no-jar runs the class path in place: it takes no --jar");
+    if (noJar && request.jarPath) {
+        // --remove CLASSES takes the jar out again; without it the jar could not count.
+        if (!std::any_of(changes.begin(), changes.end(), [](const ResourceChange& change) {
+                return change.type == "CLASSES" && change.remove;
+            }))
+            throw PackError("--no-jar runs the class path in place: it takes no --jar");
+        request.jarPath.reset();
+    }
 
     std::optional<Bytes> jarBytes;
     std::optional<JarArchive> jar;
