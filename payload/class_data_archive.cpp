@@ -200,6 +200,14 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
         Trace("Class-data archive: another launch is writing it, this one runs without\n");
         return optionTexts;
     }
+    // Another launch may have written the archive and let go of the lock between the look above
+    // and taking the lock: look again, or two launches would each write one.
+    scan = ScanFolder(folder, baseName, stem);
+    if (!scan.archive.empty()) {
+        platform::CloseFileHandle(lock);
+        Trace("Class-data archive: using %s\n", scan.archive.c_str());
+        return ArchiveOptions(ArchiveRole::use, scan.archive);
+    }
     // Only the holder of the lock writes, so temporaries left behind are of launches that died.
     for (const std::string& temporary : scan.temporaries)
         platform::RemovePrivateFile(temporary.c_str());
