@@ -308,6 +308,11 @@ def test_a_new_version_and_another_runtime_get_new_archives(tmp_path, hello_jar,
 @by_jdk
 def test_two_first_launches_at_once_make_one_whole_archive(tmp_path, hello_jar, jdk):
     app = ArchiveApp(tmp_path, hello_jar, jdk)
+    # The class cache file first, with no archive: launches that each write the cache file at a
+    # cold start hold files of different times, and the VM matches an archive to the file's time,
+    # so each would rightly make its own. Here they share one file and so one archive.
+    warm = app.launch(env=app.env(JAVA_TOOL_OPTIONS="-Xshare:off"))
+    assert warm.returncode == 0 and app.archives() == [], warm
     codes = [0, 5, 7]
     launches = [app.start(str(code)) for code in codes]
     results = [(p.wait(timeout=180), p.stdout.read().decode(), p.stderr.read().decode())
