@@ -119,6 +119,9 @@ bool GetProcessModuleName(DWORD processId, std::string* name) {
 BOOL CALLBACK EnumAppWindowProc(HWND window, LPARAM) {
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
+    // This launcher runs the same executable; its own windows are not the application's.
+    if (processId == GetCurrentProcessId())
+        return TRUE;
     std::string name;
     if (!GetProcessModuleName(processId, &name) || !appNameMatches(name.c_str(), appNameContext))
         return TRUE;

@@ -1,7 +1,9 @@
 """The class cache of both Windows builds under Wine: MD5 through the system's cryptdll.Dll, the
 cache folder under C:\\ProgramData that both builds share, share modes, and the mends."""
 import subprocess
+import time
 import uuid
+from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
@@ -75,13 +77,13 @@ class WineApp:
              *options)
         return self.jar.read_bytes()
 
-    def launch(self):
+    def launch(self, timeout=60):
         env = self.wine.env(TRACE=1, _JAVA_LAUNCHER_DEBUG=1)
         if self.windowed:
-            result, boxes = self.wine.run_windowed(self.exe, env=env)
+            result, boxes = self.wine.run_windowed(self.exe, env=env, timeout=timeout)
             result.boxes = boxes
             return result
-        result = self.wine.run(self.exe, env=env)
+        result = self.wine.run(self.exe, env=env, timeout=timeout)
         result.boxes = []
         return result
 
@@ -193,18 +195,68 @@ def test_both_builds_share_the_cache_folder_and_a_held_file_is_kept(tmp_path, re
         holder.wait(timeout=60)
 
 
-def test_sixteen_simultaneous_first_launches_under_wine(tmp_path, request):
+def test_a_file_held_for_a_moment_without_sharing_is_waited_for(tmp_path, request):
+    """A scanner or a backup may hold the cache file without sharing for a moment: a launcher
+    that carries only the digest waits for it instead of taking it for a file that is not there."""
     wine = request.getfixturevalue("wine")
     app = WineApp(wine, tmp_path, "win64", WIN64_LAUNCHER, False, unique_name())
-    payload = app.pack("all of us")
-    launches = [subprocess.Popen(["wine", str(app.exe)], env=wine.env(), stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE) for _ in range(16)]
-    for launch in launches:
-        out, err = launch.communicate(timeout=180)
-        assert launch.returncode == 0, err.decode(errors="replace")
-        assert b"all of us" in out
-    assert app.own_files() == [f"{app.name}.{md5_text(payload)}.dat"]
-    assert app.path_for(md5_text(payload)).read_bytes() == payload
+    payload = app.pack("waited for")
+    assert app.launch().returncode == 0
+    app.exe.unlink()
+    pack(WIN64_LAUNCHER, app.exe, "--main-class", "com.example.Main", "--md5-sum",
+         md5_text(payload))
+    holder = subprocess.Popen(["wine", str(fixture_file("win64", "cachecheck.exe")), "lock",
+                               wine.windows_path(app.path_for(md5_text(payload)))],
+                              env=wine.env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE)
+    try:
+        assert holder.stdout.readline().strip() == b"held"
+        launch = subprocess.Popen(["wine", str(app.exe)], env=wine.env(TRACE=1),
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # The holder lets go shortly after the launcher has begun to look for its file.
+        seen = b""
+        for line in iter(launch.stderr.readline, b""):
+            seen += line
+            if b"MD5 Resource = " in line:
+                break
+        time.sleep(0.3)
+    finally:
+        holder.stdin.close()
+        holder.wait(timeout=60)
+    out, err = launch.communicate(timeout=120)
+    assert launch.returncode == 0, (seen + err).decode(errors="replace")
+    assert b"waited for" in out
+
+
+def launch_once_wine_starts_it(app, attempts=3):
+    """On a machine this busy Wine now and then fails to create a process at all: its start
+    program says so and not a line of the launcher's own appears. Such a start is made again;
+    anything the launcher itself did counts."""
+    for _ in range(attempts):
+        result = app.launch(timeout=240)
+        if not ("Application could not be started" in result.stdout
+                and "Launcher Version" not in result.stdout):
+            break
+    return result
+
+
+@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=IDS)
+def test_rounds_of_simultaneous_first_launches_on_a_busy_machine_under_wine(
+        tmp_path, request, busy_cpu, target, launcher, windowed):
+    """Each round a new version meets sixteen launches at once with every core busy: each one
+    runs the whole archive, and one file of the version is left."""
+    wine = request.getfixturevalue("wine")
+    app = WineApp(wine, tmp_path, target, launcher, windowed, unique_name())
+    for round_number in range(3):
+        text = f"round {round_number}"
+        payload = app.pack(text)
+        with ThreadPoolExecutor(max_workers=16) as pool:
+            results = list(pool.map(lambda _: launch_once_wine_starts_it(app), range(16)))
+        for result in results:
+            assert result.returncode == 0 and result.boxes == [], (round_number, result)
+            assert text in result.stdout, (round_number, result)
+        assert app.own_files() == [f"{app.name}.{md5_text(payload)}.dat"], round_number
+        assert app.path_for(md5_text(payload)).read_bytes() == payload
 
 
 # What Wine's security model lets us show: every file belongs to the one Windows user Wine runs

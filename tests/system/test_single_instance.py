@@ -149,9 +149,9 @@ def require_wine_builds(*targets):
 class WineFirstInstance:
     """A running first instance under Wine, ready once its main has been called."""
 
-    def __init__(self, wine, tmp_path, target, main_class, handoffs):
+    def __init__(self, wine, tmp_path, target, main_class, handoffs, name=None):
         self.exe = wine_stub_app(wine, tmp_path, target, BUILDS[target], main_class,
-                                 FIRST_SCRIPT.format(n=handoffs), name=f"first{target}")
+                                 FIRST_SCRIPT.format(n=handoffs), name=name or f"first{target}")
         self.log = tmp_path / f"first-{target}.log"
         self.proc = wine_start(wine, self.exe, "first-arg",
                                env=wine.env(WENDMOOR_STUBJVM_LOG=wine.windows_path(self.log)))
@@ -166,9 +166,9 @@ class WineFirstInstance:
         return [e["args"] for e in events(read_stub_log(self.log), "init-single-args")]
 
 
-def run_second(wine, tmp_path, target, main_class, *args, trace=False):
+def run_second(wine, tmp_path, target, main_class, *args, trace=False, name=None):
     exe = wine_stub_app(wine, tmp_path, target, BUILDS[target], main_class,
-                        "single-instance\nprint-args", name=f"second{target}")
+                        "single-instance\nprint-args", name=name or f"second{target}")
     log = tmp_path / f"second-{target}.log"
     extra = {"TRACE": "1"} if trace else {}
     result = wine.run(exe, *args, env=wine.env(WENDMOOR_STUBJVM_LOG=wine.windows_path(log), **extra))
@@ -231,6 +231,24 @@ def test_wine_foreign_and_malformed_records_are_ignored(request, tmp_path):
     assert code == 0, err
     assert running.handed_over() == [["after"]]
     assert out.count("Callback!!!\n") == len(records) + 1, out
+
+
+def test_wine_second_launch_activates_the_first_instance_whatever_the_name_case(request,
+                                                                              tmp_path):
+    """Windows names executables without regard to case: a second launch through a shortcut
+    that spells the name otherwise still brings the running instance's window forward."""
+    require_wine_builds("win64")
+    wine = request.getfixturevalue("wine")
+    main_class = "com.example.Activated"
+    # Two hand-offs keep the first instance running while the second looks for its window.
+    running = WineFirstInstance(wine, tmp_path, "win64", main_class, handoffs=2, name="Viewer")
+    result, _ = run_second(wine, tmp_path, "win64", main_class, "a", trace=True, name="VIEWER")
+    assert result.returncode == 1, result
+    assert "Finding app window of VIEWER.exe\n" in result.stderr, result
+    assert "Activating this window " in result.stderr, result
+    run_second(wine, tmp_path, "win64", main_class, "b", name="viewer")
+    code, out, err = running.finish()
+    assert code == 0 and running.handed_over() == [["a"], ["b"]], (out, err)
 
 
 def test_wine_second_instance_before_the_window_exists(request, tmp_path):
