@@ -32,6 +32,32 @@ void WriteReport(const char* text) {
     std::fflush(stderr);
 }
 
+// Formats into a buffer of Size bytes, cutting a longer text there, and hands the text to write.
+template <int Size, typename Writer>
+void WriteFormatted(Writer write, const char* format, va_list args) {
+    char text[Size];
+    std::vsnprintf(text, sizeof text, format, args);
+    write(static_cast<const char*>(text));
+}
+
+// The lock keeps the two writes of one line together.
+void WriteTraceLine(const char* text) {
+    const std::string& name = TracePrefixName();
+    std::lock_guard<std::mutex> guard(TraceWriteLock());
+    std::fprintf(stderr, "[%s]: %s", name.c_str(), text);
+    std::fflush(stderr);
+    platform::WriteDebugOutput(text);
+}
+
+void WriteInstanceReport(const char* text) {
+    if constexpr (kWindowedBuild) {
+        platform::WriteDebugOutput(text);
+        platform::WriteDebugOutput("\n");
+    } else {
+        WriteReport(text);
+    }
+}
+
 // Flushed at once, so that the line keeps its place among what the VM writes to the stream.
 void WriteLine(std::FILE* stream, const char* format, va_list args) {
     std::vfprintf(stream, format, args);
@@ -84,26 +110,18 @@ void Trace(const char* format, ...) {
     }
     if (!traceSwitches.traceEnabled)
         return;
-    // Each call formats into its own buffer; the lock keeps the two writes of one line together.
-    char text[kTraceBufferSize];
+    // Each call formats into its own buffer, so that threads tracing at once need no lock for it.
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    WriteFormatted<kTraceBufferSize>(WriteTraceLine, format, args);
     va_end(args);
-    const std::string& name = TracePrefixName();
-    std::lock_guard<std::mutex> guard(TraceWriteLock());
-    std::fprintf(stderr, "[%s]: %s", name.c_str(), text);
-    std::fflush(stderr);
-    platform::WriteDebugOutput(text);
 }
 
 void ReportError(const char* format, ...) {
-    char text[kReportBufferSize];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    WriteFormatted<kReportBufferSize>(ReportErrorText, format, args);
     va_end(args);
-    ReportErrorText(text);
 }
 
 void ReportErrorText(const char* text) {
@@ -114,17 +132,10 @@ void ReportErrorText(const char* text) {
 }
 
 void ReportInstanceError(const char* format, ...) {
-    char text[kReportBufferSize];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    WriteFormatted<kReportBufferSize>(WriteInstanceReport, format, args);
     va_end(args);
-    if constexpr (kWindowedBuild) {
-        platform::WriteDebugOutput(text);
-        platform::WriteDebugOutput("\n");
-    } else {
-        WriteReport(text);
-    }
 }
 
 void ReportLastError() {

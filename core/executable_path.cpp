@@ -34,15 +34,9 @@ std::string ReadExecutablePath() {
 
 std::string GetExecutableBaseName() {
     constexpr std::size_t kBaseNameLimit = 255;
-    std::string name = SplitPath(ReadExecutablePath()).fileName;
-    if (name.size() > kBaseNameLimit) {
-        // Never in the middle of a character: its first bytes alone would be another text.
-        std::size_t cut = kBaseNameLimit;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-            --cut;
-        name.resize(cut);
-    }
-    return name;
+    // Never cut in the middle of a character: its first bytes alone would be another text.
+    return std::string(
+        platform::Utf8PrefixWithin(SplitPath(ReadExecutablePath()).fileName, kBaseNameLimit));
 }
 
 const char* GetExecutableDirectory() {

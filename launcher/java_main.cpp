@@ -289,7 +289,8 @@ int java_main(int argc, char** argv) {
         EnableDpiAwareness();
     }
 
-    RuntimeRequirement runtime{switches.requiredJreVersion, switches.publicJreAllowed};
+    RuntimeRequirement runtime{.requiredJreVersion = switches.requiredJreVersion,
+                               .publicJreAllowed = switches.publicJreAllowed};
     if (const ExitCode failure = ChooseVmLibrary(jrePath, jvmPath, &runtime);
         failure != ExitCode::kSuccess)
         return StatusOf(failure);

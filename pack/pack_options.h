@@ -13,8 +13,7 @@ struct PackOption {
     // What the option sets. The launch settings are options of their own, one for each row of
     // the settings table.
     void (*apply)(PackRequest& request, const std::string& value);
-    const char* launchSetting; // unused: kept null
-    const char* help;          // one line of the usage text
+    const char* help; // one line of the usage text
 };
 
 std::span<const PackOption> PackOptions();

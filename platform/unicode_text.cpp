@@ -108,6 +108,19 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
+std::string_view Utf8PrefixWithin(std::string_view utf8, std::size_t maxBytes) {
+    if (utf8.size() <= maxBytes)
+        return utf8;
+    // Characters as the conversion to UTF-16 reads them: a malformed byte is one of its own, so
+    // that a text which is not UTF-8 loses no more than the limit takes.
+    std::size_t end = 0; // where the last character that fits ends
+    for (std::size_t next = 0; next <= maxBytes;) {
+        end = next;
+        DecodeAt(utf8, next);
+    }
+    return utf8.substr(0, end);
+}
+
 std::size_t Utf16Length(std::string_view utf8) {
     std::size_t units = 0;
     for (std::size_t at = 0; at < utf8.size();)

@@ -13,6 +13,10 @@ namespace platform {
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// The longest start of a UTF-8 text that takes at most maxBytes and does not end inside a
+// character, so that a text cut to a byte limit is still UTF-8.
+std::string_view Utf8PrefixWithin(std::string_view utf8, std::size_t maxBytes);
+
 // How many UTF-16 units the text takes, which is what the Windows calls count against their
 // limits (MAX_PATH and the like).
 std::size_t Utf16Length(std::string_view utf8);

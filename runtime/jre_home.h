@@ -17,8 +17,8 @@ struct RuntimeRequirement {
     bool publicJreAllowed = false;
     // The private runtime that failed the trust check (an empty home while none did): once
     // refused, a search goes on with the registry, and a failed one names it.
-    std::string refusedHome;
-    TrustVerdict refusal;
+    std::string refusedHome{};
+    TrustVerdict refusal{};
 };
 
 // Set by FindJREPath: whether the home found is the private runtime beside the launcher, whose

@@ -1,11 +1,13 @@
 #include "update/update_command_line.h"
 
+#include "platform/unicode_text.h"
+
 namespace {
 
-std::string CutToLimit(std::string line) {
-    if (line.size() > kUpdateLineFormattedLimit)
-        line.resize(kUpdateLineFormattedLimit);
-    return line;
+// Cut between characters, so that the client (and the UTF-16 conversion on Windows) is handed
+// whole UTF-8 characters only.
+std::string CutToLimit(const std::string& line) {
+    return std::string(platform::Utf8PrefixWithin(line, kUpdateLineFormattedLimit));
 }
 
 std::string CommonFields(const UpdateLineFields& fields) {
@@ -30,7 +32,7 @@ std::string BuildUpdateApplyLine(const UpdateLineFields& fields, int count,
     line += fields.directory;
     line += fields.separator;
     line += fields.baseName;
-    line = CutToLimit(std::move(line));
+    line = CutToLimit(line);
     for (int i = 0; i < count; ++i) {
         line += ' ';
         line += arguments[i];

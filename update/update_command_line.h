@@ -5,7 +5,7 @@
 #include <string>
 
 // The formatted part of a line (everything before the appended text) keeps at most this many
-// characters; a longer one is cut.
+// bytes; a longer one is cut there, or before, at the start of the character the limit splits.
 inline constexpr std::size_t kUpdateLineFormattedLimit = 1023;
 
 struct UpdateLineFields {

@@ -6,54 +6,45 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <optional>
+#include <memory>
 #include <sstream>
 
 namespace platform {
 
 namespace {
 
-posix::RegistryFile LoadRegistry(const std::string& root) {
-    std::ifstream file(root + "/etc/wendmoor/registry.reg", std::ios::binary);
+// The registry file as it is now. Each key opened on the machine reads it anew, so that a
+// rewritten file or another machine root shows in the next key opened, as the live Windows
+// registry would show it; the key's subkeys share its reading.
+std::shared_ptr<const posix::RegistryFile> ReadMachineRegistry() {
+    std::ifstream file(posix::MachineRoot() + "/etc/wendmoor/registry.reg", std::ios::binary);
     if (!file)
-        return {};
+        return std::make_shared<const posix::RegistryFile>();
     std::ostringstream bytes;
     bytes << file.rdbuf();
-    return posix::RegistryFile::Parse(bytes.str());
+    return std::make_shared<const posix::RegistryFile>(posix::RegistryFile::Parse(bytes.str()));
 }
 
-struct LoadedRegistry {
-    std::string root;
-    posix::RegistryFile registry;
-};
-
-// Read once per machine root (the root only changes between the cases of a test program).
-LoadedRegistry& Loaded() {
-    static std::optional<LoadedRegistry> loaded;
-    const std::string root = posix::MachineRoot();
-    if (!loaded || loaded->root != root)
-        loaded = LoadedRegistry{root, LoadRegistry(root)};
-    return *loaded;
-}
-
-posix::RegistryFile& Registry() {
-    return Loaded().registry;
-}
-
+// An open key and the reading of the file it was opened in.
 struct OpenKey {
+    std::shared_ptr<const posix::RegistryFile> registry;
     std::string path;
 };
 
-RegistryKey Open(const std::string& path) {
-    if (!Registry().KeyExists(path))
+const OpenKey& KeyOf(RegistryKey key) {
+    return *static_cast<const OpenKey*>(key);
+}
+
+RegistryKey Open(std::shared_ptr<const posix::RegistryFile> registry, std::string path) {
+    if (!registry->KeyExists(path))
         return nullptr;
-    return new OpenKey{path};
+    return new OpenKey{std::move(registry), std::move(path)};
 }
 
 } // namespace
 
 RegistryKey OpenMachineRegistryKey(const char* keyPath) {
-    return Open(keyPath);
+    return Open(ReadMachineRegistry(), keyPath);
 }
 
 // This stand-in is a 64-bit machine: the 64-bit view is the file's own keys, and the 32-bit
@@ -66,7 +57,7 @@ RegistryKey OpenMachineRegistryKeyInView(const char* keyPath, RegistryView view)
     if (view == RegistryView::Bits32 && below < path.size() && path[below] == '\\' &&
         posix::NormalizeRegistryPath(path.substr(start, kSoftware.size())) == kSoftware)
         path.insert(below + 1, "WOW6432Node\\");
-    return Open(path);
+    return Open(ReadMachineRegistry(), std::move(path));
 }
 
 // The key's path already names its view.
@@ -77,14 +68,14 @@ RegistryKey OpenRegistrySubKeyInView(RegistryKey parent, const char* name, Regis
 std::vector<std::string> RegistrySubKeyNames(RegistryKey key) {
     if (key == nullptr)
         return {};
-    return Registry().SubKeyNames(static_cast<OpenKey*>(key)->path);
+    return KeyOf(key).registry->SubKeyNames(KeyOf(key).path);
 }
 
 RegistryKey OpenRegistrySubKey(RegistryKey parent, const char* name) {
     if (parent == nullptr || name == nullptr)
         return nullptr;
     // An empty name opens the key itself again, as the Windows registry does.
-    return Open(static_cast<OpenKey*>(parent)->path + "\\" + name);
+    return Open(KeyOf(parent).registry, KeyOf(parent).path + "\\" + name);
 }
 
 void CloseRegistryKey(RegistryKey key) {
@@ -93,7 +84,7 @@ void CloseRegistryKey(RegistryKey key) {
 
 bool QueryRegistryValueInfo(RegistryKey key, const char* valueName, std::uint32_t* type,
                             std::uint32_t* size) {
-    const auto* value = Registry().FindValue(static_cast<OpenKey*>(key)->path, valueName);
+    const auto* value = KeyOf(key).registry->FindValue(KeyOf(key).path, valueName);
     if (value == nullptr)
         return false;
     *type = value->type;
@@ -103,7 +94,7 @@ bool QueryRegistryValueInfo(RegistryKey key, const char* valueName, std::uint32_
 
 bool QueryRegistryValueData(RegistryKey key, const char* valueName, char* buffer,
                             std::uint32_t* size) {
-    const auto* value = Registry().FindValue(static_cast<OpenKey*>(key)->path, valueName);
+    const auto* value = KeyOf(key).registry->FindValue(KeyOf(key).path, valueName);
     if (value == nullptr || value->data.size() > *size)
         return false;
     std::memcpy(buffer, value->data.data(), value->data.size());

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,26 +32,35 @@ struct TestEntry {
     std::uint16_t flags = 0;
 };
 
+const std::string& StoredBytes(const TestEntry& e) {
+    return e.method == 0 ? e.content : e.packed;
+}
+
+// The fields that the local header and the central directory give alike, from the flags to the
+// name's length.
+void PutEntryFields(Bytes& zip, const TestEntry& e) {
+    Put16(zip, e.flags);
+    Put16(zip, e.method);
+    Put32(zip, 0); // time and date
+    Put32(zip, ZipCrc32(e.content));
+    Put32(zip, static_cast<std::uint32_t>(StoredBytes(e).size()));
+    Put32(zip, static_cast<std::uint32_t>(e.content.size()));
+    Put16(zip, static_cast<std::uint32_t>(e.name.size()));
+}
+
 // A zip archive as jar tools write it: local headers and data, the central directory, the end
 // record; prefix goes before it all.
 Bytes MakeZip(const std::vector<TestEntry>& entries, const std::string& prefix = "") {
     Bytes zip(prefix.begin(), prefix.end());
     std::vector<std::uint32_t> offsets;
     for (const TestEntry& e : entries) {
-        const std::string& data = e.method == 0 ? e.content : e.packed;
         offsets.push_back(static_cast<std::uint32_t>(zip.size() - prefix.size()));
         Put32(zip, 0x04034b50);
         Put16(zip, 20);
-        Put16(zip, e.flags);
-        Put16(zip, e.method);
-        Put32(zip, 0);
-        Put32(zip, ZipCrc32(e.content));
-        Put32(zip, static_cast<std::uint32_t>(data.size()));
-        Put32(zip, static_cast<std::uint32_t>(e.content.size()));
-        Put16(zip, static_cast<std::uint32_t>(e.name.size()));
-        Put16(zip, 0);
+        PutEntryFields(zip, e);
+        Put16(zip, 0); // extra
         zip.insert(zip.end(), e.name.begin(), e.name.end());
-        zip.insert(zip.end(), data.begin(), data.end());
+        zip.insert(zip.end(), StoredBytes(e).begin(), StoredBytes(e).end());
     }
     const std::size_t directory = zip.size();
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -58,13 +68,7 @@ Bytes MakeZip(const std::vector<TestEntry>& entries, const std::string& prefix =
         Put32(zip, 0x02014b50);
         Put16(zip, 20);
         Put16(zip, 20);
-        Put16(zip, e.flags);
-        Put16(zip, e.method);
-        Put32(zip, 0);
-        Put32(zip, ZipCrc32(e.content));
-        Put32(zip, static_cast<std::uint32_t>((e.method == 0 ? e.content : e.packed).size()));
-        Put32(zip, static_cast<std::uint32_t>(e.content.size()));
-        Put16(zip, static_cast<std::uint32_t>(e.name.size()));
+        PutEntryFields(zip, e);
         for (int k = 0; k < 4; ++k)
             Put16(zip, 0); // extra, comment, disk, internal attributes
         Put32(zip, 0);
@@ -115,21 +119,27 @@ std::optional<std::string> Inflated(const std::string& packed, std::size_t limit
 
 } // namespace
 
-TEST(PackInflate, DecodesStoredFixedAndDynamicBlocks) {
-    EXPECT_EQ(Inflated(kManifestFixed, 1000), kManifest);
-    EXPECT_EQ(Inflated(kRepeatingDynamic, 10000), RepeatingText());
-    const std::string stored = std::string("\x01\x05\x00\xfa\xff", 5) + "hello";
-    EXPECT_EQ(Inflated(stored, 5), "hello");
-}
-
-TEST(PackInflate, RefusesDamagedStreamsAndOutputBeyondTheLimit) {
-    EXPECT_FALSE(Inflated(kRepeatingDynamic, RepeatingText().size() - 1));
-    EXPECT_FALSE(Inflated(kManifestFixed.substr(0, kManifestFixed.size() / 2), 1000));
-    EXPECT_FALSE(Inflated(std::string("\x01\x05\x00\xfa\xfe", 5) + "hello", 5)); // bad length check
-    EXPECT_FALSE(Inflated("\x07", 100));                                         // block type 3
-    EXPECT_FALSE(Inflated("", 100));
-    // A fixed block whose first code copies from before the start of the output.
-    EXPECT_FALSE(Inflated(FromHex("030200"), 100));
+TEST(PackInflate, DecodesWholeStreamsAndRefusesDamagedOnesAndOutputBeyondTheLimit) {
+    struct Case {
+        const char* what;
+        std::string packed;
+        std::size_t limit;
+        std::optional<std::string> inflated; // none: refused
+    };
+    const Case cases[] = {
+        {"fixed codes", kManifestFixed, 1000, kManifest},
+        {"dynamic codes", kRepeatingDynamic, 10000, RepeatingText()},
+        {"stored block", std::string("\x01\x05\x00\xfa\xff", 5) + "hello", 5, "hello"},
+        {"one byte over the limit", kRepeatingDynamic, RepeatingText().size() - 1, std::nullopt},
+        {"cut in half", kManifestFixed.substr(0, kManifestFixed.size() / 2), 1000, std::nullopt},
+        {"stored block with a bad length check", std::string("\x01\x05\x00\xfa\xfe", 5) + "hello",
+         5, std::nullopt},
+        {"block type 3", "\x07", 100, std::nullopt},
+        {"empty", "", 100, std::nullopt},
+        {"fixed block copying from before the start", FromHex("030200"), 100, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Inflated(c.packed, c.limit), c.inflated) << c.what;
 }
 
 TEST(PackJar, ListsEntriesAndReadsStoredAndDeflatedOnes) {
@@ -180,13 +190,29 @@ TEST(PackJar, RefusesWhatIsNoZipArchive) {
 }
 
 TEST(PackJar, RefusesDamagedEntries) {
-    Bytes zip = MakeZip({{"a.txt", "hello"}, {"b.txt", "x", 0, "", 1}});
-    zip[30 + 5] ^= 1; // the stored bytes of a.txt no longer match the CRC
-    const JarArchive jar(zip);
-    EXPECT_THROW(jar.Read(*jar.Find("a.txt"), 100), PackError);
-    EXPECT_THROW(jar.Read(*jar.Find("b.txt"), 100), PackError); // encrypted
-    const JarArchive large(MakeZip({{"c.txt", std::string(200, 'c')}}));
-    EXPECT_THROW(large.Read(*large.Find("c.txt"), 100), PackError);
+    Bytes damaged = MakeZip({{"a.txt", "hello"}, {"b.txt", "x", 0, "", 1}});
+    damaged[30 + 5] ^= 1; // the stored bytes of a.txt no longer match the CRC
+    const Bytes largeZip = MakeZip({{"c.txt", std::string(200, 'c')}});
+    const JarArchive jar(damaged), large(largeZip);
+    struct Case {
+        const JarArchive& archive;
+        const char* entry;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {jar, "a.txt", "is damaged"},
+        {jar, "b.txt", "is encrypted"},
+        {large, "c.txt", "is larger than 100 bytes"},
+    };
+    for (const Case& c : cases) {
+        std::string message = "(read)";
+        try {
+            c.archive.Read(*c.archive.Find(c.entry), 100);
+        } catch (const PackError& error) {
+            message = error.what();
+        }
+        EXPECT_NE(message.find(c.refusal), std::string::npos) << c.entry << ": " << message;
+    }
 }
 
 TEST(PackManifest, ReadsTheMainSectionAsTheJarToolWritesIt) {
@@ -220,26 +246,33 @@ TEST(PackMainClass, TakesTheManifestsUnlessAskedAndChecksTheJar) {
     const Bytes zip = MakeZip({{"META-INF/MANIFEST.MF", "Main-Class: com.ex.App\r\n"},
                                {"com/ex/App.class", "x"},
                                {"META-INF/versions/21/com/ex/Next.class", "x"}});
-    const JarArchive jar(zip);
-    MainClassChoice choice = ChooseMainClass(std::nullopt, &jar, "app.jar");
-    EXPECT_EQ(choice.name, "com.ex.App");
-    EXPECT_TRUE(choice.warnings.empty());
-
-    choice = ChooseMainClass("com.ex.Next", &jar, "app.jar");
-    EXPECT_EQ(choice.name, "com.ex.Next");
-    ASSERT_EQ(choice.warnings.size(), 1u); // differs from the manifest, but is in the jar
-    EXPECT_NE(choice.warnings[0].find("differs from the Main-Class com.ex.App"), std::string::npos);
-
-    choice = ChooseMainClass("com/ex/App", &jar, "app.jar");
-    EXPECT_EQ(choice.warnings.size(), 1u); // the same class in slashed form, held by the jar
-
-    choice = ChooseMainClass("com.ex.App", &jar, "app.jar");
-    EXPECT_TRUE(choice.warnings.empty());
-
-    const JarArchive bare(MakeZip({{"com/ex/App.class", "x"}}));
-    choice = ChooseMainClass("org.other.Main", &bare, "bare.jar");
-    ASSERT_EQ(choice.warnings.size(), 1u);
-    EXPECT_NE(choice.warnings[0].find("not in bare.jar"), std::string::npos);
+    const Bytes bareZip = MakeZip({{"com/ex/App.class", "x"}});
+    const JarArchive jar(zip), bare(bareZip);
+    struct Case {
+        const char* what;
+        std::optional<std::string> asked;
+        const JarArchive& archive;
+        std::string name;
+        const char* warning; // a part of the one warning; null: none
+    };
+    const Case cases[] = {
+        {"the manifest's", std::nullopt, jar, "com.ex.App", nullptr},
+        {"asked for, held as a version of the jar", "com.ex.Next", jar, "com.ex.Next",
+         "differs from the Main-Class com.ex.App"},
+        {"the manifest's class in slashed form", "com/ex/App", jar, "com/ex/App",
+         "differs from the Main-Class com.ex.App"},
+        {"asked for, the same as the manifest's", "com.ex.App", jar, "com.ex.App", nullptr},
+        {"asked for, not in a jar without a manifest", "org.other.Main", bare, "org.other.Main",
+         "not in app.jar"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MainClassChoice choice = ChooseMainClass(c.asked, &c.archive, "app.jar");
+        EXPECT_EQ(choice.name, c.name);
+        ASSERT_EQ(choice.warnings.size(), c.warning ? 1u : 0u);
+        if (c.warning)
+            EXPECT_NE(choice.warnings[0].find(c.warning), std::string::npos) << choice.warnings[0];
+    }
     EXPECT_THROW(ChooseMainClass(std::nullopt, &bare, "bare.jar"), PackError);
     EXPECT_EQ(ChooseMainClass(std::nullopt, nullptr, "").name, std::nullopt);
 }

@@ -38,7 +38,7 @@ TEST(PackOptions, EveryRowIsInTheUsageText) {
         const std::string shown = std::string(option.name) +
                                   (option.valueName ? std::string(" ") + option.valueName : "");
         EXPECT_NE(usage.find("  " + shown + " "), std::string::npos) << option.name;
-        EXPECT_TRUE(option.apply || option.launchSetting) << option.name;
+        EXPECT_TRUE(option.apply) << option.name;
     }
 }
 

@@ -62,4 +62,29 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // > U+10FFFF
                       MalformedCase{"\xF0\x9F\x98", u"\uFFFD\uFFFD\uFFFD"}));
 
+// A byte limit keeps whole characters only; a text that fits is kept as it is.
+TEST(Utf8PrefixWithin, KeepsWholeCharactersWithinTheLimit) {
+    struct Case {
+        std::string utf8;
+        std::size_t maxBytes;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {"abc", 3, "abc"},
+        {"abc", 10, "abc"},
+        {"abc", 2, "ab"},
+        {"a\xC3\xBC", 2, "a"}, // two-byte character, one byte kept
+        {"a\xC3\xBC", 3, "a\xC3\xBC"},
+        {"\xE8\xA1\xA8x", 2, ""}, // three-byte character at the start
+        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 7, "\xF0\x9F\x98\x80"},
+        {"\x95\x95\x95", 1, "\x95"}, // not UTF-8: each malformed byte is a character of its own
+        {"a\xC3z", 2, "a\xC3"},
+        {"a\xED\xA0\x80z", 3, "a"}, // a lone surrogate of a file name in its 3-byte form
+        {"", 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::Utf8PrefixWithin(c.utf8, c.maxBytes), c.prefix)
+            << c.utf8 << " within " << c.maxBytes;
+}
+
 } // namespace

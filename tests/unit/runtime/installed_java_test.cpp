@@ -2,53 +2,24 @@
 // registry file, JAVA_HOME, PATH and the system's runtime folder, and which runtime is taken.
 #include "runtime/installed_java.h"
 #include "runtime/search_log.h"
-
+#include "tests/unit/runtime/machine_root_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class EnvironmentValue {
-  public:
-    EnvironmentValue(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvironmentValue() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-class InstalledRuntimes : public testing::Test {
+class InstalledRuntimes : public MachineRootTest {
   protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("wendmoor-installed-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(root);
-        fs::create_directories(root / "etc" / "wendmoor");
+        MachineRootTest::SetUp();
         ForgetSearchedPlaces();
     }
-    void TearDown() override { fs::remove_all(root); }
 
     // A runtime home of small files; javaVersion empty: no release file.
     std::string Runtime(const std::string& name, const std::string& javaVersion,
@@ -63,10 +34,6 @@ class InstalledRuntimes : public testing::Test {
             std::ofstream(home / "release") << "JAVA_VERSION=\"" << javaVersion << "\"\n";
         return home.string();
     }
-    void Registry(const std::string& body) {
-        std::ofstream(root / "etc" / "wendmoor" / "registry.reg", std::ios::binary)
-            << "REGEDIT4\n\n" + body;
-    }
     std::vector<std::string> CandidatePlaces() {
         std::vector<std::string> places;
         for (const RuntimeCandidate& candidate : InstalledRuntimeCandidates())
@@ -78,9 +45,6 @@ class InstalledRuntimes : public testing::Test {
         return FindInstalledJava(buffer, sizeof buffer, options) ? buffer : "(none)";
     }
 
-    static inline int counter = 0;
-    fs::path root;
-    EnvironmentValue sysroot{"WENDMOOR_SYSROOT", std::nullopt};
     EnvironmentValue javaHome{"JAVA_HOME", std::nullopt};
     EnvironmentValue path{"PATH", ""};
 };
@@ -93,7 +57,6 @@ std::string Key(const std::string& path, const std::string& value, const std::st
 }
 
 TEST_F(InstalledRuntimes, EveryRegistryShapeInBothViewsThenTheEnvironmentThenTheSystemFolder) {
-    setenv("WENDMOOR_SYSROOT", root.c_str(), 1);
     Registry(Key("SOFTWARE\\JavaSoft\\JDK\\21", "JavaHome", Runtime("javasoft-jdk", "21")) +
              Key("SOFTWARE\\JavaSoft\\JRE\\1.8", "JavaHome", Runtime("javasoft-jre", "1.8.0_1")) +
              Key("SOFTWARE\\Eclipse Adoptium\\JDK\\17.0.8.7-hotspot\\hotspot\\MSI", "Path",
@@ -161,7 +124,6 @@ TEST_F(InstalledRuntimes, EveryRegistryShapeInBothViewsThenTheEnvironmentThenThe
 }
 
 TEST_F(InstalledRuntimes, PassesOverTheOtherBitnessAndRuntimesWithoutAVersionWhenARangeIsSet) {
-    setenv("WENDMOOR_SYSROOT", root.c_str(), 1);
     std::string elf32 = "\x7f"
                         "ELF\x01";
     elf32 += std::string(60, '\0');

@@ -1,16 +1,15 @@
 // The registry part of the runtime search, against registry files in a machine root of its own.
 #include "runtime/bounded_path.h"
 #include "runtime/jre_home.h"
+#include "tests/unit/runtime/machine_root_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -19,30 +18,13 @@ namespace {
 constexpr const char* kKey1 = "SOFTWARE\\Corvane Ltd.\\Java Runtime Environment";
 constexpr const char* kKey2 = "SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment";
 
-class MachineRoot : public ::testing::Test {
+class RuntimeSearch : public MachineRootTest {
   protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("wendmoor-jrehome-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(root);
-        fs::create_directories(root / "etc" / "wendmoor");
-        setenv("WENDMOOR_SYSROOT", root.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("WENDMOOR_SYSROOT");
-        fs::remove_all(root);
-    }
     std::string Required() const { return requirement.requiredJreVersion.value_or("(unset)"); }
-    void Registry(const std::string& body) {
-        std::ofstream(root / "etc" / "wendmoor" / "registry.reg", std::ios::binary)
-            << "REGEDIT4\n\n" + body;
-    }
-    static inline int counter = 0;
-    fs::path root;
     RuntimeRequirement requirement;
 };
 
-using GetJreHomeFromRegistry = MachineRoot;
+using GetJreHomeFromRegistry = RuntimeSearch;
 
 TEST_F(GetJreHomeFromRegistry, SettlesTheVersionAcrossKeys) {
     // Key 1 recommends 1.8 but has no such subkey; key 2 recommends 11 and has 1.8 as well.
@@ -108,12 +90,12 @@ TEST_F(GetJreHomeFromRegistry, RefusesWhatIsNotAShortEnoughString) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        MakeFreshRoot();
         Registry(c.body);
+        std::optional<std::string> required;
         char home[1024] = "";
         testing::internal::CaptureStderr();
-        EXPECT_EQ(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion), c.found);
+        EXPECT_EQ(GetJREHome(home, sizeof home, kKey1, &required), c.found);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
         if (c.found)
             EXPECT_EQ(std::strlen(home), 1022u);
@@ -152,7 +134,7 @@ TEST_F(GetJreHomeFromRegistry, RequiredVersionFromTheCommandLineWins) {
     EXPECT_STREQ(home, "/opt/jre7");
 }
 
-using PublicJre = MachineRoot;
+using PublicJre = RuntimeSearch;
 
 // The system's default runtime stands in for key 3 only when -publicJRE allows that key.
 TEST_F(PublicJre, DefaultRuntimeIsTakenOnlyWhenAllowed) {

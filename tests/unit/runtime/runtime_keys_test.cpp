@@ -1,16 +1,14 @@
 // The runtime keys as the runtime search reads them: registered keys, and the system's default
 // runtime standing in for an unregistered public key.
 #include "runtime/runtime_keys.h"
+#include "tests/unit/runtime/machine_root_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -18,24 +16,8 @@ namespace {
 
 constexpr const char* kMakerKey = "SOFTWARE\\Corvane Ltd.\\Java Runtime Environment";
 
-class RuntimeKeys : public ::testing::Test {
+class RuntimeKeys : public MachineRootTest {
   protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("wendmoor-runtimekeys-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "etc" / "wendmoor");
-        setenv("WENDMOOR_SYSROOT", root.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("WENDMOOR_SYSROOT");
-        fs::remove_all(root);
-    }
-    void Registry(const std::string& body) {
-        std::ofstream(root / "etc" / "wendmoor" / "registry.reg", std::ios::binary)
-            << "REGEDIT4\n\n" + body;
-    }
     // A runtime at <root>/opt/jdk made the system's default.
     fs::path DefaultRuntime(const std::string& release) {
         const fs::path home = root / "opt" / "jdk";
@@ -51,7 +33,6 @@ class RuntimeKeys : public ::testing::Test {
                                     : key.ReadValue(name, buffer, sizeof buffer);
         return read ? buffer : "(none)";
     }
-    fs::path root;
 };
 
 TEST_F(RuntimeKeys, DefaultRuntimeStandsInForAnUnregisteredPublicKey) {

@@ -1,4 +1,5 @@
 #include "platform/command_words.h"
+#include "platform/unicode_text.h"
 #include "update/update_command_line.h"
 
 #include <gtest/gtest.h>
@@ -41,26 +42,47 @@ TEST(UpdateCommandLine, FieldsAreNeitherQuotedNorTrimmed) {
               "/c my app  up date  /d ir/ /d ir//my app two words ");
 }
 
-TEST(UpdateCommandLine, FormattedPartIsCutAtTheLimitBeforeTheAppendedText) {
+// What a Windows client receives: a cut that split a character would come back changed.
+bool IsWholeUtf8(const std::string& text) {
+    return platform::Utf16ToUtf8(platform::Utf8ToUtf16(text)) == text;
+}
+
+TEST(UpdateCommandLine, FormattedPartIsCutAtTheLimitAndACharacterStartBeforeTheAppendedText) {
     const std::string client = "/c";
+    const std::string euro = "\xE2\x82\xAC", smile = "\xF0\x9F\x98\x80";
     struct Case {
-        std::size_t updatePathLength;
+        const char* what;
+        std::string updatePath;
         std::size_t checkFormattedLength; // of the part before " -check"
     };
-    // "/c b " + update path + " /d/" is 9 characters plus the update path.
-    const Case cases[] = {{1014, 1023}, {1013, 1022}, {1015, 1023}, {3000, 1023}};
+    // "/c b " + update path + " /d/" is 9 bytes plus the update path; byte 1023 is the first
+    // one past the limit.
+    const Case cases[] = {
+        {"ends at the limit", std::string(1014, 'u'), 1023},
+        {"one byte below the limit", std::string(1013, 'u'), 1022},
+        {"one byte over the limit", std::string(1015, 'u'), 1023},
+        {"far over the limit", std::string(3000, 'u'), 1023},
+        {"two-byte character split", std::string(1017, 'u') + "\xC3\xA9", 1022},
+        {"three-byte character split after one byte", std::string(1017, 'u') + euro, 1022},
+        {"three-byte character split after two bytes", std::string(1016, 'u') + euro, 1021},
+        {"three-byte character ending at the limit", std::string(1015, 'u') + euro, 1023},
+        {"four-byte character split after three bytes", std::string(1015, 'u') + smile, 1020},
+        {"four-byte character ending at the limit", std::string(1014, 'u') + smile, 1023},
+    };
     for (const auto& c : cases) {
-        const std::string updatePath(c.updatePathLength, 'u');
-        const UpdateLineFields fields{client.c_str(), "b", updatePath.c_str(), "/d/", '/'};
+        SCOPED_TRACE(c.what);
+        const UpdateLineFields fields{client.c_str(), "b", c.updatePath.c_str(), "/d/", '/'};
         const std::string check = BuildUpdateCheckLine(fields);
-        EXPECT_EQ(check.size(), c.checkFormattedLength + 7) << c.updatePathLength;
-        EXPECT_TRUE(check.ends_with(" -check")) << c.updatePathLength;
+        EXPECT_EQ(check.size(), c.checkFormattedLength + 7);
+        EXPECT_TRUE(check.ends_with(" -check"));
+        EXPECT_TRUE(IsWholeUtf8(check));
 
         const char* arguments[] = {"arg"};
         const std::string apply = BuildUpdateApplyLine(fields, 1, arguments);
         ASSERT_TRUE(apply.ends_with(" arg"));
-        EXPECT_LE(apply.size() - 4, kUpdateLineFormattedLimit) << c.updatePathLength;
+        EXPECT_LE(apply.size() - 4, kUpdateLineFormattedLimit);
         EXPECT_EQ(apply.substr(0, 9), "/c b uuuu");
+        EXPECT_TRUE(IsWholeUtf8(apply));
     }
 }
 
