@@ -7,30 +7,27 @@
 namespace platform {
 
 bool IsEnvironmentVariableDefined(const char* name) {
-    // A defined but empty variable yields 0 characters and no ERROR_ENVVAR_NOT_FOUND.
-    wchar_t probe[1];
-    SetLastError(ERROR_SUCCESS);
-    DWORD length = GetEnvironmentVariableW(Wide(name).c_str(), probe, 1);
-    return length > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+    return EnvironmentText(name).has_value();
 }
 
-} // namespace platform
-
-namespace platform {
-
 std::optional<std::string> EnvironmentText(const char* name) {
-    SetLastError(ERROR_SUCCESS);
     const std::wstring wideName = Wide(name);
-    DWORD length = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
-    if (length == 0)
-        return GetLastError() == ERROR_ENVVAR_NOT_FOUND ? std::nullopt
-                                                        : std::optional<std::string>("");
-    std::wstring value(length, L'\0');
-    DWORD copied = GetEnvironmentVariableW(wideName.c_str(), value.data(), length);
-    if (copied == 0 || copied >= length)
-        return std::nullopt;
-    value.resize(copied);
-    return Narrow(value);
+    // Never a buffer of no room: an empty value then reads as one that needs a unit more,
+    // and the copy of its zero characters as a failure.
+    std::wstring value(1, L'\0');
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(),
+                                                     static_cast<DWORD>(value.size()));
+        if (length == 0)
+            return GetLastError() == ERROR_ENVVAR_NOT_FOUND ? std::nullopt
+                                                            : std::optional<std::string>("");
+        if (length < value.size()) {
+            value.resize(length);
+            return Narrow(value);
+        }
+        value.resize(length); // the room it needs; the value may grow meanwhile: ask again
+    }
 }
 
 } // namespace platform

@@ -166,6 +166,19 @@ def test_java_home_and_path(search_case, tmp_path, target, launcher, windowed, v
 
 @needs_search_settings
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("value, said", [(None, "not set"), ("", "empty")], ids=["unset", "empty"])
+def test_the_report_says_whether_java_home_is_set(search_case, target, launcher, windowed, value,
+                                                  said):
+    env = {} if value is None else {"JAVA_HOME": value}
+    search_case.pack(target, launcher)
+    run = search_case.launch(windowed, **env)
+    assert run.result.returncode == 2, run.result
+    text = run.boxes[-1].text if windowed else run.result.stderr
+    assert f"; JAVA_HOME ({said}); " in text, (run.result, run.boxes)
+
+
+@needs_search_settings
+@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
 def test_range_passes_over_the_private_runtime(search_case, tmp_path, target, launcher,
                                                windowed):
     wine = search_case.wine
