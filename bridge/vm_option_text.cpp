@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kClassPathPrefix = "-Djava.class.path=";
 constexpr const char* kAgentPrefix = "-javaagent:";
+constexpr const char* kJavaCommandPrefix = "-Dsun.java.command=";
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
@@ -67,6 +68,10 @@ VmOptionText ConvertVmOptionText(const std::string& option, char pathListSeparat
     std::string ansi;
     if (conversions.exactly(option, &ansi))
         return Converted(ansi);
+    // Main gets its arguments whole in UTF-16; refusing their names here would end a launch
+    // that works.
+    if (StartsWith(option, kJavaCommandPrefix))
+        return Converted(conversions.withQuestionMarks(option));
     if (StartsWith(option, kClassPathPrefix))
         return ConvertPathList(kClassPathPrefix, option.substr(std::strlen(kClassPathPrefix)),
                                pathListSeparator, conversions);
@@ -99,7 +104,8 @@ VmOptionText ConvertVmOptionText(const std::string& option, char pathListSeparat
 
 bool ConvertOptionListForVm(JavaVMOption* options, int count) {
     static constexpr AnsiConversions kSystemConversions{
-        &platform::Utf8ToAnsiExactly, &platform::ShortPathOf, &platform::PathHasFileStatus};
+        &platform::Utf8ToAnsiExactly, &platform::ShortPathOf, &platform::PathHasFileStatus,
+        &platform::Utf8ToAnsiOrQuestionMarks};
     static std::deque<std::string> convertedTexts;
     for (int i = 0; i < count; ++i) {
         JavaVMOption& record = options[i];

@@ -12,6 +12,7 @@ struct AnsiConversions {
     bool (*exactly)(const std::string& utf8, std::string* ansi);
     std::string (*shortPath)(const std::string& utf8Path); // empty when there is none
     bool (*exists)(const char* utf8Path);
+    std::string (*withQuestionMarks)(const std::string& utf8); // "?" for what it cannot hold
 };
 
 struct VmOptionText {
@@ -24,7 +25,9 @@ struct VmOptionText {
 // Converts one option. Paths are the class path entries of "-Djava.class.path=", the file of
 // "-javaagent:" and the value of another "-D" property when that value names an existing file.
 // A class path entry that names nothing is left out when it does not convert: the VM skips such
-// entries anyway, and a changed text could name another file.
+// entries anyway, and a changed text could name another file. The command text
+// "-Dsun.java.command=" only names the application for jps and jcmd, and main gets the
+// arguments it repeats whole: it keeps what the code page holds and has "?" for the rest.
 VmOptionText ConvertVmOptionText(const std::string& option, char pathListSeparator,
                                  const AnsiConversions& conversions);
 

@@ -29,6 +29,22 @@ def test_quiet_launcher_passing_arguments(tmp_path, request, target, launcher, w
 
 
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+def test_arguments_outside_the_code_page_reach_main_with_settings(tmp_path, request, target,
+                                                                  launcher, windowed):
+    """The arguments are main's in UTF-16 whatever the code page (1252 in the prefix); the
+    command text that names the application for jps holds them as far as the code page can."""
+    require_stub_vm(target)
+    wine = request.getfixturevalue("wine")
+    exe = make_app(tmp_path, launcher, target, {MAIN_CLASS: "print-args"}, ("--quiet",))
+    words = ["Jürgen", "Ωμέγα", "用户"]
+    run = launch(wine, exe, windowed, *words, log_path=tmp_path / "stub.log")
+    assert run.result.returncode == 0, (run.result, run.boxes)
+    assert run.reports(windowed) == [], (run.result, run.boxes)
+    assert [e["args"] for e in run.events("main-args")] == [words]
+    assert f"-Dsun.java.command={MAIN_CLASS} Jürgen ????? ??" in options_of(run), run.log
+
+
+@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
 def test_without_settings_the_vm_gets_no_command(tmp_path, request, target, launcher, windowed):
     require_stub_vm(target)
     wine = request.getfixturevalue("wine")

@@ -26,6 +26,19 @@ bool ToLatin1(const std::string& utf8, std::string* ansi) {
     return true;
 }
 
+// "?" for each character outside it, as the system's conversion without best fit gives.
+std::string ToLatin1OrQuestionMarks(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::string latin1;
+        out += ToLatin1(utf8.substr(i, length), &latin1) ? latin1 : "?";
+        i += length;
+    }
+    return out;
+}
+
 const std::map<std::string, std::string>& ShortNames() {
     static const std::map<std::string, std::string> names = {
         {"C:\\用户\\应用\\bin\\lib\\extra.jar", "C:\\5E7C~1\\BD1A~1\\bin\\lib\\extra.jar"},
@@ -46,7 +59,7 @@ bool Exists(const char* path) {
     return std::string(path).find("missing") == std::string::npos;
 }
 
-constexpr AnsiConversions kLatin1{&ToLatin1, &ShortName, &Exists};
+constexpr AnsiConversions kLatin1{&ToLatin1, &ShortName, &Exists, &ToLatin1OrQuestionMarks};
 
 struct OptionCase {
     const char* name;
@@ -94,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"property_naming_a_folder", "-Dapp.data=C:\\用户\\data", true,
                    "-Dapp.data=C:\\5E7C~1\\data"},
         OptionCase{"property_that_is_no_path", "-Dapp.user=用户", false, "-Dapp.user=用户"},
-        OptionCase{"other_option", "-Xlog:file=用户.log", false, "-Xlog:file=用户.log"}),
+        OptionCase{"other_option", "-Xlog:file=用户.log", false, "-Xlog:file=用户.log"},
+        OptionCase{"command_text_keeps_what_the_code_page_holds",
+                   "-Dsun.java.command=app.Main Jürgen 用户 C:\\用户\\data", true,
+                   "-Dsun.java.command=app.Main J\xFCrgen ?? C:\\??\\data"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
