@@ -5,6 +5,7 @@
 #include "payload/class_cache.h"
 #include "payload/class_data_names.h"
 #include "payload/class_data_options.h"
+#include "platform/ansi_text.h"
 #include "platform/app_data.h"
 #include "platform/cache_files.h"
 #include "platform/file_status.h"
@@ -175,6 +176,13 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
     const std::string stem = ArchiveStem(
         baseName, digest,
         LaunchFingerprint(launch.jreHome, version, launch.classPath ? launch.classPath : ""));
+    // The VM reads the archive's path in the ANSI code page (bridge/vm_option_text.h), and a
+    // path it cannot be handed would end the launch, which runs as well without an archive.
+    if (std::string ansi; !platform::Utf8ToAnsiExactly(InFolder(folder, stem), &ansi)) {
+        Trace("Class-data archive: not used, %s has characters outside the ANSI code page %u\n",
+              InFolder(folder, stem).c_str(), platform::AnsiCodePage());
+        return optionTexts;
+    }
     FolderScan scan = ScanFolder(folder, baseName, stem);
     if (!scan.archive.empty()) {
         Trace("Class-data archive: using %s\n", scan.archive.c_str());

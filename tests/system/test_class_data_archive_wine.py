@@ -123,3 +123,14 @@ def test_without_the_setting_the_option_list_is_unchanged(wine, tmp_path, build)
     assert code == 3
     assert [o for o in options if not o.startswith("-Djava.class.path=")] == ["abort", "exit"]
     assert app.archive_files() == []
+
+
+def test_a_name_outside_the_code_page_runs_without_an_archive(wine, tmp_path, build):
+    """The VM reads the archive's path in the ANSI code page (1252 in the prefix), which has no
+    form of this name: the application runs as it would without the setting."""
+    app = WineArchiveApp(wine, tmp_path, build, f"表計算-{build[0]}", "17.0.15")
+    code, options, recorded = app.launch()
+    assert code == 3, options
+    assert [e["args"] for e in events(recorded, "main-args")] == [["in.txt"]]
+    assert not any(o.startswith("-XX:") or o.startswith("-Xlog:") for o in options), options
+    assert app.archive_files() == []
