@@ -188,3 +188,31 @@ TEST(PackPeImage, CertificateTableIsDropped) {
     EXPECT_EQ(headers.Directory(4).size, 0u);
     EXPECT_EQ(out.size(), headers.EndOfSectionData());
 }
+
+// Language entries whose data entries all name the same bytes: each resource read would be
+// another copy of them, many times the file's size for a file of a few megabytes.
+TEST(PackPeImage, ResourcesSharingTheirBytesAreRefused) {
+    constexpr std::uint32_t kLanguages = 8;
+    constexpr std::uint32_t kDataSize = 0x1000;
+    ResourceList resources = {
+        {ResourceName::Text("CLASSES"), ResourceName::Number(1000), 0, Bytes(kDataSize, 0x5a)}};
+    for (std::uint16_t language = 1; language < kLanguages; ++language)
+        resources.push_back(
+            {ResourceName::Text("CLASSES"), ResourceName::Number(1000), language, {}});
+    const Bytes good = BuildImage(ImageWithResources(resources, true, true));
+    ASSERT_EQ(OpenLauncherImage(good)->Resources().size(), kLanguages);
+
+    // Root -> type's name table -> language table -> data entries.
+    const std::uint32_t nameTable = ReadU32(good, kRsrcFile + 20, "") & 0x7fffffffu;
+    const std::uint32_t languageTable = ReadU32(good, kRsrcFile + nameTable + 20, "") & 0x7fffffffu;
+    const std::uint32_t first = ReadU32(good, kRsrcFile + languageTable + 20, "");
+    Bytes shared = good;
+    for (std::uint32_t l = 1; l < kLanguages; ++l) {
+        const std::uint32_t entry = ReadU32(good, kRsrcFile + languageTable + 20 + 8 * l, "");
+        Put32(shared, kRsrcFile + entry, ReadU32(good, kRsrcFile + first, ""));
+        Put32(shared, kRsrcFile + entry + 4, kDataSize);
+    }
+    ASSERT_GT(std::uint64_t{kLanguages} * kDataSize, shared.size());
+    EXPECT_NE(RefusalOf(shared).find("share their bytes"), std::string::npos)
+        << "an image whose resources share their bytes: " << RefusalOf(shared);
+}
