@@ -61,8 +61,11 @@ CentralDirectory ReadEndRecords(const Bytes& bytes) {
                        directory.offset == 0xFFFFFFFF;
     if (!zip64)
         return directory;
+    // A saturated value without a zip64 locator is the value itself: writers that switch to
+    // zip64 only above 65535 entries store exactly 65535 so, and the Java runtime reads that
+    // archive by its end record.
     if (*end < 20 || ReadU32(bytes, *end - 20, "zip64 locator") != kZip64Locator)
-        throw NotAJar("a zip64 end record is announced but missing");
+        return directory;
     // The locator names the zip64 record by its offset in the archive; with data placed before
     // the archive, the record is found right before the locator instead (its usual place).
     std::uint64_t recordAt = ReadU64(bytes, *end - 20 + 8, "zip64 locator");

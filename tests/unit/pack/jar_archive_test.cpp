@@ -189,6 +189,23 @@ TEST(PackJar, RefusesWhatIsNoZipArchive) {
         EXPECT_THROW(JarArchive{c.bytes}, PackError) << c.what;
 }
 
+// 65535 entries fill the end record's count exactly; writers that switch to zip64 only above it
+// (Python's zipfile) write no zip64 records then, and the Java runtime reads the archive as it is.
+TEST(PackJar, ReadsAnEndRecordSaturatedWithoutZip64Records) {
+    std::vector<TestEntry> entries = {{"META-INF/MANIFEST.MF", kManifest}};
+    while (entries.size() < 0xFFFF)
+        entries.push_back({"r/" + std::to_string(entries.size()), ""});
+    const Bytes zip = MakeZip(entries);
+    const JarArchive jar(zip);
+    EXPECT_EQ(jar.Entries().size(), 0xFFFFu);
+    EXPECT_EQ(ReadJarManifest(jar), kManifest);
+
+    // A saturated directory offset without zip64 records still points outside the file.
+    Bytes offset = MakeZip({{"a.txt", "x"}});
+    WriteU32(offset, offset.size() - 6, 0xFFFFFFFF);
+    EXPECT_THROW(JarArchive{offset}, PackError);
+}
+
 TEST(PackJar, RefusesDamagedEntries) {
     Bytes damaged = MakeZip({{"a.txt", "hello"}, {"b.txt", "x", 0, "", 1}});
     damaged[30 + 5] ^= 1; // the stored bytes of a.txt no longer match the CRC
