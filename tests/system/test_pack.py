@@ -352,6 +352,35 @@ def test_launcher_whose_resources_share_their_bytes_is_refused(tmp_path, make):
     assert list(output.parent.iterdir()) == []
 
 
+
+@pytest.mark.parametrize("where", ["LAUNCHER", "--jar", "--resource", "--icon", "--manifest"])
+@pytest.mark.parametrize("kind", ["FIFO", "device"])
+def test_an_input_that_is_no_regular_file_is_refused_at_once(tmp_path, where, kind):
+    """A FIFO planted where an input is expected held the packer until someone wrote to it, and
+    a device such as /dev/zero filled its memory (the limit keeps such a packer from taking the
+    machine's)."""
+    if kind == "FIFO":
+        planted = tmp_path / "planted"
+        os.mkfifo(planted)
+    else:
+        planted = "/dev/zero"
+    launcher, options = {
+        "LAUNCHER": (planted, []),
+        "--jar": (WIN64_LAUNCHER, ["--jar", planted, "--main-class", "a.B"]),
+        "--resource": (WIN64_LAUNCHER, ["--resource", f"CLASS-PATH={planted}"]),
+        "--icon": (WIN64_LAUNCHER, ["--icon", planted]),
+        "--manifest": (WIN64_LAUNCHER, ["--manifest", planted]),
+    }[where]
+    output = tmp_path / "out" / "app.exe"
+    output.parent.mkdir()
+    completed = subprocess.run([str(a) for a in [PACKER, launcher, output, *options]],
+                               capture_output=True, text=True, timeout=20,
+                               preexec_fn=_limit_memory)
+    assert completed.returncode == 2, completed
+    assert completed.stderr == f"wendmoor-pack: cannot read {planted}: it is no regular file\n"
+    assert list(output.parent.iterdir()) == []
+
+
 def _special_file(folder, kind):
     path = folder / "out.exe"
     if kind == "FIFO":
