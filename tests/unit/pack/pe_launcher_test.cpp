@@ -124,6 +124,20 @@ TEST(PackPeImage, ReplacingTheLastSectionKeepsItsPlaceAndFixesTheHeaders) {
     }
 }
 
+// SizeOfHeaders reaching past the start of the last section's data: rewriting the section in
+// place cut the file short of the headers, an image that neither the loader nor the packer reads.
+TEST(PackPeImage, HeadersReachingIntoTheResourceDataAreNotCutOff) {
+    Bytes input = BuildImage(ImageWithResources(
+        {{ResourceName::Text("CLASSES"), ResourceName::Number(1000), 1033, Bytes(0x1000, 1)}}, true,
+        true));
+    Put32(input, kOpt + 60, 0x1000); // SizeOfHeaders, beyond the .rsrc data at 0x600
+    const ResourceList wanted = {TextResource("MAIN-CLASS", 3000, "com.x.Main")};
+    const Bytes out = OpenLauncherImage(input)->Rebuild(wanted);
+    EXPECT_GE(out.size(), 0x1000u);
+    EXPECT_EQ(RefusalOf(out), "");
+    EXPECT_EQ(OpenLauncherImage(out)->Resources().size(), 1u);
+}
+
 TEST(PackPeImage, ResourcesBeforeOtherSectionsMoveToANewLastSectionOnce) {
     const Bytes input =
         BuildImage(ImageWithResources({TextResource("MAIN-CLASS", 3000, "old")}, true, false));
