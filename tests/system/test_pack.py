@@ -243,6 +243,7 @@ def _bad_inputs(tmp_path):
         "unknown type": ([w64, "--resource", f"ICON={text}"], "unknown resource type"),
         "unknown removed type": ([w64, "--remove", "RT_ICON"], "unknown resource type"),
         "main class too long": ([w64, "--main-class", "a." + big[2:]], "1024"),
+        "empty main class": ([w64, "--jar", jar, "--main-class", ""], "--main-class names no class"),
         "vm options too long": ([w64, "--vm-options", big], "1024"),
         "update path too long": ([LINUX_LAUNCHER, "--update-path", big], "1024"),
         "not an icon": ([w64, "--icon", not_ico], "not an .ico"),
