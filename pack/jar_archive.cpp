@@ -210,8 +210,10 @@ std::uint32_t ZipCrc32(std::string_view data) {
 }
 
 std::optional<std::string> ReadJarManifest(const JarArchive& jar) {
-    // The Java runtime finds the manifest under any letter case of its name.
-    const JarEntry* manifest = jar.Find("META-INF/MANIFEST.MF", true);
+    // The Java runtime takes the entry of exactly that name, else one of any letter case.
+    const JarEntry* manifest = jar.Find("META-INF/MANIFEST.MF");
+    if (!manifest)
+        manifest = jar.Find("META-INF/MANIFEST.MF", true);
     if (!manifest)
         return std::nullopt;
     return jar.Read(*manifest, kLargestManifest);

@@ -165,6 +165,10 @@ TEST(PackJar, FindsTheManifestUnderAnyLetterCase) {
     const Bytes zip = MakeZip({{"meta-inf/manifest.mf", kManifest}});
     EXPECT_EQ(ReadJarManifest(JarArchive(zip)), kManifest);
     EXPECT_EQ(ReadJarManifest(JarArchive(MakeZip({{"a.txt", "x"}}))), std::nullopt);
+    // Beside one of the exact name, another letter case does not count, wherever it stands.
+    const Bytes both = MakeZip({{"meta-inf/manifest.mf", "Main-Class: other.Main\r\n"},
+                                {"META-INF/MANIFEST.MF", kManifest}});
+    EXPECT_EQ(ReadJarManifest(JarArchive(both)), kManifest);
 }
 
 TEST(PackJar, RefusesWhatIsNoZipArchive) {
