@@ -182,8 +182,11 @@ class PeLauncher : public LauncherImage {
                 std::uint64_t{section.pointerToRawData} + section.sizeOfRawData >
                     current->pointerToRawData)
                 othersEndBefore = false;
-        if (current == &last && lastInFile && othersEndBefore && OnlyResourcesIn(*current) &&
-            current->pointerToRawData % headers_.fileAlignment == 0) {
+        // Nor may the headers reach into it, which the cut would leave short of SizeOfHeaders.
+        const bool headersEndBefore =
+            current && current->pointerToRawData >= headers_.sizeOfHeaders;
+        if (current == &last && lastInFile && othersEndBefore && headersEndBefore &&
+            OnlyResourcesIn(*current) && current->pointerToRawData % headers_.fileAlignment == 0) {
             placement.inPlace = true;
             placement.sectionIndex = sections.size() - 1;
             placement.rva = current->virtualAddress;
