@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -118,6 +119,22 @@ std::vector<std::string> SplitVmOptionsText(const char* text) {
     if (!token.empty())
         tokens.push_back(token);
     return tokens;
+}
+
+bool ClassPathValueSplitsFolder(int count, char* const* tokens, const char* folder,
+                                char pathListSeparator) {
+    if (folder == nullptr || std::strchr(folder, pathListSeparator) == nullptr)
+        return false;
+    // The words after the value switches are their values, as the launcher reads them.
+    for (int i = 0; i + 1 < count; ++i) {
+        const std::string_view word = tokens[i];
+        if (word == "-jre" || word == "-jreversion")
+            ++i;
+        else if ((word == "-cp" || word == "-classpath") &&
+                 std::strstr(tokens[++i], folder) != nullptr)
+            return true;
+    }
+    return false;
 }
 
 bool IsBlankElement(const std::string& element) {

@@ -38,6 +38,12 @@ struct ClassPathExpansion {
     std::string folderWithSeparator;
 };
 
+// Whether a class path value among the VM-OPTIONS tokens (the word after "-cp" or "-classpath")
+// holds folder while folder holds the path-list separator itself: the VM would split the value
+// inside the folder, and the pieces after the split would be relative to the current folder.
+bool ClassPathValueSplitsFolder(int count, char* const* tokens, const char* folder,
+                                char pathListSeparator);
+
 // Whether an element holds nothing but blanks (spaces, tabs, line breaks): the VM would read it
 // as a folder relative to the current one.
 bool IsBlankElement(const std::string& element);

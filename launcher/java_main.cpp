@@ -281,6 +281,8 @@ int java_main(int argc, char** argv) {
     char** vmOptionTokens = nullptr;
     int vmOptionTokenCount = GetVirtualMachineOptions(&vmOptionTokens);
     TraceTokens("VM Args [%d]=%s\n", vmOptionTokenCount, vmOptionTokens);
+    if (!VmOptionsClassPathUsable(vmOptionTokenCount, vmOptionTokens))
+        return StatusOf(ExitCode::kLaunchFailed);
     ParseArguments(&vmOptionTokenCount, &vmOptionTokens, &switches, &options);
     TraceTokens("Remaining VM Args [%d]=%s\n", vmOptionTokenCount, vmOptionTokens);
 
