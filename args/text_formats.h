@@ -19,7 +19,8 @@ char* UnescapeToken(const char* token);
 char* ReplaceAll(const char* text, const char* pattern, const char* replacement);
 
 // The VM-OPTIONS bytes prepared for splitting: spaces become the 0x01 delimiter, then every "#"
-// becomes the executable's folder (its "%" written as "%25", since the tokens are decoded later).
+// becomes the executable's folder (its "%" written as "%25" and its 0x01 as "%01", since the
+// tokens are decoded after splitting).
 // Null when there is no text: no data, 1024 bytes or more, or a "#" while the folder is unknown
 // (executableDirectory null); the last two are reported on standard error.
 char* PrepareVmOptionsText(const void* data, std::size_t size, const char* executableDirectory);

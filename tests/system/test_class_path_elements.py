@@ -1,6 +1,6 @@
 """What the launcher puts on the class path never lets the current folder in: a CLASS-PATH of
 blanks counts as none, and a folder put in for "#" or "@" that holds the path-list separator is
-an error, never split. Linux with the real JDK; both Windows builds under Wine with the
+an error, never split; in other VM options the folder stays whole. Linux with the real JDK; both Windows builds under Wine with the
 stand-in VM."""
 import pytest
 
@@ -20,8 +20,11 @@ def linux_app(folder, jar, class_path, option="--class-path"):
                 option, class_path)
 
 
-def test_folder_with_the_separator_in_other_vm_options_is_kept(tmp_path, sysroot, show_jar):
-    folder = tmp_path / "My:App"
+# The separator is harmless outside a class path; the byte that splits VM-OPTIONS into tokens
+# must not end the folder's token and start an option that the folder's name chose.
+@pytest.mark.parametrize("name", ["My:App", "x\x01-Dapp.home=planted"])
+def test_folder_put_into_vm_options_reaches_its_option_whole(tmp_path, sysroot, show_jar, name):
+    folder = tmp_path / name
     launcher = linux_app(folder, show_jar, "-Dapp.home=#", "--vm-options")
     result = run([launcher], env=clean_env(WENDMOOR_SYSROOT=sysroot))
     assert result.returncode == 0, result

@@ -135,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Strings{"-Dapp.home=/opt/demo app/lib/"}},
         // A "%" of the folder is no escape; an escaped "#" is no folder.
         VmOptionsCase{"-Dd=# -Dh=%23", "D:\\Save%20As\\", Strings{"-Dd=D:\\Save%20As\\", "-Dh=#"}},
+        // A delimiter byte of the folder's name stays inside its token: no option of its own.
+        VmOptionsCase{"-Dapp.home=#",
+                      "/tmp/x\x01-Dinjected=", Strings{"-Dapp.home=/tmp/x\x01-Dinjected="}},
         VmOptionsCase{"     ", "D:\\app\\", Strings{}}, VmOptionsCase{"", "D:\\app\\", Strings{}},
         // Tabs and line breaks are token characters; 0x01 separates like a space.
         VmOptionsCase{"-Xmx1g\n", "D:\\app\\", Strings{"-Xmx1g\n"}},
