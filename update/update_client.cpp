@@ -3,6 +3,7 @@
 #include "core/diagnostics.h"
 #include "core/executable_path.h"
 #include "payload/resource_catalogue.h"
+#include "platform/command_words.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/system_error.h"
@@ -25,6 +26,12 @@ int RunUpdateClient(int mode, int count, char** arguments) {
     const char* updatePath = GetUpdatePath();
     if (updatePath == nullptr)
         return 0;
+    // An empty or blank text names no update location: on the client's line the fields after it
+    // would take its place.
+    if (platform::SplitAtBlanks(updatePath).empty()) {
+        Trace("No update check: the update path is empty\n");
+        return 0;
+    }
     // The client is told the program's folder and started again with its path: without them
     // (the executable's own path could not be read) it would be given a line of other fields.
     if (directory == nullptr) {

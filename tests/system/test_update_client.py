@@ -131,6 +131,17 @@ def test_update_path_limit(linux_case, length, started):
     assert read_records(linux_case.record) == [("main", [])]
 
 
+@pytest.mark.parametrize("update_path", ["", " \t "])
+def test_empty_update_path_starts_no_client(linux_case, update_path):
+    """The client would take the program's folder for the update path and "-check" for the
+    folder."""
+    result = linux_case("a", update_path=update_path, EXIT=3)
+    assert result.returncode == 0, result
+    assert "Update Check\nNo Update Needed\n" in result.stdout, result
+    assert read_client_record(linux_case.client_record) == []
+    assert read_records(linux_case.record) == [("main", ["a"])]
+
+
 def test_launcher_whose_own_path_is_unknown_starts_no_client(linux_case, tmp_path):
     """The launcher cannot read a path of 260 bytes or more as its own: the client would be told
     neither the program's name nor its folder, and would be asked to start "/" again."""
