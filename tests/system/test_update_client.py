@@ -254,6 +254,15 @@ def test_wine_update_path_limit(wine_case, length, started):
     assert events(read_stub_log(wine_case.log), "main-args")
 
 
+@pytest.mark.parametrize("target, update_path", [("win64", ""), ("win32", " ")])
+def test_wine_empty_update_path_starts_no_client(wine_case, target, update_path):
+    result = wine_case(target, "a", update_path=update_path, EXIT=3)
+    assert result.returncode == 0, result
+    assert "Update Check\nNo Update Needed\n" in result.stdout, result
+    assert read_client_record(wine_case.client_record) == []
+    assert [e["args"] for e in events(read_stub_log(wine_case.log), "main-args")] == [["a"]]
+
+
 def test_wine_no_client_installed(wine_case):
     result = wine_case("win64", "a", install=False, EXIT=3)
     assert result.returncode == 0, result
