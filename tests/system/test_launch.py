@@ -38,7 +38,11 @@ def launch(tmp_path, jdk, programs, main_class, args=(), vm_options=None, env_ex
     ("t.Missing", [], None, 1, "java.lang.NoClassDefFoundError: t/Missing", None),
     ("t.NoMain", [], None, 1, "java.lang.NoSuchMethodError", None),
     ("t.Returns", [], "-XX:+NoSuchVmOption", 1, "Could not create the Java virtual machine.\n", None),
-], ids=["returns", "exit-7", "exit-0", "throws", "no-class", "no-main", "refused-option"])
+    # A stack the VM refuses is refused by the VM, never overflowed by its start-up.
+    ("t.Returns", [], "-Xss1k", 1, "Could not create the Java virtual machine.\n", None),
+    ("t.Returns", ["-Xss16k"], None, 1, "Could not create the Java virtual machine.\n", None),
+], ids=["returns", "exit-7", "exit-0", "throws", "no-class", "no-main", "refused-option",
+        "stack-1k", "stack-16k"])
 def test_java_phase_exit_codes(tmp_path, programs, jdk, main_class, args, vm_options, code,
                                stderr_part, stdout_part):
     result = launch(tmp_path, jdk, programs, main_class, args, vm_options)
