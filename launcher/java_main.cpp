@@ -158,7 +158,7 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, const char* mainClassName, int argc, c
     Trace("Calling main()\n");
     env->CallStaticVoidMethod(mainClass, mainMethod, arguments);
     if (env->ExceptionOccurred()) {
-        DescribeJavaException(env);
+        HandOverUncaughtException(vm, env);
         return StatusOf(ExitCode::kLaunchFailed);
     }
 
