@@ -33,10 +33,6 @@ std::string ThrowableDescription(JNIEnv* env, jthrowable thrown) {
     return text.empty() ? "a Java exception" : text;
 }
 
-} // namespace
-
-namespace {
-
 bool ShowsExceptionsInABox() {
     return kWindowedBuild && platform::StandardErrorGoesNowhere();
 }
