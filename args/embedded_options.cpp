@@ -46,6 +46,24 @@ int GetVirtualMachineOptions(char*** tokens) {
     return static_cast<int>(pieces.size());
 }
 
+namespace {
+
+void ReportFolderWithSeparator(const std::string& folder) {
+    ReportError("Error: the folder %s holds the class path separator '%c', so the class path "
+                "entries in it cannot be used.\n",
+                folder.c_str(), kPlatformPaths.pathListSeparator);
+}
+
+} // namespace
+
+bool VmOptionsClassPathUsable(int count, char* const* tokens) {
+    const char* folder = GetExecutableDirectory();
+    if (!ClassPathValueSplitsFolder(count, tokens, folder, kPlatformPaths.pathListSeparator))
+        return true;
+    ReportFolderWithSeparator(folder);
+    return false;
+}
+
 bool GetClassPathFromResource(const char* home, char** text) {
     *text = nullptr;
     DebugTrace("GetClasspath from resource\n");
@@ -61,9 +79,7 @@ bool GetClassPathFromResource(const char* home, char** text) {
         PrintError("Class-Path entry %s left out: the executable's folder is unknown\n",
                    entry.c_str());
     if (!expansion.folderWithSeparator.empty()) {
-        ReportError("Error: the folder %s holds the class path separator '%c', so the class path "
-                    "entries in it cannot be used.\n",
-                    expansion.folderWithSeparator.c_str(), kPlatformPaths.pathListSeparator);
+        ReportFolderWithSeparator(expansion.folderWithSeparator);
         return false;
     }
     *text = expansion.text.empty() ? nullptr : CopyText(expansion.text);

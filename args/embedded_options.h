@@ -10,3 +10,6 @@ char* GetVmOptionsText();
 // when a folder put in for "#" or "@" holds the path-list separator: splitting it would put
 // pieces of the folder on the class path, some relative to the current folder.
 bool GetClassPathFromResource(const char* home, char** text);
+// False, after reporting it, when a class path value of the VM-OPTIONS tokens holds the
+// executable's folder (put in for "#") and that folder holds the path-list separator.
+bool VmOptionsClassPathUsable(int count, char* const* tokens);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -20,13 +21,17 @@ int HexValue(char c) {
     return c >= 'A' ? c - 55 : c - 48;
 }
 
-// The folder goes into a text whose tokens are %XX-decoded afterwards: a "%" of the folder is
-// written as "%25" so that a folder such as "Save%20Files" reaches the VM as it is named.
-std::string EscapePercent(const char* directory) {
+// The folder goes into a text that is split at the delimiter and whose tokens are %XX-decoded
+// afterwards: a "%" of the folder is written as "%25" so that a folder such as "Save%20Files"
+// reaches the VM as it is named, and a delimiter byte as "%01" so that a folder name holding
+// one cannot end its token and start VM options of its own.
+std::string EscapeForTokens(const char* directory) {
     std::string escaped;
     for (const char* c = directory; *c; ++c) {
         if (*c == '%')
             escaped += "%25";
+        else if (*c == kOptionDelimiter)
+            escaped += "%01";
         else
             escaped += *c;
     }
@@ -99,7 +104,7 @@ char* PrepareVmOptionsUtf8(const std::string& text, const char* executableDirect
     std::free(copy);
     if (executableDirectory == nullptr)
         return delimited;
-    char* prepared = ReplaceAll(delimited, "#", EscapePercent(executableDirectory).c_str());
+    char* prepared = ReplaceAll(delimited, "#", EscapeForTokens(executableDirectory).c_str());
     std::free(delimited);
     return prepared;
 }
@@ -118,6 +123,22 @@ std::vector<std::string> SplitVmOptionsText(const char* text) {
     if (!token.empty())
         tokens.push_back(token);
     return tokens;
+}
+
+bool ClassPathValueSplitsFolder(int count, char* const* tokens, const char* folder,
+                                char pathListSeparator) {
+    if (folder == nullptr || std::strchr(folder, pathListSeparator) == nullptr)
+        return false;
+    // The words after the value switches are their values, as the launcher reads them.
+    for (int i = 0; i + 1 < count; ++i) {
+        const std::string_view word = tokens[i];
+        if (word == "-jre" || word == "-jreversion")
+            ++i;
+        else if ((word == "-cp" || word == "-classpath") &&
+                 std::strstr(tokens[++i], folder) != nullptr)
+            return true;
+    }
+    return false;
 }
 
 bool IsBlankElement(const std::string& element) {

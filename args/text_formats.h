@@ -19,7 +19,8 @@ char* UnescapeToken(const char* token);
 char* ReplaceAll(const char* text, const char* pattern, const char* replacement);
 
 // The VM-OPTIONS bytes prepared for splitting: spaces become the 0x01 delimiter, then every "#"
-// becomes the executable's folder (its "%" written as "%25", since the tokens are decoded later).
+// becomes the executable's folder (its "%" written as "%25" and its 0x01 as "%01", since the
+// tokens are decoded after splitting).
 // Null when there is no text: no data, 1024 bytes or more, or a "#" while the folder is unknown
 // (executableDirectory null); the last two are reported on standard error.
 char* PrepareVmOptionsText(const void* data, std::size_t size, const char* executableDirectory);
@@ -37,6 +38,12 @@ struct ClassPathExpansion {
     // would split there, so the text is not usable (empty when no folder does).
     std::string folderWithSeparator;
 };
+
+// Whether a class path value among the VM-OPTIONS tokens (the word after "-cp" or "-classpath")
+// holds folder while folder holds the path-list separator itself: the VM would split the value
+// inside the folder, and the pieces after the split would be relative to the current folder.
+bool ClassPathValueSplitsFolder(int count, char* const* tokens, const char* folder,
+                                char pathListSeparator);
 
 // Whether an element holds nothing but blanks (spaces, tabs, line breaks): the VM would read it
 // as a folder relative to the current one.

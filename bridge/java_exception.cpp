@@ -33,10 +33,21 @@ std::string ThrowableDescription(JNIEnv* env, jthrowable thrown) {
     return text.empty() ? "a Java exception" : text;
 }
 
+bool ShowsExceptionsInABox() {
+    return kWindowedBuild && platform::StandardErrorGoesNowhere();
+}
+
 } // namespace
 
+void HandOverUncaughtException(JavaVM* vm, JNIEnv* env) {
+    if (ShowsExceptionsInABox())
+        DescribeJavaException(env);
+    else
+        vm->DetachCurrentThread();
+}
+
 void DescribeJavaException(JNIEnv* env) {
-    if (!kWindowedBuild || !platform::StandardErrorGoesNowhere()) {
+    if (!ShowsExceptionsInABox()) {
         env->ExceptionDescribe();
         return;
     }

@@ -7,3 +7,9 @@
 // build shows the description in an error box instead when its standard error goes nowhere,
 // since the user would otherwise see nothing at all.
 void DescribeJavaException(JNIEnv* env);
+
+// The exception that main threw goes, as the java command hands it, to the thread's uncaught
+// exception handler: the application's own, or the default one that prints it on System.err.
+// The VM calls it when the thread is detached with the exception pending, so this detaches the
+// thread. The windowed build's error box stands in when its standard error goes nowhere.
+void HandOverUncaughtException(JavaVM* vm, JNIEnv* env);

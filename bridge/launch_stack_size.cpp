@@ -14,7 +14,8 @@ std::size_t LaunchThreadStackSize(const JavaVMOption* options, int count) {
         unsigned long long given = 0;
         if (ParseMemorySize(text + 4, &given) && given > 0 &&
             given <= std::numeric_limits<std::size_t>::max())
-            size = static_cast<std::size_t>(given);
+            size = given < kLeastLaunchStackSize ? kLeastLaunchStackSize
+                                                 : static_cast<std::size_t>(given);
     }
     return size;
 }

@@ -8,7 +8,11 @@
 #include <cstddef>
 
 inline constexpr std::size_t kDefaultLaunchStackSize = std::size_t{8} << 20;
+// Below the least stack any VM takes for a Java thread (136 KiB on Java 17), and room enough for
+// the VM to start up until it refuses a smaller -Xss: on a stack of a few pages the VM's creation
+// itself overflows and the process ends by a signal.
+inline constexpr std::size_t kLeastLaunchStackSize = std::size_t{128} << 10;
 
-// The last well-formed -Xss<size>[k|K|m|M|g|G] of the options, else the default. A malformed or
-// zero size is left to the VM to judge and does not count here.
+// The last well-formed -Xss<size>[k|K|m|M|g|G] of the options (at least kLeastLaunchStackSize),
+// else the default. A malformed or zero size is left to the VM to judge and does not count here.
 std::size_t LaunchThreadStackSize(const JavaVMOption* options, int count);

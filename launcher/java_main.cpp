@@ -158,7 +158,7 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, const char* mainClassName, int argc, c
     Trace("Calling main()\n");
     env->CallStaticVoidMethod(mainClass, mainMethod, arguments);
     if (env->ExceptionOccurred()) {
-        DescribeJavaException(env);
+        HandOverUncaughtException(vm, env);
         return StatusOf(ExitCode::kLaunchFailed);
     }
 
@@ -281,6 +281,8 @@ int java_main(int argc, char** argv) {
     char** vmOptionTokens = nullptr;
     int vmOptionTokenCount = GetVirtualMachineOptions(&vmOptionTokens);
     TraceTokens("VM Args [%d]=%s\n", vmOptionTokenCount, vmOptionTokens);
+    if (!VmOptionsClassPathUsable(vmOptionTokenCount, vmOptionTokens))
+        return StatusOf(ExitCode::kLaunchFailed);
     ParseArguments(&vmOptionTokenCount, &vmOptionTokens, &switches, &options);
     TraceTokens("Remaining VM Args [%d]=%s\n", vmOptionTokenCount, vmOptionTokens);
 

@@ -1,6 +1,7 @@
 // The Linux launcher: an ELF image followed by an appended resource catalogue.
 #include "pack/launcher_format.h"
 #include "pack/launcher_mark_search.h"
+#include "pack/resource_copy_budget.h"
 
 #include "formats/appended_catalogue.h"
 #include "formats/little_endian.h"
@@ -57,7 +58,12 @@ class ElfLauncher : public LauncherImage {
         if (view->imageEnd < ElfHeadersEnd(bytes_))
             throw PackError("the resource catalogue at the end of the launcher is damaged");
         imageEnd_ = view->imageEnd;
+        ResourceCopyBudget budget(bytes_.size());
         for (const auto& entry : view->entries) {
+            if (!budget.Take(entry.size))
+                throw PackError("the resource catalogue at the end of the launcher is damaged: "
+                                "its entries add up to more than the file holds (they share "
+                                "their bytes)");
             Resource resource;
             resource.type = TypeFromCatalogue(entry.type);
             resource.name = ResourceName::Number(entry.id);

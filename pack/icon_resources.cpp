@@ -1,6 +1,7 @@
 #include "pack/icon_resources.h"
 
 #include "pack/launcher_format.h"
+#include "pack/resource_copy_budget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,6 +50,7 @@ std::vector<IconImage> ParseIconFile(const Bytes& ico) {
     if (!FitsIn(kIconDirHeaderSize, std::uint64_t{kIconFileEntrySize} * count, ico.size()))
         NotAnIcon("its directory is truncated");
     std::vector<IconImage> images;
+    ResourceCopyBudget budget(ico.size());
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint64_t entry = kIconDirHeaderSize + std::uint64_t{kIconFileEntrySize} * i;
         IconImage image;
@@ -64,6 +66,8 @@ std::vector<IconImage> ParseIconFile(const Bytes& ico) {
             NotAnIcon(which + " lies beyond the end of the file");
         if (offset < kIconDirHeaderSize + std::uint64_t{kIconFileEntrySize} * count)
             NotAnIcon(which + " overlaps the icon directory");
+        if (!budget.Take(size))
+            NotAnIcon("its images add up to more than the file holds (they share their bytes)");
         image.data.assign(ico.begin() + offset, ico.begin() + offset + size);
         const bool png = size >= 8 && std::memcmp(image.data.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
         const bool bitmap = size >= kBitmapInfoHeaderSize &&

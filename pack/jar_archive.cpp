@@ -61,8 +61,11 @@ CentralDirectory ReadEndRecords(const Bytes& bytes) {
                        directory.offset == 0xFFFFFFFF;
     if (!zip64)
         return directory;
+    // A saturated value without a zip64 locator is the value itself: writers that switch to
+    // zip64 only above 65535 entries store exactly 65535 so, and the Java runtime reads that
+    // archive by its end record.
     if (*end < 20 || ReadU32(bytes, *end - 20, "zip64 locator") != kZip64Locator)
-        throw NotAJar("a zip64 end record is announced but missing");
+        return directory;
     // The locator names the zip64 record by its offset in the archive; with data placed before
     // the archive, the record is found right before the locator instead (its usual place).
     std::uint64_t recordAt = ReadU64(bytes, *end - 20 + 8, "zip64 locator");
@@ -207,8 +210,10 @@ std::uint32_t ZipCrc32(std::string_view data) {
 }
 
 std::optional<std::string> ReadJarManifest(const JarArchive& jar) {
-    // The Java runtime finds the manifest under any letter case of its name.
-    const JarEntry* manifest = jar.Find("META-INF/MANIFEST.MF", true);
+    // The Java runtime takes the entry of exactly that name, else one of any letter case.
+    const JarEntry* manifest = jar.Find("META-INF/MANIFEST.MF");
+    if (!manifest)
+        manifest = jar.Find("META-INF/MANIFEST.MF", true);
     if (!manifest)
         return std::nullopt;
     return jar.Read(*manifest, kLargestManifest);

@@ -42,6 +42,11 @@ void AddVersionField(PackRequest& request, const std::string& fieldAndValue) {
 constexpr PackOption kOptions[] = {
     {"--main-class", "NAME", false,
      [](PackRequest& r, const std::string& v) {
+         // An empty name (an unset variable in a build script, say) makes a launcher that can
+         // only end with ClassNotFoundException.
+         if (v.empty())
+             throw PackError("--main-class names no class; leave it out to take the Main-Class "
+                             "of the jar's manifest");
          CheckLauncherLimit("MAIN-CLASS", v.size());
          r.mainClass = v;
      },

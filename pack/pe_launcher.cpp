@@ -14,6 +14,12 @@ constexpr std::uint32_t kInitializedData = 0x00000040;
 constexpr std::uint32_t kMemoryRead = 0x40000000;
 constexpr std::uint32_t kDebugEntrySize = 28;
 
+// PE offsets and sizes are 32-bit. (A 32-bit packer runs out of memory before it gets there,
+// which is why the size is taken as 64 bits here.)
+bool LargerThanAPeImageMayBe(std::uint64_t size) {
+    return size > 0xffffffffull;
+}
+
 class PeLauncher : public LauncherImage {
   public:
     explicit PeLauncher(Bytes bytes)
@@ -84,7 +90,7 @@ class PeLauncher : public LauncherImage {
         AppendTrailer(out, oldTrailerStart, signedImage ? certificates : DataDirectory{});
         const std::int64_t shift =
             static_cast<std::int64_t>(newTrailerStart) - static_cast<std::int64_t>(oldTrailerStart);
-        if (out.size() > 0xffffffffull)
+        if (LargerThanAPeImageMayBe(out.size()))
             throw PackError("the output would be larger than 4 GB, which a PE image cannot be");
 
         // Headers.
@@ -176,8 +182,11 @@ class PeLauncher : public LauncherImage {
                 std::uint64_t{section.pointerToRawData} + section.sizeOfRawData >
                     current->pointerToRawData)
                 othersEndBefore = false;
-        if (current == &last && lastInFile && othersEndBefore && OnlyResourcesIn(*current) &&
-            current->pointerToRawData % headers_.fileAlignment == 0) {
+        // Nor may the headers reach into it, which the cut would leave short of SizeOfHeaders.
+        const bool headersEndBefore =
+            current && current->pointerToRawData >= headers_.sizeOfHeaders;
+        if (current == &last && lastInFile && othersEndBefore && headersEndBefore &&
+            OnlyResourcesIn(*current) && current->pointerToRawData % headers_.fileAlignment == 0) {
             placement.inPlace = true;
             placement.sectionIndex = sections.size() - 1;
             placement.rva = current->virtualAddress;

@@ -1,5 +1,7 @@
 #include "pack/pe_resource_directory.h"
 
+#include "pack/resource_copy_budget.h"
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -24,7 +26,8 @@ class DirectoryReader {
   public:
     DirectoryReader(const Bytes& image, const PeHeaders& headers, std::uint64_t root,
                     std::uint64_t limit)
-        : image_(image), headers_(headers), root_(root), span_(limit - root) {}
+        : image_(image), headers_(headers), root_(root), span_(limit - root),
+          budget_(image.size()) {}
 
     ResourceList Read() {
         ReadTable(0, 0, Resource{});
@@ -102,6 +105,9 @@ class DirectoryReader {
             if (!at)
                 Damaged("the data of resource " + resource.type.Display() + "/" +
                         resource.name.Display() + " lies outside the image's sections");
+            if (!budget_.Take(size))
+                Damaged("the resources' data add up to more than the image holds (entries share "
+                        "their bytes)");
             resource.bytes.assign(image_.begin() + static_cast<std::ptrdiff_t>(*at),
                                   image_.begin() + static_cast<std::ptrdiff_t>(*at + size));
             resources_.push_back(std::move(resource));
@@ -112,6 +118,7 @@ class DirectoryReader {
     const PeHeaders& headers_;
     std::uint64_t root_;
     std::uint64_t span_;
+    ResourceCopyBudget budget_;
     std::set<std::uint32_t> visited_;
     ResourceList resources_;
 };

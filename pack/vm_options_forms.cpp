@@ -120,8 +120,11 @@ VmOptionsText ToEmbeddedForm(const std::string& text) {
         result.text.push_back('=');
         copied = value.start;
         const std::string valueText = text.substr(value.start, value.end - value.start);
-        result.rewrites.push_back("'" + std::string(written) + " " + valueText + "' -> '" +
-                                  std::string(written) + "=" + valueText + "'");
+        // Appended one by one: GCC 12 warns falsely about the operator+ chain it inlines here.
+        std::string rewrite = "'";
+        rewrite.append(written).append(" ").append(valueText).append("' -> '");
+        rewrite.append(written).append("=").append(valueText).append("'");
+        result.rewrites.push_back(std::move(rewrite));
         ++i;
     }
     result.text.append(text, copied, std::string::npos);

@@ -3,6 +3,7 @@
 #include "core/diagnostics.h"
 #include "core/executable_path.h"
 #include "payload/resource_catalogue.h"
+#include "platform/command_words.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/system_error.h"
@@ -25,11 +26,23 @@ int RunUpdateClient(int mode, int count, char** arguments) {
     const char* updatePath = GetUpdatePath();
     if (updatePath == nullptr)
         return 0;
+    // An empty or blank text names no update location: on the client's line the fields after it
+    // would take its place.
+    if (platform::SplitAtBlanks(updatePath).empty()) {
+        Trace("No update check: the update path is empty\n");
+        return 0;
+    }
+    // The client is told the program's folder and started again with its path: without them
+    // (the executable's own path could not be read) it would be given a line of other fields.
+    if (directory == nullptr) {
+        Trace("No update check: the executable's own path is unknown\n");
+        return 0;
+    }
 
     Trace("Building Command line\n");
     const std::string clientPath = platform::UpdateClientPath();
-    const UpdateLineFields fields{clientPath.c_str(), baseName.c_str(), updatePath,
-                                  directory ? directory : "", platform::kDirSeparator};
+    const UpdateLineFields fields{clientPath.c_str(), baseName.c_str(), updatePath, directory,
+                                  platform::kDirSeparator};
     const std::string commandLine = mode == kUpdateCheckMode
                                         ? BuildUpdateCheckLine(fields)
                                         : BuildUpdateApplyLine(fields, count, arguments);

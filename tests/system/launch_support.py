@@ -15,6 +15,15 @@ public class Exits { public static void main(String[] a) { System.exit(Integer.p
     "t/Throws.java": """package t;
 public class Throws { public static void main(String[] a) { throw new IllegalStateException("boom"); } }
 """,
+    "t/Handled.java": """package t;
+public class Handled {
+    public static void main(String[] a) {
+        Thread.setDefaultUncaughtExceptionHandler(
+            (t, e) -> System.out.println("handled on " + t.getName() + ": " + e));
+        throw new IllegalStateException("boom");
+    }
+}
+""",
     "t/NoMain.java": """package t;
 public class NoMain { public static void notMain(String[] a) { } }
 """,

@@ -1,6 +1,6 @@
 """What the launcher puts on the class path never lets the current folder in: a CLASS-PATH of
 blanks counts as none, and a folder put in for "#" or "@" that holds the path-list separator is
-an error, never split. Linux with the real JDK; both Windows builds under Wine with the
+an error, never split; in other VM options the folder stays whole. Linux with the real JDK; both Windows builds under Wine with the
 stand-in VM."""
 import pytest
 
@@ -13,11 +13,22 @@ def show_jar(tmp_path_factory):
     return build_jar(tmp_path_factory.mktemp("where"), WHERE_PROGRAM, "where.jar")
 
 
-def linux_app(folder, jar, class_path):
+def linux_app(folder, jar, class_path, option="--class-path"):
     (folder / "bin").mkdir(parents=True)
     (folder / "jre").symlink_to(private_runtime(jdk_homes()[0]))
     return pack(LINUX_LAUNCHER, folder / "bin" / "App", "--main-class", "t.Where", "--jar", jar,
-                "--class-path", class_path)
+                option, class_path)
+
+
+# The separator is harmless outside a class path; the byte that splits VM-OPTIONS into tokens
+# must not end the folder's token and start an option that the folder's name chose.
+@pytest.mark.parametrize("name", ["My:App", "x\x01-Dapp.home=planted"])
+def test_folder_put_into_vm_options_reaches_its_option_whole(tmp_path, sysroot, show_jar, name):
+    folder = tmp_path / name
+    launcher = linux_app(folder, show_jar, "-Dapp.home=#", "--vm-options")
+    result = run([launcher], env=clean_env(WENDMOOR_SYSROOT=sysroot))
+    assert result.returncode == 0, result
+    assert f"app.home={folder}/bin/\n" in result.stdout, result
 
 
 def test_blank_class_path_resource_lets_no_planted_folder_in(tmp_path, sysroot, show_jar):
@@ -36,12 +47,16 @@ def test_blank_class_path_resource_lets_no_planted_folder_in(tmp_path, sysroot, 
     assert "planted=null\n" in result.stdout, result
 
 
-@pytest.mark.parametrize("entry", ["#lib/x.jar", "@lib/x.jar"])
-def test_separator_in_an_expanded_folder_is_an_error(tmp_path, sysroot, show_jar, entry):
+# A class path value of VM-OPTIONS would be split by the VM just the same: "My" and
+# "App/bin/../lib/x.jar", a path below the current folder.
+@pytest.mark.parametrize("option, entry", [("--class-path", "#lib/x.jar"),
+                                           ("--class-path", "@lib/x.jar"),
+                                           ("--vm-options", "-Dapp.home=# -cp #../lib/x.jar")])
+def test_separator_in_an_expanded_folder_is_an_error(tmp_path, sysroot, show_jar, option, entry):
     folder = tmp_path / "My:App"
-    launcher = linux_app(folder, show_jar, entry)
+    launcher = linux_app(folder, show_jar, entry, option)
     result = run([launcher], env=clean_env(WENDMOOR_SYSROOT=sysroot))
-    expanded = f"{folder}/bin/" if entry.startswith("#") else f"{folder}/jre"
+    expanded = f"{folder}/jre" if entry.startswith("@") else f"{folder}/bin/"
     assert (f"Error: the folder {expanded} holds the class path separator ':', so the class path "
             "entries in it cannot be used.\n") in result.stderr, result
     assert result.returncode == 1, result
@@ -60,12 +75,14 @@ def test_windows_class_path_never_takes_the_current_folder(wine, tmp_path, targe
     assert len(created["classPath"]) == 1, created
 
 
+@pytest.mark.parametrize("option, entry", [("--class-path", "#lib\\x.jar"),
+                                           ("--vm-options", "-cp #lib\\x.jar")])
 @pytest.mark.parametrize("target,launcher,windowed", BUILDS, ids=BUILD_IDS)
 def test_windows_separator_in_the_executable_folder_is_an_error(wine, tmp_path, target,
-                                                                launcher, windowed):
+                                                                launcher, windowed, option, entry):
     require_stub_vm(target)
     folder = tmp_path / "semi;colon"
-    exe = make_app(folder, launcher, target, pack_options=("--class-path", "#lib\\x.jar"))
+    exe = make_app(folder, launcher, target, pack_options=(option, entry))
     log = tmp_path / "vm.log"
     ran = launch(wine, exe, windowed, log_path=log)
     expanded = wine.windows_path(folder / "app" / "bin") + "\\"

@@ -35,10 +35,16 @@ def launch(tmp_path, jdk, programs, main_class, args=(), vm_options=None, env_ex
     ("t.Exits", ["7"], None, 7, None, None),
     ("t.Exits", ["0"], None, 0, None, None),
     ("t.Throws", [], None, 1, 'Exception in thread "main" java.lang.IllegalStateException: boom', None),
+    # As with the java command, the application's own handler gets what main threw.
+    ("t.Handled", [], None, 1, None, "handled on main: java.lang.IllegalStateException: boom\n"),
     ("t.Missing", [], None, 1, "java.lang.NoClassDefFoundError: t/Missing", None),
     ("t.NoMain", [], None, 1, "java.lang.NoSuchMethodError", None),
     ("t.Returns", [], "-XX:+NoSuchVmOption", 1, "Could not create the Java virtual machine.\n", None),
-], ids=["returns", "exit-7", "exit-0", "throws", "no-class", "no-main", "refused-option"])
+    # A stack the VM refuses is refused by the VM, never overflowed by its start-up.
+    ("t.Returns", [], "-Xss1k", 1, "Could not create the Java virtual machine.\n", None),
+    ("t.Returns", ["-Xss16k"], None, 1, "Could not create the Java virtual machine.\n", None),
+], ids=["returns", "exit-7", "exit-0", "throws", "handled", "no-class", "no-main", "refused-option",
+        "stack-1k", "stack-16k"])
 def test_java_phase_exit_codes(tmp_path, programs, jdk, main_class, args, vm_options, code,
                                stderr_part, stdout_part):
     result = launch(tmp_path, jdk, programs, main_class, args, vm_options)

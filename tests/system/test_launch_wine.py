@@ -20,7 +20,7 @@ JAVA_PHASE = [
     ("exit-7", "exit 7", (), 7, None, [], ["main-args", "exit-hook", "exit"]),
     ("throws", "throw java.lang.IllegalStateException boom", (), 1,
      'Exception in thread "main" java.lang.IllegalStateException: boom\n', [],
-     ["main-args", "describe", "destroy"]),
+     ["main-args", "detach", "uncaught", "destroy"]),
     ("no-class", None, (), 1, "java.lang.NoClassDefFoundError: com/example/Main\n", [],
      ["describe", "destroy"]),
     ("no-main", "no-main", (), 1, "java.lang.NoSuchMethodError: main\n", [],
@@ -30,7 +30,7 @@ JAVA_PHASE = [
     ("no-main-class-name", "print never", ("--remove", "MAIN-CLASS"), 1,
      "Unable to load MAIN-CLASS Resource (Resource not found)\n", [], ["destroy"]),
 ]
-LIFE_EVENTS = ("main-args", "detach", "describe", "destroy", "exit-hook", "exit")
+LIFE_EVENTS = ("main-args", "detach", "describe", "uncaught", "destroy", "exit-hook", "exit")
 
 
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)

@@ -3,7 +3,10 @@
 import hashlib
 import os
 import re
+import resource
 import stat
+import struct
+import subprocess
 
 import pytest
 
@@ -240,6 +243,7 @@ def _bad_inputs(tmp_path):
         "unknown type": ([w64, "--resource", f"ICON={text}"], "unknown resource type"),
         "unknown removed type": ([w64, "--remove", "RT_ICON"], "unknown resource type"),
         "main class too long": ([w64, "--main-class", "a." + big[2:]], "1024"),
+        "empty main class": ([w64, "--jar", jar, "--main-class", ""], "--main-class names no class"),
         "vm options too long": ([w64, "--vm-options", big], "1024"),
         "update path too long": ([LINUX_LAUNCHER, "--update-path", big], "1024"),
         "not an icon": ([w64, "--icon", not_ico], "not an .ico"),
@@ -279,6 +283,103 @@ def test_bad_input_is_refused_and_leaves_no_output(tmp_path):
         assert message in result.stderr and result.stderr.startswith("wendmoor-pack: "), (what, result)
         assert result.stdout == "", (what, result)
         assert list(folder.iterdir()) == [], (what, "left files behind")
+
+
+SHARED_DATA_SIZE = 2 << 20
+SHARING_ENTRIES = 40000  # each naming the same megabyte: some 40 GB to copy
+
+
+def _elf_sharing_its_bytes(tmp_path):
+    """The Linux launcher with a catalogue whose entries all name the same bytes."""
+    elf = LINUX_LAUNCHER.read_bytes()
+    assert elf[-32:-24] == b"WMCATLG1"
+    image_end, = struct.unpack_from("<Q", elf, len(elf) - 24)
+    data = b"\x5a" * SHARED_DATA_SIZE
+    directory = b"".join(struct.pack("<H7sIHQI", 7, b"CLASSES", 1000 + i, 1033, image_end,
+                                     SHARED_DATA_SIZE // 2) for i in range(SHARING_ENTRIES))
+    trailer = b"WMCATLG1" + struct.pack("<QQII", image_end, image_end + len(data), len(directory),
+                                        SHARING_ENTRIES)
+    path = tmp_path / "sharing-elf"
+    path.write_bytes(elf[:image_end] + data + directory + trailer)
+    return path
+
+
+def _pe_sharing_its_bytes(tmp_path):
+    """A packed Windows launcher whose resource section is rewritten: one type, one name and
+    many languages, whose data entries all name the same bytes."""
+    payload = tmp_path / "payload.bin"
+    payload.write_bytes(b"\x5a" * SHARED_DATA_SIZE)
+    packed = pack(WIN64_LAUNCHER, tmp_path / "packed.exe", "--resource", f"CLASSES={payload}")
+    headers = pe_headers(packed)
+    data = bytearray(headers["data"])
+    _, va, _, raw_ptr, raw_size = next(s for s in headers["sections"]
+                                       if s[1] == headers["resource_dir"][0])
+    languages = 16 + 8 + 16 + 8  # after the root table and the name table
+    entries = languages + 16 + 8 * SHARING_ENTRIES
+    name = entries + 16 * SHARING_ENTRIES
+    section = struct.pack("<IIHHHH", 0, 0, 0, 0, 1, 0)
+    section += struct.pack("<II", 0x80000000 | name, 0x80000000 | 24)
+    section += struct.pack("<IIHHHHII", 0, 0, 0, 0, 0, 1, 1000, 0x80000000 | languages)
+    section += struct.pack("<IIHHHH", 0, 0, 0, 0, 0, SHARING_ENTRIES)
+    section += b"".join(struct.pack("<II", i, entries + 16 * i) for i in range(SHARING_ENTRIES))
+    section += struct.pack("<IIII", va, raw_size // 2, 0, 0) * SHARING_ENTRIES
+    section += struct.pack("<H", 7) + "CLASSES".encode("utf-16-le")
+    assert len(section) < raw_size // 2
+    data[raw_ptr:raw_ptr + len(section)] = section
+    path = tmp_path / "sharing.exe"
+    path.write_bytes(bytes(data))
+    return path
+
+
+def _limit_memory():
+    resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+
+
+@pytest.mark.parametrize("make", [_elf_sharing_its_bytes, _pe_sharing_its_bytes],
+                         ids=["linux", "win64"])
+def test_launcher_whose_resources_share_their_bytes_is_refused(tmp_path, make):
+    """A launcher of a few megabytes whose catalogue entries all name the same bytes would have
+    the packer copy them tens of thousands of times: it is damaged, whatever memory there is
+    (the limit keeps a packer that copies them from taking the machine's memory)."""
+    launcher = make(tmp_path)
+    output = tmp_path / "out" / "app"
+    output.parent.mkdir()
+    for args in ([launcher, "--list"], [launcher, output]):
+        completed = subprocess.run([str(a) for a in [PACKER, *args]], capture_output=True,
+                                   text=True, timeout=120, preexec_fn=_limit_memory)
+        assert completed.returncode == 2, completed
+        assert "share their bytes" in completed.stderr, completed.stderr
+        assert completed.stdout == "", completed
+    assert list(output.parent.iterdir()) == []
+
+
+
+@pytest.mark.parametrize("where", ["LAUNCHER", "--jar", "--resource", "--icon", "--manifest"])
+@pytest.mark.parametrize("kind", ["FIFO", "device"])
+def test_an_input_that_is_no_regular_file_is_refused_at_once(tmp_path, where, kind):
+    """A FIFO planted where an input is expected held the packer until someone wrote to it, and
+    a device such as /dev/zero filled its memory (the limit keeps such a packer from taking the
+    machine's)."""
+    if kind == "FIFO":
+        planted = tmp_path / "planted"
+        os.mkfifo(planted)
+    else:
+        planted = "/dev/zero"
+    launcher, options = {
+        "LAUNCHER": (planted, []),
+        "--jar": (WIN64_LAUNCHER, ["--jar", planted, "--main-class", "a.B"]),
+        "--resource": (WIN64_LAUNCHER, ["--resource", f"CLASS-PATH={planted}"]),
+        "--icon": (WIN64_LAUNCHER, ["--icon", planted]),
+        "--manifest": (WIN64_LAUNCHER, ["--manifest", planted]),
+    }[where]
+    output = tmp_path / "out" / "app.exe"
+    output.parent.mkdir()
+    completed = subprocess.run([str(a) for a in [PACKER, launcher, output, *options]],
+                               capture_output=True, text=True, timeout=20,
+                               preexec_fn=_limit_memory)
+    assert completed.returncode == 2, completed
+    assert completed.stderr == f"wendmoor-pack: cannot read {planted}: it is no regular file\n"
+    assert list(output.parent.iterdir()) == []
 
 
 def _special_file(folder, kind):

@@ -88,3 +88,26 @@ def test_a_main_class_that_is_not_the_manifests_or_not_in_the_jar_is_warned_of(t
     assert pack_list(tmp_path / "other")[("MAIN-CLASS", "3000", 1033)] == len("org.x.Tool")
     same = packer(LINUX_LAUNCHER, tmp_path / "same", "--jar", jar, "--main-class", MAIN_CLASS)
     assert same.returncode == 0 and same.stderr == "", same
+
+
+def test_a_jar_of_exactly_65535_entries_without_zip64_records(tmp_path, sysroot):
+    """Python's zipfile writes zip64 records only above 65535 entries; at exactly 65535 the end
+    record's count is saturated and no zip64 record follows. The JDK runs such a jar, and so
+    does a launcher packed with it."""
+    made = make_app_jar(tmp_path)
+    jar = tmp_path / "many.jar"
+    with zipfile.ZipFile(made) as source, zipfile.ZipFile(jar, "w") as many:
+        for info in source.infolist():
+            many.writestr(info, source.read(info))
+        for index in range(0xFFFF - len(many.infolist())):
+            many.writestr(f"filler/{index}", b"")
+    tail = jar.read_bytes()[-22:]
+    assert tail[:4] == b"PK\x05\x06" and tail[10:12] == b"\xff\xff", tail
+    assert b"PK\x06\x07" not in jar.read_bytes()[-200:]  # no zip64 locator
+    assert run([java_tool("java"), *ADD_OPENS.split(), "-jar", jar]).returncode == 0
+
+    launcher = app_folder(tmp_path) / "bin" / "app"
+    pack(LINUX_LAUNCHER, launcher, "--jar", jar, "--vm-options", ADD_OPENS)
+    result = launch(launcher, sysroot)
+    assert result.returncode == 0, result
+    assert "main class ran, java.lang opened: true\n" in result.stdout, result

@@ -28,8 +28,8 @@ def linux_case(tmp_path, jar):
     record = tmp_path / "main.txt"
     client_record = tmp_path / "client.txt"
 
-    def launch(*args, update_path=UPDATE_PATH, output_file=None, **client_env):
-        launcher = linux_single_app(tmp_path, jar, main_class="t.Plain", name="demo",
+    def launch(*args, update_path=UPDATE_PATH, output_file=None, folder=None, **client_env):
+        launcher = linux_single_app(folder or tmp_path, jar, main_class="t.Plain", name="demo",
                                     update_path=update_path)
         env = linux_env(sysroot, record, WENDMOOR_TEST_CLIENT_RECORD=client_record,
                         **{f"WENDMOOR_TEST_CLIENT_{k}": v for k, v in client_env.items()})
@@ -131,6 +131,30 @@ def test_update_path_limit(linux_case, length, started):
     assert read_records(linux_case.record) == [("main", [])]
 
 
+@pytest.mark.parametrize("update_path", ["", " \t "])
+def test_empty_update_path_starts_no_client(linux_case, update_path):
+    """The client would take the program's folder for the update path and "-check" for the
+    folder."""
+    result = linux_case("a", update_path=update_path, EXIT=3)
+    assert result.returncode == 0, result
+    assert "Update Check\nNo Update Needed\n" in result.stdout, result
+    assert read_client_record(linux_case.client_record) == []
+    assert read_records(linux_case.record) == [("main", ["a"])]
+
+
+def test_launcher_whose_own_path_is_unknown_starts_no_client(linux_case, tmp_path):
+    """The launcher cannot read a path of 260 bytes or more as its own: the client would be told
+    neither the program's name nor its folder, and would be asked to start "/" again."""
+    folder = tmp_path / ("d" * 200) / ("e" * 60)
+    folder.mkdir(parents=True)
+    assert len(str(folder / "demo" / "bin" / "demo")) >= 260
+    result = linux_case("a", EXIT=3, folder=folder)
+    assert result.returncode == 0, result
+    assert "Update Check\nNo Update Needed\n" in result.stdout, result
+    assert read_client_record(linux_case.client_record) == []
+    assert read_records(linux_case.record) == [("main", ["a"])]
+
+
 def test_no_client_installed(linux_case):
     linux_case.client.unlink()
     result = linux_case("a", EXIT=3)
@@ -228,6 +252,15 @@ def test_wine_update_path_limit(wine_case, length, started):
     else:
         assert record == []
     assert events(read_stub_log(wine_case.log), "main-args")
+
+
+@pytest.mark.parametrize("target, update_path", [("win64", ""), ("win32", " ")])
+def test_wine_empty_update_path_starts_no_client(wine_case, target, update_path):
+    result = wine_case(target, "a", update_path=update_path, EXIT=3)
+    assert result.returncode == 0, result
+    assert "Update Check\nNo Update Needed\n" in result.stdout, result
+    assert read_client_record(wine_case.client_record) == []
+    assert [e["args"] for e in events(read_stub_log(wine_case.log), "main-args")] == [["a"]]
 
 
 def test_wine_no_client_installed(wine_case):

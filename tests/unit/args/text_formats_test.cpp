@@ -135,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Strings{"-Dapp.home=/opt/demo app/lib/"}},
         // A "%" of the folder is no escape; an escaped "#" is no folder.
         VmOptionsCase{"-Dd=# -Dh=%23", "D:\\Save%20As\\", Strings{"-Dd=D:\\Save%20As\\", "-Dh=#"}},
+        // A delimiter byte of the folder's name stays inside its token: no option of its own.
+        VmOptionsCase{"-Dapp.home=#",
+                      "/tmp/x\x01-Dinjected=", Strings{"-Dapp.home=/tmp/x\x01-Dinjected="}},
         VmOptionsCase{"     ", "D:\\app\\", Strings{}}, VmOptionsCase{"", "D:\\app\\", Strings{}},
         // Tabs and line breaks are token characters; 0x01 separates like a space.
         VmOptionsCase{"-Xmx1g\n", "D:\\app\\", Strings{"-Xmx1g\n"}},
@@ -251,5 +254,48 @@ INSTANTIATE_TEST_SUITE_P(
         // Without the executable's folder, "#" entries are left out, the others stay.
         ClassPathCase{"#a.jar;@b.jar;c.jar", nullptr, "D:\\jre", kWindowsPaths,
                       "D:\\jre\\b.jar;c.jar;", Strings{"#a.jar"}}));
+
+struct ClassPathValueCase {
+    const char* name;
+    Strings tokens; // decoded VM-OPTIONS tokens, "#" already put in
+    const char* folder;
+    char separator;
+    bool splits;
+};
+
+class ClassPathValueTest : public ::testing::TestWithParam<ClassPathValueCase> {};
+
+TEST_P(ClassPathValueTest, FolderWithTheSeparatorInAClassPathValueIsFound) {
+    const ClassPathValueCase& c = GetParam();
+    std::vector<char*> tokens;
+    for (const std::string& token : c.tokens)
+        tokens.push_back(const_cast<char*>(token.c_str()));
+    EXPECT_EQ(ClassPathValueSplitsFolder(static_cast<int>(tokens.size()), tokens.data(), c.folder,
+                                         c.separator),
+              c.splits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, ClassPathValueTest,
+    ::testing::Values(
+        ClassPathValueCase{"cp", {"-cp", "/My:App/bin/../lib/x.jar"}, "/My:App/bin/", ':', true},
+        ClassPathValueCase{"classpath",
+                           {"-Xmx1g", "-classpath", "a.jar:/My:App/bin/b.jar"},
+                           "/My:App/bin/",
+                           ':',
+                           true},
+        ClassPathValueCase{"windows", {"-cp", "D:\\a;b\\x.jar"}, "D:\\a;b\\", ';', true},
+        // Other options may hold the folder: only a class path is split by the VM.
+        ClassPathValueCase{"property", {"-Dapp.home=/My:App/bin/"}, "/My:App/bin/", ':', false},
+        // The value of another switch is no class path, and a "-cp" without a value has none.
+        ClassPathValueCase{
+            "jre_value", {"-jre", "-cp", "/My:App/bin/"}, "/My:App/bin/", ':', false},
+        ClassPathValueCase{"last_word", {"-Dx=/My:App/bin/", "-cp"}, "/My:App/bin/", ':', false},
+        // A folder without the separator, or a value that does not hold it, splits nothing.
+        ClassPathValueCase{
+            "plain_folder", {"-cp", "/opt/app/bin/x.jar"}, "/opt/app/bin/", ':', false},
+        ClassPathValueCase{"other_path", {"-cp", "/opt/x.jar:y.jar"}, "/My:App/bin/", ':', false},
+        ClassPathValueCase{"no_folder", {"-cp", "x.jar"}, nullptr, ':', false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -65,6 +65,13 @@ TEST(PackIcon, FilesThatAreNotIconsAreRefused) {
         {"image offset inside the directory", [](Bytes& b) { WriteU32(b, 6 + 12, 2); }},
         {"image of zero bytes", [](Bytes& b) { WriteU32(b, 6 + 8, 0); }},
         {"image neither bitmap nor PNG", [](Bytes& b) { WriteU32(b, 6 + 2 * 16, 12); }},
+        // Each image would be copied anew: 65535 entries on one megabyte would ask for 64 GiB.
+        {"images that share their bytes",
+         [](Bytes& b) {
+             WriteU32(b, 6 + 8, 96);
+             WriteU32(b, 6 + 16 + 8, 96);
+             WriteU32(b, 6 + 16 + 12, 6 + 2 * 16);
+         }},
     };
     ASSERT_NO_THROW(ParseIconFile(MakeIco({32, 16})));
     for (const Case& c : cases) {

@@ -165,6 +165,10 @@ TEST(PackJar, FindsTheManifestUnderAnyLetterCase) {
     const Bytes zip = MakeZip({{"meta-inf/manifest.mf", kManifest}});
     EXPECT_EQ(ReadJarManifest(JarArchive(zip)), kManifest);
     EXPECT_EQ(ReadJarManifest(JarArchive(MakeZip({{"a.txt", "x"}}))), std::nullopt);
+    // Beside one of the exact name, another letter case does not count, wherever it stands.
+    const Bytes both = MakeZip({{"meta-inf/manifest.mf", "Main-Class: other.Main\r\n"},
+                                {"META-INF/MANIFEST.MF", kManifest}});
+    EXPECT_EQ(ReadJarManifest(JarArchive(both)), kManifest);
 }
 
 TEST(PackJar, RefusesWhatIsNoZipArchive) {
@@ -187,6 +191,23 @@ TEST(PackJar, RefusesWhatIsNoZipArchive) {
     };
     for (const Case& c : cases)
         EXPECT_THROW(JarArchive{c.bytes}, PackError) << c.what;
+}
+
+// 65535 entries fill the end record's count exactly; writers that switch to zip64 only above it
+// (Python's zipfile) write no zip64 records then, and the Java runtime reads the archive as it is.
+TEST(PackJar, ReadsAnEndRecordSaturatedWithoutZip64Records) {
+    std::vector<TestEntry> entries = {{"META-INF/MANIFEST.MF", kManifest}};
+    while (entries.size() < 0xFFFF)
+        entries.push_back({"r/" + std::to_string(entries.size()), ""});
+    const Bytes zip = MakeZip(entries);
+    const JarArchive jar(zip);
+    EXPECT_EQ(jar.Entries().size(), 0xFFFFu);
+    EXPECT_EQ(ReadJarManifest(jar), kManifest);
+
+    // A saturated directory offset without zip64 records still points outside the file.
+    Bytes offset = MakeZip({{"a.txt", "x"}});
+    WriteU32(offset, offset.size() - 6, 0xFFFFFFFF);
+    EXPECT_THROW(JarArchive{offset}, PackError);
 }
 
 TEST(PackJar, RefusesDamagedEntries) {

@@ -74,6 +74,7 @@ TEST(PackOptions, RefusesWhatCannotCount) {
         {{"in", "out", "--remove", "ICON"}, "unknown resource type 'ICON'"},
         {{"in", "out", "--version-info", "FileVersion"}, "--version-info takes FIELD=VALUE"},
         {{"in", "out", "--main-class", std::string(1024, 'a')}, "1024 bytes"},
+        {{"in", "out", "--main-class", ""}, "--main-class names no class"},
     };
     for (const Case& c : cases)
         EXPECT_NE(Refusal(c.words).find(c.message), std::string::npos)

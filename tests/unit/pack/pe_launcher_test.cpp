@@ -124,6 +124,20 @@ TEST(PackPeImage, ReplacingTheLastSectionKeepsItsPlaceAndFixesTheHeaders) {
     }
 }
 
+// SizeOfHeaders reaching past the start of the last section's data: rewriting the section in
+// place cut the file short of the headers, an image that neither the loader nor the packer reads.
+TEST(PackPeImage, HeadersReachingIntoTheResourceDataAreNotCutOff) {
+    Bytes input = BuildImage(ImageWithResources(
+        {{ResourceName::Text("CLASSES"), ResourceName::Number(1000), 1033, Bytes(0x1000, 1)}}, true,
+        true));
+    Put32(input, kOpt + 60, 0x1000); // SizeOfHeaders, beyond the .rsrc data at 0x600
+    const ResourceList wanted = {TextResource("MAIN-CLASS", 3000, "com.x.Main")};
+    const Bytes out = OpenLauncherImage(input)->Rebuild(wanted);
+    EXPECT_GE(out.size(), 0x1000u);
+    EXPECT_EQ(RefusalOf(out), "");
+    EXPECT_EQ(OpenLauncherImage(out)->Resources().size(), 1u);
+}
+
 TEST(PackPeImage, ResourcesBeforeOtherSectionsMoveToANewLastSectionOnce) {
     const Bytes input =
         BuildImage(ImageWithResources({TextResource("MAIN-CLASS", 3000, "old")}, true, false));
@@ -187,4 +201,32 @@ TEST(PackPeImage, CertificateTableIsDropped) {
     EXPECT_EQ(headers.Directory(4).address, 0u);
     EXPECT_EQ(headers.Directory(4).size, 0u);
     EXPECT_EQ(out.size(), headers.EndOfSectionData());
+}
+
+// Language entries whose data entries all name the same bytes: each resource read would be
+// another copy of them, many times the file's size for a file of a few megabytes.
+TEST(PackPeImage, ResourcesSharingTheirBytesAreRefused) {
+    constexpr std::uint32_t kLanguages = 8;
+    constexpr std::uint32_t kDataSize = 0x1000;
+    ResourceList resources = {
+        {ResourceName::Text("CLASSES"), ResourceName::Number(1000), 0, Bytes(kDataSize, 0x5a)}};
+    for (std::uint16_t language = 1; language < kLanguages; ++language)
+        resources.push_back(
+            {ResourceName::Text("CLASSES"), ResourceName::Number(1000), language, {}});
+    const Bytes good = BuildImage(ImageWithResources(resources, true, true));
+    ASSERT_EQ(OpenLauncherImage(good)->Resources().size(), kLanguages);
+
+    // Root -> type's name table -> language table -> data entries.
+    const std::uint32_t nameTable = ReadU32(good, kRsrcFile + 20, "") & 0x7fffffffu;
+    const std::uint32_t languageTable = ReadU32(good, kRsrcFile + nameTable + 20, "") & 0x7fffffffu;
+    const std::uint32_t first = ReadU32(good, kRsrcFile + languageTable + 20, "");
+    Bytes shared = good;
+    for (std::uint32_t l = 1; l < kLanguages; ++l) {
+        const std::uint32_t entry = ReadU32(good, kRsrcFile + languageTable + 20 + 8 * l, "");
+        Put32(shared, kRsrcFile + entry, ReadU32(good, kRsrcFile + first, ""));
+        Put32(shared, kRsrcFile + entry + 4, kDataSize);
+    }
+    ASSERT_GT(std::uint64_t{kLanguages} * kDataSize, shared.size());
+    EXPECT_NE(RefusalOf(shared).find("share their bytes"), std::string::npos)
+        << "an image whose resources share their bytes: " << RefusalOf(shared);
 }

@@ -120,4 +120,14 @@ inline TestImage ImageWithResources(const ResourceList& resources, bool pe32Plus
     return layout;
 }
 
+// Why OpenLauncherImage refuses the bytes; empty when it reads them.
+inline std::string RefusalOf(const Bytes& bytes) {
+    try {
+        OpenLauncherImage(bytes);
+    } catch (const PackError& error) {
+        return error.what();
+    }
+    return {};
+}
+
 } // namespace pack_test
