@@ -193,3 +193,13 @@ void PrintError(const char* format, ...) {
     WriteLine(stderr, format, args);
     va_end(args);
 }
+
+void PrintFatalError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    if (kWindowedBuild && platform::StandardErrorGoesNowhere())
+        WriteFormatted<kReportBufferSize>(ReportErrorText, format, args);
+    else
+        WriteLine(stderr, format, args);
+    va_end(args);
+}

@@ -52,6 +52,11 @@ void PrintStatus(const char* format, ...) WENDMOOR_PRINTF(1, 2);
 // A warning or error line straight to standard error (both builds).
 void PrintError(const char* format, ...) WENDMOOR_PRINTF(1, 2);
 
+// An error that ends the launch: on standard error like PrintError, and in the windowed build
+// started where standard error goes nowhere (from the desktop), in the Fatal Error box instead,
+// so that the user learns why the application did not start.
+void PrintFatalError(const char* format, ...) WENDMOOR_PRINTF(1, 2);
+
 // A notice that the vendor's quiet launch setting silences: a status line on standard output,
 // or a line on standard error about something the launch can do without.
 void MakeNoticesQuiet(bool quiet);

@@ -33,7 +33,7 @@ bool BindJvmLibrary(const char* jvmPath, JvmEntryPoints* entryPoints) {
     if (library == nullptr) {
         const std::string reason = platform::LastLibraryErrorText();
         DebugTrace("Loading %s failed: %s\n", jvmPath, reason.c_str());
-        PrintError("Error loading: %s\n", jvmPath);
+        PrintFatalError("Error loading: %s\n", jvmPath);
         return false;
     }
     entryPoints->createJavaVm = reinterpret_cast<CreateJavaVmFunction>(
@@ -44,7 +44,7 @@ bool BindJvmLibrary(const char* jvmPath, JvmEntryPoints* entryPoints) {
         platform::FindLibrarySymbol(library, "JNI_GetCreatedJavaVMs"));
     if (entryPoints->createJavaVm == nullptr || entryPoints->getDefaultJavaVmInitArgs == nullptr ||
         entryPoints->getCreatedJavaVms == nullptr) {
-        PrintError("Error: can't find JNI interfaces in: %s\n", jvmPath);
+        PrintFatalError("Error: can't find JNI interfaces in: %s\n", jvmPath);
         return false;
     }
     return true;

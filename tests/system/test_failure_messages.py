@@ -127,3 +127,29 @@ def test_wine_windowed_build_shows_the_exception_when_standard_error_goes_nowher
     events = read_stub_log(log)
     assert [e["event"] for e in events if e["event"] in ("describe", "tostring")] == ["tostring"]
     assert not [e for e in events if e["event"] in ("fatal", "unsupported", "pending-exception-call")]
+
+
+# A VM library that cannot serve: the stand-in runtime's variant, or bytes written over its
+# library; the launch ends with exit code 6 before any VM exists.
+UNUSABLE_VM_LIBRARIES = [
+    ("no-jni-interfaces", "variant:no-default-args", None,
+     "Error: can't find JNI interfaces in: {dll}\n"),
+    ("not-a-library", "stub", b"not a library at all", "Error loading: {dll}\n"),
+]
+
+
+@pytest.mark.parametrize("jre, content, text", [row[1:] for row in UNUSABLE_VM_LIBRARIES],
+                         ids=[row[0] for row in UNUSABLE_VM_LIBRARIES])
+def test_wine_windowed_build_says_why_the_vm_library_is_unusable_when_standard_error_goes_nowhere(
+        tmp_path, request, jre, content, text):
+    require_stub_vm("win32")
+    wine = request.getfixturevalue("wine")
+    exe = make_app(tmp_path, BUILDS[1][1], "win32", jre=jre)
+    dll = exe.parent.parent / "jre" / "bin" / "server" / "jvm.dll"
+    if content is not None:
+        dll.unlink()
+        dll.write_bytes(content)
+    result, boxes = wine.run_windowed(exe, std_handles=False)
+    assert result.returncode == 6, result
+    assert [(b.title, b.text) for b in boxes] == [
+        ("Fatal Error", text.format(dll=wine.windows_path(dll)))], boxes
