@@ -43,6 +43,19 @@ def run(args, env=None, timeout=120, cwd=None, input=None, text_mode_line_ends=F
     return Result(completed, text_mode_line_ends)
 
 
+def run_under_wine(args, env, timeout=120, input=None, attempts=3):
+    """Runs a Windows program under Wine. On a busy machine Wine now and then cannot create the
+    process at all: its start program says so on standard output, and not a line of the program
+    appears. Such a start is made again; whatever the program itself did counts."""
+    for _ in range(attempts):
+        result = run(["wine", *args], env=env, timeout=timeout, input=input,
+                     text_mode_line_ends=True)
+        if not (result.stdout.startswith("Application could not be started")
+                and "ShellExecuteEx failed: Internal error." in result.stdout):
+            break
+    return result
+
+
 def clean_env(**extra):
     """The test process's environment without the launcher's switches, plus the given values."""
     env = {k: v for k, v in os.environ.items()
@@ -187,8 +200,7 @@ class WineMachine:
         return env
 
     def run(self, exe, *args, env=None, timeout=120, input=None):
-        return run(["wine", exe, *args], env=env or self.env(), timeout=timeout, input=input,
-                   text_mode_line_ends=True)
+        return run_under_wine([exe, *args], env=env or self.env(), timeout=timeout, input=input)
 
     def run_windowed(self, exe, *args, env=None, close_after_ms=0, timeout=60, std_handles=True):
         """Runs exe beside the message box reader, which logs each box it shows and presses OK

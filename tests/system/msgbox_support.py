@@ -3,7 +3,7 @@ import re
 import time
 from dataclasses import dataclass, field
 
-from conftest import BUILD, run
+from conftest import BUILD, run_under_wine
 
 MSGBOX_READER = BUILD / "win32" / "tests" / "fixtures" / "wendmoor_msgbox.exe"
 READER_TIMEOUT_EXIT = 124
@@ -47,8 +47,7 @@ def run_windowed(wine, exe, *args, env=None, close_after_ms=0, timeout=60, std_h
                    *([] if std_handles else ["--no-std-handles"]),
                    "--log", wine.windows_path(log), "--", wine.windows_path(exe), *args]
     try:
-        result = run(["wine", *reader_args], env=env or wine.env(), timeout=timeout + 30,
-                     text_mode_line_ends=True)
+        result = run_under_wine(reader_args, env=env or wine.env(), timeout=timeout + 30)
         boxes = parse_box_log(log.read_text(encoding="utf-8"))
     finally:
         log.unlink(missing_ok=True)

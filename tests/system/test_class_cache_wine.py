@@ -228,18 +228,6 @@ def test_a_file_held_for_a_moment_without_sharing_is_waited_for(tmp_path, reques
     assert b"waited for" in out
 
 
-def launch_once_wine_starts_it(app, attempts=3):
-    """On a machine this busy Wine now and then fails to create a process at all: its start
-    program says so and not a line of the launcher's own appears. Such a start is made again;
-    anything the launcher itself did counts."""
-    for _ in range(attempts):
-        result = app.launch(timeout=240)
-        if not ("Application could not be started" in result.stdout
-                and "Launcher Version" not in result.stdout):
-            break
-    return result
-
-
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=IDS)
 def test_rounds_of_simultaneous_first_launches_on_a_busy_machine_under_wine(
         tmp_path, request, busy_cpu, target, launcher, windowed):
@@ -251,7 +239,7 @@ def test_rounds_of_simultaneous_first_launches_on_a_busy_machine_under_wine(
         text = f"round {round_number}"
         payload = app.pack(text)
         with ThreadPoolExecutor(max_workers=16) as pool:
-            results = list(pool.map(lambda _: launch_once_wine_starts_it(app), range(16)))
+            results = list(pool.map(lambda _: app.launch(timeout=240), range(16)))
         for result in results:
             assert result.returncode == 0 and result.boxes == [], (round_number, result)
             assert text in result.stdout, (round_number, result)
