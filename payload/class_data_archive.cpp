@@ -8,11 +8,11 @@
 #include "platform/ansi_text.h"
 #include "platform/app_data.h"
 #include "platform/cache_files.h"
-#include "platform/file_status.h"
 #include "platform/paths.h"
 #include "platform/private_files.h"
 #include "platform/resources.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <optional>
@@ -58,6 +58,21 @@ bool FindArchiveFolder(std::string* folder) {
     return true;
 }
 
+// Calls visit with the size and time of every class path element that exists.
+template <typename Visit> void ForEachClassPathStamp(const std::string& classPath, Visit visit) {
+    std::size_t start = 0;
+    while (start <= classPath.size()) {
+        std::size_t end = classPath.find(platform::kPathListSeparator, start);
+        if (end == std::string::npos)
+            end = classPath.size();
+        const std::string element = classPath.substr(start, end - start);
+        if (!element.empty())
+            if (const auto stamp = platform::StampOfFile(element.c_str()))
+                visit(*stamp);
+        start = end + 1;
+    }
+}
+
 // The runtime (its path and version) and every class path element with its size and time: the
 // VM matches an archive only against the same, so any change among them needs a new one.
 std::string LaunchFingerprint(const char* jreHome, const std::string& version,
@@ -66,20 +81,22 @@ std::string LaunchFingerprint(const char* jreHome, const std::string& version,
     fingerprint.Add(jreHome);
     fingerprint.Add(version);
     fingerprint.Add(classPath);
-    std::size_t start = 0;
-    while (start <= classPath.size()) {
-        std::size_t end = classPath.find(platform::kPathListSeparator, start);
-        if (end == std::string::npos)
-            end = classPath.size();
-        const std::string element = classPath.substr(start, end - start);
-        if (!element.empty())
-            if (const auto stamp = platform::StampOfFile(element.c_str())) {
-                fingerprint.Add(stamp->size);
-                fingerprint.Add(stamp->modified);
-            }
-        start = end + 1;
-    }
+    ForEachClassPathStamp(classPath, [&](const platform::FileStamp& stamp) {
+        fingerprint.Add(stamp.size);
+        fingerprint.Add(stamp.modified);
+    });
     return fingerprint.Hex();
+}
+
+// The room a new archive is given: the runtime's base archive and twice the class path's bytes.
+// A VM that runs out of room while it writes the archive at exit ends with status 1 and an error
+// of its own instead of the program's status, so it is asked to write only where this fits.
+std::uint64_t RoomForNewArchive(std::int64_t baseArchiveSize, const std::string& classPath) {
+    std::uint64_t room = static_cast<std::uint64_t>(baseArchiveSize);
+    ForEachClassPathStamp(classPath, [&](const platform::FileStamp& stamp) {
+        room += 2 * static_cast<std::uint64_t>(stamp.size);
+    });
+    return room;
 }
 
 struct FolderScan {
@@ -128,17 +145,18 @@ const std::vector<std::string>& ArchiveOptions(ArchiveRole role, const std::stri
 }
 
 // The base archive lies beside the VM library: classes.jsa, or classes_nocoops.jsa for a VM
-// run without compressed object pointers.
-bool HasBaseArchive(const char* vmLibrary) {
+// run without compressed object pointers. Its size, the larger when both are there.
+std::optional<std::int64_t> BaseArchiveSize(const char* vmLibrary) {
     if (vmLibrary == nullptr)
-        return false;
+        return std::nullopt;
     const std::string library = vmLibrary;
     const std::size_t slash = library.find_last_of(platform::kDirSeparator);
     const std::string folder = slash == std::string::npos ? "." : library.substr(0, slash);
+    std::optional<std::int64_t> size;
     for (const char* name : {"classes.jsa", "classes_nocoops.jsa"})
-        if (platform::PathHasFileStatus(InFolder(folder, name).c_str()))
-            return true;
-    return false;
+        if (const auto stamp = platform::StampOfFile(InFolder(folder, name).c_str()))
+            size = std::max(size.value_or(0), stamp->size);
+    return size;
 }
 
 // -Xshare:off among the embedded options or in the environment the VM reads its options from.
@@ -164,7 +182,8 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
     }
     // A dynamic archive extends the runtime's own base archive: without it HotSpot 17 refuses to
     // start when asked to write one ("DynamicDumpSharedSpaces is unsupported ...").
-    if (!HasBaseArchive(launch.vmLibrary) || SharingSwitchedOff(launch)) {
+    const std::optional<std::int64_t> baseArchiveSize = BaseArchiveSize(launch.vmLibrary);
+    if (!baseArchiveSize || SharingSwitchedOff(launch)) {
         Trace("Class-data archive: none, the runtime shares no classes of its own\n");
         return optionTexts;
     }
@@ -173,9 +192,9 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
     if (digest == nullptr || !FindArchiveFolder(&folder))
         return optionTexts;
     const std::string baseName = GetExecutableBaseName();
-    const std::string stem = ArchiveStem(
-        baseName, digest,
-        LaunchFingerprint(launch.jreHome, version, launch.classPath ? launch.classPath : ""));
+    const std::string classPath = launch.classPath ? launch.classPath : "";
+    const std::string stem =
+        ArchiveStem(baseName, digest, LaunchFingerprint(launch.jreHome, version, classPath));
     // The VM reads the archive's path in the ANSI code page (bridge/vm_option_text.h), and a
     // path it cannot be handed would end the launch, which runs as well without an archive.
     if (std::string ansi; !platform::Utf8ToAnsiExactly(InFolder(folder, stem), &ansi)) {
@@ -205,6 +224,14 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
     // Only the holder of the lock writes, so temporaries left behind are of launches that died.
     for (const std::string& temporary : scan.temporaries)
         platform::RemovePrivateFile(temporary.c_str());
+    const std::uint64_t room = RoomForNewArchive(*baseArchiveSize, classPath);
+    if (const auto free = platform::FreeBytesInFolder(folder); free && *free < room) {
+        platform::CloseFileHandle(lock);
+        Trace("Class-data archive: not written, %llu bytes free where it needs %llu: %s\n",
+              static_cast<unsigned long long>(*free), static_cast<unsigned long long>(room),
+              folder.c_str());
+        return optionTexts;
+    }
     pending.folder = folder;
     pending.stem = stem;
     pending.temporaryName = TemporaryArchiveName(stem, platform::UniqueFileTag());

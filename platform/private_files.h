@@ -34,6 +34,9 @@ struct FileStamp {
 // Size and modification time of the file a path names (links followed, as the VM follows them).
 std::optional<FileStamp> StampOfFile(const char* path);
 
+// The bytes this process may still write on the file system of a folder; none when unknown.
+std::optional<std::uint64_t> FreeBytesInFolder(const std::string& folder);
+
 // Removes a file of a private folder, also one the VM made read-only (HotSpot writes its
 // archives with mode 0444, which Windows keeps as the read-only attribute). False when it stays.
 bool RemovePrivateFile(const char* path);

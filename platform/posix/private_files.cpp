@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -88,6 +89,13 @@ std::optional<FileStamp> StampOfFile(const char* path) {
         return std::nullopt;
     return FileStamp{info.st_size, static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
                                        info.st_mtim.tv_nsec};
+}
+
+std::optional<std::uint64_t> FreeBytesInFolder(const std::string& folder) {
+    struct statvfs info;
+    if (statvfs(folder.c_str(), &info) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
 bool RemovePrivateFile(const char* path) {

@@ -54,6 +54,13 @@ std::optional<FileStamp> StampOfFile(const char* path) {
         Combine(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)};
 }
 
+std::optional<std::uint64_t> FreeBytesInFolder(const std::string& folder) {
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExW(FileCallPath(folder.c_str()).c_str(), &available, nullptr, nullptr))
+        return std::nullopt;
+    return available.QuadPart;
+}
+
 bool RemovePrivateFile(const char* path) {
     const std::wstring file = FileCallPath(path);
     const DWORD attributes = GetFileAttributesW(file.c_str());

@@ -252,6 +252,34 @@ def test_exit_codes_are_the_same_with_the_archive(tmp_path, jdk, main_class, arg
         assert_whole_archive(app)
 
 
+@pytest.fixture
+def small_user_cache(tmp_path):
+    """The user cache folder on a file system of 64 KiB, too small for an archive (root only: it is mounted)."""
+    if os.geteuid() != 0:
+        pytest.skip("mounting a small file system needs root")
+    folder = tmp_path / "user-cache"
+    folder.mkdir()
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k,mode=0700", "tmpfs", str(folder)],
+                   check=True)
+    yield folder
+    subprocess.run(["umount", str(folder)], check=True)
+
+
+@by_jdk
+def test_a_user_cache_without_room_for_the_archive_keeps_the_programs_status(
+        tmp_path, hello_jar, jdk, small_user_cache):
+    # A VM that runs out of room writing the archive at exit would end with 1 and its own error.
+    app = ArchiveApp(tmp_path, hello_jar, jdk)
+    for launch in ("first", "again"):
+        result = app.launch("7", trace=True)
+        assert result.returncode == 7, (launch, result)
+        assert result.stdout.endswith("hello 7\n"), (launch, result)
+        assert "Class-data archive: not written, " in result.stderr, result
+        assert "Unable" not in result.stderr and "Error occurred" not in result.stderr, result
+        assert app.archives() == [] and app.files(".tmp") == [], (launch, app.files())
+        assert_quiet(app, app.launch("8"), "hello 8\n")
+
+
 @by_jdk
 @pytest.mark.parametrize("damage", ["truncated", "garbage", "empty"])
 def test_a_damaged_archive_is_never_fatal_and_is_replaced(tmp_path, hello_jar, jdk, damage):
