@@ -78,7 +78,10 @@ bool IsKnownVmOption(const char* word) {
     return false;
 }
 
-bool ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionList* options) {
+bool ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionList* options,
+                    ParseFailure failure) {
+    void (*const reportMissingValue)(const char*, ...) =
+        failure == ParseFailure::kEndsLaunch ? PrintFatalError : PrintError;
     const int total = *count;
     char** input = *words;
     // The leftovers point at the caller's texts; the list replaces the caller's only on success.
@@ -92,14 +95,14 @@ bool ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionL
         const bool hasValue = i + 1 < total;
         if (Is(word, "-classpath") || Is(word, "-cp")) {
             if (!hasValue) {
-                PrintError("%s requires class path specification\n", word);
+                reportMissingValue("%s requires class path specification\n", word);
                 std::free(leftovers);
                 return false;
             }
             options->AddClassPath(input[++i]);
         } else if (Is(word, "-jreversion") || Is(word, "-jre")) {
             if (!hasValue) {
-                PrintError("%s requires a version specification\n", word);
+                reportMissingValue("%s requires a version specification\n", word);
                 std::free(leftovers);
                 return false;
             }

@@ -14,8 +14,14 @@ struct LaunchSwitches {
     bool dpiAware = false;                         // -dpi
 };
 
+// Whether a word list that cannot be parsed ends the launch (the command line) or only gets its
+// message (the VM-OPTIONS tokens): a failure that ends it is reported as fatal, which the windowed
+// build started from the desktop shows in a box.
+enum class ParseFailure { kEndsLaunch, kReportedOnly };
+
 // VM options and class path entries go to options, launcher switches to switches. On success
 // count and words are replaced by the leftover words; on failure (a switch without its value,
 // reported) they are untouched.
-bool ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionList* options);
+bool ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionList* options,
+                    ParseFailure failure = ParseFailure::kEndsLaunch);
 bool IsKnownVmOption(const char* word);

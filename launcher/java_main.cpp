@@ -283,7 +283,8 @@ int java_main(int argc, char** argv) {
     TraceTokens("VM Args [%d]=%s\n", vmOptionTokenCount, vmOptionTokens);
     if (!VmOptionsClassPathUsable(vmOptionTokenCount, vmOptionTokens))
         return StatusOf(ExitCode::kLaunchFailed);
-    ParseArguments(&vmOptionTokenCount, &vmOptionTokens, &switches, &options);
+    ParseArguments(&vmOptionTokenCount, &vmOptionTokens, &switches, &options,
+                   ParseFailure::kReportedOnly);
     TraceTokens("Remaining VM Args [%d]=%s\n", vmOptionTokenCount, vmOptionTokens);
 
     if (switches.dpiAware) {

@@ -129,19 +129,24 @@ def test_wine_windowed_build_shows_the_exception_when_standard_error_goes_nowher
     assert not [e for e in events if e["event"] in ("fatal", "unsupported", "pending-exception-call")]
 
 
-# A VM library that cannot serve: the stand-in runtime's variant, or bytes written over its
-# library; the launch ends with exit code 6 before any VM exists.
-UNUSABLE_VM_LIBRARIES = [
-    ("no-jni-interfaces", "variant:no-default-args", None,
+# Failures that end a launch before any VM exists: a VM library that cannot serve (the stand-in
+# runtime's variant, or bytes written over its library) and a switch on the command line without
+# its value. id, runtime, bytes for its library, arguments, exit code, the message.
+FAILURES_BEFORE_THE_VM = [
+    ("no-jni-interfaces", "variant:no-default-args", None, [], 6,
      "Error: can't find JNI interfaces in: {dll}\n"),
-    ("not-a-library", "stub", b"not a library at all", "Error loading: {dll}\n"),
+    ("not-a-library", "stub", b"not a library at all", [], 6, "Error loading: {dll}\n"),
+    ("class-path-without-value", "stub", None, ["first", "-cp"], 1,
+     "-cp requires class path specification\n"),
+    ("version-without-value", "stub", None, ["-jre"], 1, "-jre requires a version specification\n"),
 ]
 
 
-@pytest.mark.parametrize("jre, content, text", [row[1:] for row in UNUSABLE_VM_LIBRARIES],
-                         ids=[row[0] for row in UNUSABLE_VM_LIBRARIES])
-def test_wine_windowed_build_says_why_the_vm_library_is_unusable_when_standard_error_goes_nowhere(
-        tmp_path, request, jre, content, text):
+@pytest.mark.parametrize("jre, content, args, code, text",
+                         [row[1:] for row in FAILURES_BEFORE_THE_VM],
+                         ids=[row[0] for row in FAILURES_BEFORE_THE_VM])
+def test_wine_windowed_build_says_why_a_launch_ends_before_the_vm_when_standard_error_goes_nowhere(
+        tmp_path, request, jre, content, args, code, text):
     require_stub_vm("win32")
     wine = request.getfixturevalue("wine")
     exe = make_app(tmp_path, BUILDS[1][1], "win32", jre=jre)
@@ -149,7 +154,7 @@ def test_wine_windowed_build_says_why_the_vm_library_is_unusable_when_standard_e
     if content is not None:
         dll.unlink()
         dll.write_bytes(content)
-    result, boxes = wine.run_windowed(exe, std_handles=False)
-    assert result.returncode == 6, result
+    result, boxes = wine.run_windowed(exe, *args, std_handles=False)
+    assert result.returncode == code, result
     assert [(b.title, b.text) for b in boxes] == [
         ("Fatal Error", text.format(dll=wine.windows_path(dll)))], boxes
