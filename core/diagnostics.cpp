@@ -5,12 +5,14 @@
 #include "platform/counter.h"
 #include "platform/debug_output.h"
 #include "platform/system_error.h"
+#include "platform/unicode_text.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -32,11 +34,23 @@ void WriteReport(const char* text) {
     std::fflush(stderr);
 }
 
-// Formats into a buffer of Size bytes, cutting a longer text there, and hands the text to write.
+// Formats into a buffer of Size bytes and hands the text to write. A longer text is cut there
+// between characters, never inside one, so that a box or a console shows no broken character.
 template <int Size, typename Writer>
 void WriteFormatted(Writer write, const char* format, va_list args) {
     char text[Size];
-    std::vsnprintf(text, sizeof text, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(text, sizeof text, format, args);
+    if (length >= Size) {
+        std::string whole(static_cast<std::size_t>(length) + 1, '\0');
+        std::vsnprintf(whole.data(), whole.size(), format, again);
+        const std::string_view kept = platform::Utf8PrefixWithin(
+            std::string_view(whole.data(), static_cast<std::size_t>(length)), Size - 1);
+        std::memcpy(text, kept.data(), kept.size());
+        text[kept.size()] = '\0';
+    }
+    va_end(again);
     write(static_cast<const char*>(text));
 }
 

@@ -93,7 +93,7 @@ TEST_F(TraceOn, ConcurrentLinesNeverMix) {
     EXPECT_EQ(count, kThreads * kLinesEach);
 }
 
-TEST(ReportError, WritesTheTextUnchangedCutAt1023ThenTheBuildLine) {
+TEST(ReportError, WritesTheTextUnchangedCutWithin1023BytesThenTheBuildLine) {
     struct Case {
         std::string text;
         std::string written;
@@ -105,6 +105,10 @@ TEST(ReportError, WritesTheTextUnchangedCutAt1023ThenTheBuildLine) {
         {"Cannot attach thread", "Cannot attach thread"}, // runs on into the build line
         {CountingText(1023), CountingText(1023)},
         {longText, longText.substr(0, 1023)},
+        // A character that the limit would split goes whole: two and three bytes.
+        {CountingText(1022) + "\xC3\xA9", CountingText(1022)},
+        {CountingText(1021) + "\xE2\x82\xAC", CountingText(1021)},
+        {CountingText(1020) + "\xE2\x82\xAC" + "x", CountingText(1020) + "\xE2\x82\xAC"},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
