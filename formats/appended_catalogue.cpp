@@ -1,6 +1,6 @@
 #include "formats/appended_catalogue.h"
 
-#include "formats/little_endian.h"
+#include "platform/little_endian.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // a PackError naming what was being read instead of an overrun.
 #pragma once
 
-#include "formats/little_endian.h"
+#include "platform/little_endian.h"
 #include "pack/launcher_format.h"
 
 #include <cstddef>

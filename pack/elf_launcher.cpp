@@ -4,7 +4,7 @@
 #include "pack/resource_copy_budget.h"
 
 #include "formats/appended_catalogue.h"
-#include "formats/little_endian.h"
+#include "platform/little_endian.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "payload/resource_catalogue.h"
 #include "platform/app_data.h"
 #include "platform/module.h"
-#include "platform/resources.h"
+#include "payload/own_resource.h"
 #include "platform/system_error.h"
 
 #include <cstdlib>
@@ -44,7 +44,7 @@ std::string ResourceText(const void* data, std::uint32_t size) {
 // The payload, looked up without reporting its absence (that is reported where it is loaded)
 // and without touching its bytes.
 Payload FindPayload() {
-    const platform::OwnResource resource = platform::FindOwnResource("CLASSES", "#1000");
+    const platform::OwnResource resource = FindCarriedResource("CLASSES", "#1000");
     return {resource.data, resource.size};
 }
 

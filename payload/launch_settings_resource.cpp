@@ -2,7 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "formats/catalogue_types.h"
-#include "platform/resources.h"
+#include "payload/own_resource.h"
 
 #include <string>
 #include <string_view>
@@ -11,7 +11,7 @@ std::optional<LaunchSettings> LoadLaunchSettings() {
     static constexpr const CatalogueType& kLaunchSettings = CatalogueTypeNamed("LAUNCH-SETTINGS");
     const std::string typeName(kLaunchSettings.type);
     const platform::OwnResource resource =
-        platform::FindOwnResource(typeName.c_str(), ResourceIdName(kLaunchSettings).c_str());
+        FindCarriedResource(typeName.c_str(), ResourceIdName(kLaunchSettings).c_str());
     if (resource.data == nullptr)
         return std::nullopt;
     std::string_view text(static_cast<const char*>(resource.data), resource.size);

@@ -3,7 +3,7 @@
 #include "core/diagnostics.h"
 #include "formats/catalogue_types.h"
 #include "platform/ansi_text.h"
-#include "platform/resources.h"
+#include "payload/own_resource.h"
 
 #include <cstring>
 #include <string>
@@ -20,7 +20,7 @@ char updatePathBuffer[kConvertedTextBufferSize];
 const void* LoadResource(const CatalogueType& type, const char* name, std::uint32_t* size,
                          platform::OwnResource* found = nullptr) {
     const std::string typeName(type.type);
-    platform::OwnResource resource = platform::FindOwnResource(typeName.c_str(), name);
+    platform::OwnResource resource = FindCarriedResource(typeName.c_str(), name);
     if (found)
         *found = resource;
     *size = 0;
@@ -59,7 +59,7 @@ bool ResourceTextsAreUtf8() {
     static const bool marked = [] {
         const std::string type(kTextEncoding.type);
         const platform::OwnResource marker =
-            platform::FindOwnResource(type.c_str(), ResourceIdName(kTextEncoding).c_str());
+            FindCarriedResource(type.c_str(), ResourceIdName(kTextEncoding).c_str());
         const std::size_t length = std::strlen(kUtf8Marker);
         return marker.data != nullptr && marker.size >= length &&
                std::memcmp(marker.data, kUtf8Marker, length) == 0 &&

@@ -12,7 +12,7 @@
 // this user are served, and a record must arrive whole within one deadline.
 #include "platform/instance_channel.h"
 
-#include "formats/little_endian.h"
+#include "platform/little_endian.h"
 #include "platform/posix/machine_root.h"
 
 #include <cerrno>

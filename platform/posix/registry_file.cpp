@@ -1,6 +1,6 @@
 #include "platform/posix/registry_file.h"
 
-#include "formats/little_endian.h"
+#include "platform/little_endian.h"
 
 #include <algorithm>
 #include <cctype>

@@ -21,4 +21,9 @@ OwnResource FindOwnResource(const char* type, const char* name) {
     return resource;
 }
 
+OwnFileBytes MapOwnExecutableFile() {
+    // Resources live in the image's resource section: FindOwnResource.
+    return {};
+}
+
 } // namespace platform

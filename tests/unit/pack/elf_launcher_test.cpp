@@ -1,7 +1,7 @@
 // The packer's reader of the Linux launcher: the ELF header check and the appended catalogue,
 // whose entries it copies out of the file.
 #include "formats/appended_catalogue.h"
-#include "formats/little_endian.h"
+#include "platform/little_endian.h"
 #include "pack/launcher_format.h"
 #include "tests/unit/pack/test_images.h"
 

@@ -1,5 +1,6 @@
-// The one little-endian codec of the file formats: every number the launcher's formats store
-// is little-endian, whatever the byte order of the machine that reads it.
+// The one little-endian codec: every number the launcher's file formats and its instance records
+// store is little-endian, whatever the byte order of the machine that reads it. It sits at the
+// bottom of the layers so that the formats and the platform's own records share it.
 #pragma once
 
 #include <cstddef>

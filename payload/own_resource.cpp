@@ -1,0 +1,45 @@
+#include "payload/own_resource.h"
+
+#include "formats/appended_catalogue.h"
+
+#include <optional>
+
+namespace {
+
+struct AppendedCatalogue {
+    platform::OwnFileBytes file;
+    std::optional<catalogue::CatalogueView> view; // none: no file, or a damaged catalogue
+};
+
+const AppendedCatalogue& OwnCatalogue() {
+    static const AppendedCatalogue own = [] {
+        AppendedCatalogue found{platform::MapOwnExecutableFile(), std::nullopt};
+        if (found.file.data != nullptr)
+            found.view = catalogue::ParseCatalogue(found.file.data, found.file.size);
+        return found;
+    }();
+    return own;
+}
+
+} // namespace
+
+platform::OwnResource FindCarriedResource(const char* type, const char* name) {
+    const AppendedCatalogue& own = OwnCatalogue();
+    if (own.file.data == nullptr)
+        return platform::FindOwnResource(type, name);
+    platform::OwnResource resource;
+    const std::optional<std::uint32_t> id = catalogue::ParseNumericName(name);
+    if (!own.view || !id)
+        return resource;
+    for (std::size_t i = 0; i < own.view->entries.size(); ++i) {
+        const catalogue::EntryView& entry = own.view->entries[i];
+        if (entry.id == *id && entry.type == type) {
+            // Like a resource handle: non-zero, and its low bits differ from entry to entry.
+            resource.handle = 0x10000 + i * 0x10 + 0x10;
+            resource.data = own.file.data + entry.offset;
+            resource.size = entry.size;
+            return resource;
+        }
+    }
+    return resource;
+}
