@@ -1,6 +1,7 @@
 #include "platform/posix/registry_file.h"
 
 #include "platform/little_endian.h"
+#include "platform/unicode_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,44 +36,21 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
 // UTF-16LE bytes to UTF-8; an unpaired surrogate becomes U+FFFD, an odd last byte is dropped.
 std::string Utf16LeToUtf8(std::string_view bytes) {
-    std::string out;
-    auto unit = [&](size_t i) {
-        return static_cast<std::uint32_t>(
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        units += static_cast<char16_t>(
             ReadLittleEndian(reinterpret_cast<const unsigned char*>(bytes.data() + i), 2));
-    };
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        std::uint32_t first = unit(i);
-        if (first >= 0xD800 && first < 0xDC00 && i + 3 < bytes.size()) {
-            std::uint32_t second = unit(i + 2);
-            if (second >= 0xDC00 && second < 0xE000) {
-                AppendUtf8(out, 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        AppendUtf8(out, (first >= 0xD800 && first < 0xE000) ? 0xFFFD : first);
+    const auto isHigh = [](char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; };
+    const auto isLow = [](char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; };
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (isHigh(units[i]) && i + 1 < units.size() && isLow(units[i + 1]))
+            ++i;
+        else if (isHigh(units[i]) || isLow(units[i]))
+            units[i] = 0xFFFD;
     }
-    return out;
+    return Utf16ToUtf8(units);
 }
 
 std::string DecodeText(std::string_view bytes) {

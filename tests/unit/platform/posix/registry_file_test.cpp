@@ -60,6 +60,17 @@ TEST(RegistryFile, ReadsVersion5InUtf16WithStringDataConverted) {
     EXPECT_EQ(Value(file, "A\\B", "E"), "2:/x" + std::string(kZero));
 }
 
+TEST(RegistryFile, Utf16TextKeepsPairsAndReplacesLoneSurrogates) {
+    // "v"="<U+1F600><lone low><lone high>": the pair is one character, each lone half U+FFFD.
+    std::string text = Utf16("REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\K]\r\n\"v\"=\"");
+    text += std::string("\x3D\xD8\x00\xDE", 4) + std::string("\x00\xDC", 2) +
+            std::string("\x00\xD8", 2);
+    text += Utf16("\"\r\n").substr(2);
+    const RegistryFile file = RegistryFile::Parse(text);
+    EXPECT_EQ(Value(file, "K", "v"),
+              "1:\xF0\x9F\x98\x80\xEF\xBF\xBD\xEF\xBF\xBD" + std::string(kZero));
+}
+
 TEST(RegistryFile, DeletesKeysAndValues) {
     RegistryFile file = RegistryFile::Parse("REGEDIT4\n"
                                             "[HKEY_LOCAL_MACHINE\\K]\n\"v\"=\"1\"\n\"w\"=\"2\"\n"
