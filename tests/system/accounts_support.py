@@ -5,6 +5,7 @@ import os
 import pwd
 import stat
 import subprocess
+import time
 from pathlib import Path
 
 import pytest
@@ -32,10 +33,41 @@ class Account:
         return home
 
 
+def unique_account_name(role):
+    """A name no other worker or test run on this machine uses at the same time: the process id
+    tells concurrent checkouts apart, the worker name the workers of one run."""
+    worker = os.environ.get("PYTEST_XDIST_WORKER", "gw")
+    return f"wm{role}{os.getpid()}{worker}"[:32]
+
+
+def add_account(name, *options, attempts=100):
+    """Makes a local account. useradd and userdel lock /etc/passwd and give up at once when another
+    process holds the lock ("cannot lock /etc/passwd; try again later"), which happens whenever
+    several workers make their accounts together: try again until the lock is free."""
+    for _ in range(attempts):
+        made = subprocess.run(["useradd", *options, "--no-create-home", "--shell",
+                               "/usr/sbin/nologin", name],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        if made.returncode == 0:
+            return pwd.getpwnam(name)
+        if made.returncode == 9:  # the name exists: a run that was killed left it behind
+            remove_account(name)
+        time.sleep(0.1)
+    raise AssertionError(f"useradd {name}: {made.stderr.strip()}")
+
+
+def remove_account(name, attempts=100):
+    for _ in range(attempts):
+        gone = subprocess.run(["userdel", name], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                              text=True)
+        # 6: no such user; 10: the lock was busy (it says "cannot lock" then)
+        if gone.returncode in (0, 6) or "lock" not in gone.stderr:
+            return
+        time.sleep(0.1)
+
+
 def _useradd(name):
-    subprocess.run(["userdel", name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    subprocess.run(["useradd", "--no-create-home", "--user-group", "--shell", "/usr/sbin/nologin",
-                    name], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    add_account(name, "--user-group")
     return Account(name)
 
 
@@ -44,12 +76,11 @@ def local_accounts():
     """Two accounts besides the one running the tests: a victim and an attacker."""
     if os.geteuid() != 0:
         pytest.skip("making local accounts needs root (CI runs the tests as root)")
-    worker = os.environ.get("PYTEST_XDIST_WORKER", "gw")
-    names = [f"wmvictim{worker}", f"wmattack{worker}"]
+    names = [unique_account_name("victim"), unique_account_name("attack")]
     accounts = [_useradd(name) for name in names]
     yield accounts
     for name in names:
-        subprocess.run(["userdel", name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        remove_account(name)
 
 
 def open_to_all_users(tmp_path):

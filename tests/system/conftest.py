@@ -8,6 +8,8 @@ from pathlib import Path, PureWindowsPath
 
 import pytest
 
+from accounts_support import add_account, remove_account, unique_account_name
+
 REPO = Path(__file__).resolve().parents[2]
 # WENDMOOR_BUILD_DIR lets a developer test a build tree of their own (with linux/, win64/, win32/).
 BUILD = Path(os.environ.get("WENDMOOR_BUILD_DIR", REPO / "build")).resolve()
@@ -311,20 +313,12 @@ class OtherUser:
 
 @pytest.fixture(scope="session")
 def other_user():
-    import pwd
     if os.geteuid() != 0 or not (shutil.which("useradd") and shutil.which("setpriv")):
         pytest.skip("needs root, useradd and setpriv to make and use a second local account")
-    # Unique per process: test runs of several checkouts may share one machine.
-    name = f"wmother{os.getpid()}"
-    for _ in range(50):  # workers making their accounts at once wait for each other's lock
-        made = subprocess.run(["useradd", "--system", "--no-create-home", "--shell",
-                               "/usr/sbin/nologin", name], stderr=subprocess.PIPE)
-        if made.returncode == 0:
-            break
-        time.sleep(0.2)
-    assert made.returncode == 0, made.stderr
-    yield OtherUser(pwd.getpwnam(name))
-    subprocess.run(["userdel", name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    name = unique_account_name("other")
+    entry = add_account(name, "--system")
+    yield OtherUser(entry)
+    remove_account(name)
 
 
 @pytest.fixture
