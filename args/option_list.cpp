@@ -70,7 +70,7 @@ void OptionList::AddClassPath(const char* entry) {
     classPath_.append(entry, entryLength);
 }
 
-void OptionList::AddClassPathOption() {
+bool OptionList::AddClassPathOption() {
     const WildcardExpansion expansion =
         ExpandClassPathWildcards(classPath_, kPlatformPaths, FolderFiles);
     for (const std::string& leftOut : expansion.leftOut)
@@ -78,4 +78,5 @@ void OptionList::AddClassPathOption() {
     ownedTexts_.push_back(
         ClassPathOptionText(expansion.classPath.c_str(), kPlatformPaths.pathListSeparator));
     AddOption(ownedTexts_.back().c_str(), nullptr);
+    return ownedTexts_.back() != ClassPathOptionText("", kPlatformPaths.pathListSeparator);
 }

@@ -340,7 +340,12 @@ int java_main(int argc, char** argv) {
         AddVmOptionsFromFile(&options);
     if (carriedSettings && mainClassName)
         options.AddOption(JavaCommandOption(mainClassName, argc, argv), nullptr);
-    options.AddClassPathOption();
+    // Where the VM would look for classes in the working folder, which another user may fill.
+    if (!options.AddClassPathOption()) {
+        ReportError("Error: the class path names nothing to run; the VM would look for classes "
+                    "in the working folder.\n");
+        return StatusOf(ExitCode::kLaunchFailed);
+    }
     options.AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));
     options.AddOption("exit", reinterpret_cast<void*>(&java_ExitHook));
 

@@ -8,6 +8,7 @@
 #include "payload/resource_catalogue.h"
 #include "platform/app_data.h"
 #include "platform/module.h"
+#include "formats/cache_name_text.h"
 #include "payload/own_resource.h"
 #include "platform/system_error.h"
 
@@ -174,8 +175,8 @@ std::optional<CacheFileCheck> FindPersonalCopy(const Payload& payload) {
 // The route of a launcher that carries a digest text: a file put there under that name (by an
 // installer, or by an earlier launch) is the cache file when the trust rules take it or, with
 // the payload aboard, when it holds the payload. Returns its path or null; named tells whether
-// the text named a path, found or not.
-char* FindCacheFileByMd5Sum(const Payload& payload, bool* named) {
+// the text named a path, found or not, and refused that the text cannot name a file at all.
+char* FindCacheFileByMd5Sum(const Payload& payload, bool* named, bool* refused) {
     *named = false;
     std::uint32_t size = 0;
     const void* data = LoadMd5SumResource(&size);
@@ -184,6 +185,13 @@ char* FindCacheFileByMd5Sum(const Payload& payload, bool* named) {
     char* result = nullptr;
     const std::string text = ResourceText(data, size);
     Trace("MD5 Resource = %s\n", text.c_str());
+    // A text that names a path of its own would lead the cache file out of its folder: the
+    // launch ends as without a digest.
+    if (const std::string problem = CacheNameTextProblem(text); !problem.empty()) {
+        PrintError("The MD5-SUM text cannot name the cache file: %s\n", problem.c_str());
+        *refused = true;
+        return nullptr;
+    }
     if (GetCacheFilePath(text.c_str())) {
         *named = true;
         CacheFileCheck check = CheckActiveFolder(payload);
@@ -263,8 +271,9 @@ char* SaveCache() {
     // also when the file has to be written from the payload; only without one does the
     // payload's digest name it.
     bool named = false;
-    char* result = FindCacheFileByMd5Sum(payload, &named);
-    if (result == nullptr)
+    bool refused = false;
+    char* result = FindCacheFileByMd5Sum(payload, &named, &refused);
+    if (result == nullptr && !refused)
         result = SaveClassesPayload(named);
     DebugTrace("SaveCache return: File = '%s'\n", TextOrNull(result));
     return result;

@@ -54,6 +54,9 @@ REFUSALS = {
     "download over http": (["--download-url", "http://example.com/"], "is not an https:// address"),
     "message twice": (["--no-java-message", "a", "--no-java-message", "b"], "--no-java-message is given twice"),
     "no-jar with a jar": (["--no-jar", "--jar", LINUX_LAUNCHER], "--no-jar runs the class path in place: it takes no --jar"),
+    # The VM would take an empty class path for the working folder.
+    "no-jar without a class path": (["--no-jar"], "--no-jar runs the class path in place, but CLASS-PATH names nothing: the VM would look for classes in the working folder (give --class-path)"),
+    "no-jar with a blank class path": (["--no-jar", "--class-path", " : "], "CLASS-PATH names nothing"),
 }
 
 
@@ -72,7 +75,7 @@ def test_warnings_about_the_jar(tmp_path):
     with_jar = pack(LINUX_LAUNCHER, tmp_path / "with-jar", "--main-class", "a.B", "--jar", jar)
 
     # --no-jar leaves a jar that the launcher carries unused.
-    result = packer(with_jar, tmp_path / "no-jar", "--no-jar")
+    result = packer(with_jar, tmp_path / "no-jar", "--no-jar", "--class-path", "x.jar")
     assert result.returncode == 0, result
     assert result.stderr == ("wendmoor-pack: warning: with --no-jar the launcher does not use the "
                              "CLASSES resource that LAUNCHER carries (--remove CLASSES leaves it "
