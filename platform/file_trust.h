@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -27,6 +28,16 @@ enum class FileTrust {
 };
 
 FileTrust CheckFileTrust(const char* path);
+
+// One level of a path as a lookup passes it, a link at it not followed: a folder owned by the
+// user or the administrators that nobody else may change, or that others may only add entries
+// to (POSIX: sticky; Windows: no right to delete, rename or re-permission what is in it); a link
+// of such an owner (where it leads is checked as a level of the real path); a file as
+// CheckFileTrust has it.
+FileTrust CheckPathLevel(const char* path);
+
+// The path with every link resolved; empty when it cannot be resolved.
+std::string RealPathOf(const char* path);
 
 // Why a path was refused, as a phrase for messages: "owned by another user", ...
 inline const char* DescribeFileTrust(FileTrust trust) {
