@@ -5,7 +5,7 @@
 #include "platform/environment.h"
 #include "platform/file_bytes.h"
 #include "platform/file_status.h"
-#include "platform/jre_layout.h"
+#include "runtime/jre_layout.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/system_runtimes.h"

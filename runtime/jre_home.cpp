@@ -3,7 +3,7 @@
 #include "core/diagnostics.h"
 #include "core/path_names.h"
 #include "platform/file_status.h"
-#include "platform/jre_layout.h"
+#include "runtime/jre_layout.h"
 #include "platform/module.h"
 #include "platform/paths.h"
 #include "runtime/bounded_path.h"

@@ -3,7 +3,7 @@
 #include "core/diagnostics.h"
 #include "platform/file_status.h"
 #include "platform/open_file.h"
-#include "platform/jre_layout.h"
+#include "runtime/jre_layout.h"
 #include "platform/paths.h"
 #include "platform/system_info.h"
 #include "runtime/bounded_path.h"

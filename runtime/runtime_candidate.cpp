@@ -2,7 +2,7 @@
 
 #include "platform/file_bytes.h"
 #include "platform/file_status.h"
-#include "platform/jre_layout.h"
+#include "runtime/jre_layout.h"
 #include "platform/paths.h"
 #include "runtime/library_bitness.h"
 #include "runtime/runtime_release.h"
