@@ -98,14 +98,13 @@ KnownVmTable ReadJvmConfig(const char* jrePath) {
 }
 
 bool JvmLibraryExists(const char* jrePath, const char* vmName, char* jvmPath, int size) {
-    if (ComposePath(jvmPath, size,
-                    {jrePath, platform::kVmFoldersParent, vmName, platform::kVmLibraryInFolder}) &&
+    if (ComposePath(jvmPath, size, {jrePath, kVmFoldersParent, vmName, kVmLibraryInFolder}) &&
         platform::PathHasFileStatus(jvmPath))
         return true;
-    if constexpr (platform::kVmFoldersAlsoUnderArchitecture) {
+    if constexpr (kVmFoldersAlsoUnderArchitecture) {
         if (ComposePath(jvmPath, size,
-                        {jrePath, platform::kVmFoldersParent, GetArchitectureName(),
-                         platform::kDirSeparatorText, vmName, platform::kVmLibraryInFolder}) &&
+                        {jrePath, kVmFoldersParent, GetArchitectureName(),
+                         platform::kDirSeparatorText, vmName, kVmLibraryInFolder}) &&
             platform::PathHasFileStatus(jvmPath))
             return true;
     }
