@@ -40,7 +40,7 @@ bool IsTrustedPrivateRuntime(const std::string& home, RuntimeRequirement* requir
     if (verdict.Trusted())
         verdict = CheckTrustedChainIfPresent(home, sep + "lib" + sep + "jvm.cfg");
     if (verdict.Trusted())
-        verdict = CheckTrustedChainIfPresent(home, sep + platform::kReleaseFileName);
+        verdict = CheckTrustedChainIfPresent(home, sep + kReleaseFileName);
     if (verdict.Trusted())
         return true;
     RefusePrivateRuntime(home.c_str(), verdict, requirement);
