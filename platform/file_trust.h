@@ -39,6 +39,16 @@ FileTrust CheckPathLevel(const char* path);
 // The path with every link resolved; empty when it cannot be resolved.
 std::string RealPathOf(const char* path);
 
+// Whether the folders above a private runtime are checked level by level. Not yet on Windows:
+// the test rig's Wine shows a sticky POSIX folder (/tmp) as one where everybody may delete
+// entries, so the rule could refuse every runtime there without being testable against a real
+// access list.
+#ifdef _WIN32
+inline constexpr bool kParentLevelsChecked = false;
+#else
+inline constexpr bool kParentLevelsChecked = true;
+#endif
+
 // Why a path was refused, as a phrase for messages: "owned by another user", ...
 inline const char* DescribeFileTrust(FileTrust trust) {
     switch (trust) {

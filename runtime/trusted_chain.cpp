@@ -44,6 +44,8 @@ TrustVerdict CheckLevelsOf(const std::string& path) {
 } // namespace
 
 TrustVerdict CheckEveryLevel(const std::string& path) {
+    if (!platform::kParentLevelsChecked)
+        return {};
     TrustVerdict verdict = CheckLevelsOf(path);
     if (!verdict.Trusted())
         return verdict;
