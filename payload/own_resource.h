@@ -7,3 +7,8 @@
 // packer appends to the file where there is one (Linux), else from the image's resource section
 // (Windows). The bytes are read-only and stay valid until the process ends.
 platform::OwnResource FindCarriedResource(const char* type, const char* name);
+
+// Whether the launcher keeps its resources in its file (Linux) and its file holds no readable
+// catalogue: never packed, the catalogue stripped off, or damaged. Such a launcher cannot run
+// any application.
+bool CarriesNoApplicationResources();
