@@ -5,6 +5,7 @@
 #include "payload/cache_folders.h"
 #include "payload/class_cache_names.h"
 #include "payload/class_cache_store.h"
+#include "payload/digest_memo.h"
 #include "payload/resource_catalogue.h"
 #include "platform/app_data.h"
 #include "platform/module.h"
@@ -45,7 +46,7 @@ std::string ResourceText(const void* data, std::uint32_t size) {
 // and without touching its bytes.
 Payload FindPayload() {
     const platform::OwnResource resource = FindCarriedResource("CLASSES", "#1000");
-    return {resource.data, resource.size};
+    return {resource.data, resource.size, std::nullopt};
 }
 
 // The base name of the cache file, from the executable's full path however long it is, so that
@@ -222,6 +223,33 @@ char* PlacePayload(const Payload& payload) {
     }
 }
 
+// The running user's own cache folder, for the digest memo: the active one when it is personal.
+std::optional<CheckedFolder> PersonalFolderForMemo() {
+    if (activeFolder && activeFolder->personal)
+        return activeFolder;
+    return OpenPersonalCacheFolder().folder;
+}
+
+// The payload's digest, which names its cache file: remembered from an earlier start of this
+// very executable file, or computed and then remembered for the next one.
+std::optional<std::string> DigestNamingThePayload(const void* bytes, std::uint32_t size) {
+    const std::optional<CarriedBytesOrigin> origin = OriginOfCarriedBytes(bytes, size);
+    const std::string baseName = origin ? CacheBaseName() : std::string();
+    std::optional<CheckedFolder> memoFolder;
+    if (!baseName.empty())
+        memoFolder = PersonalFolderForMemo();
+    if (memoFolder)
+        if (std::optional<std::string> known =
+                RecallDigest(*memoFolder, baseName.c_str(), *origin)) {
+            Trace("Digest of this executable's payload remembered: '%s'\n", known->c_str());
+            return known;
+        }
+    std::optional<std::string> digest = HashClassBuffer(bytes, size);
+    if (digest && memoFolder && RememberDigest(*memoFolder, baseName.c_str(), *origin, *digest))
+        DebugTrace("SaveCache: digest remembered in %s\n", memoFolder->folder.path.c_str());
+    return digest;
+}
+
 // The route of a launcher that carries the payload: the file must hold exactly these bytes. It
 // goes under the name the MD5-SUM text gave (named), else under the payload's own digest.
 char* SaveClassesPayload(bool named) {
@@ -230,11 +258,20 @@ char* SaveClassesPayload(bool named) {
     if (bytes == nullptr)
         return nullptr;
     DebugTrace("SaveCache() Main Classes ok\n");
-    // Hashed in either case, so that a launch traces the same steps whichever names the file.
-    const std::optional<std::string> digest = HashClassBuffer(bytes, size);
-    if (!named && GetCacheFilePath(digest ? digest->c_str() : nullptr) == nullptr)
-        return nullptr;
-    return PlacePayload(Payload{bytes, size});
+    if (named) {
+        // The MD5-SUM text names the file; the payload's own digest shows only in the trace. So
+        // it is computed only where the trace shows it, and otherwise only the MD5 routines are
+        // bound, so that a system without them still says so.
+        if (IsTraceEnabled())
+            HashClassBuffer(bytes, size);
+        else
+            ProbeMd5Routines();
+    } else {
+        const std::optional<std::string> digest = DigestNamingThePayload(bytes, size);
+        if (GetCacheFilePath(digest ? digest->c_str() : nullptr) == nullptr)
+            return nullptr;
+    }
+    return PlacePayload(Payload{bytes, size, OriginOfCarriedBytes(bytes, size)});
 }
 
 } // namespace

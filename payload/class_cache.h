@@ -20,6 +20,9 @@ char* GetCacheFilePath(const char* digest);
 // routines are missing (reported). HashClassBuffer traces what it does.
 std::optional<std::string> HashClassBuffer(const void* bytes, std::uint32_t size);
 std::optional<std::string> ComputeMd5Hex(const void* bytes, std::uint32_t size);
+// Binds the system's MD5 routines as ComputeMd5Hex does, with its report when they are missing,
+// and hashes nothing; true when they are there.
+bool ProbeMd5Routines();
 void RemoveStaleCacheFiles(const char* keepPath);
 int SafeDelete(const char* path);
 

@@ -74,6 +74,9 @@ std::string SystemErrorLine(std::uint32_t code) {
 }
 
 bool WritePayload(platform::FileHandle file, const Payload& payload) {
+    if (payload.origin && platform::CopyFromOwnExecutable(file, payload.origin->file,
+                                                          payload.origin->offset, payload.size))
+        return true;
     return ForEachPayloadWindow(
         payload.bytes, payload.size,
         [&](std::uint32_t, const unsigned char* bytes, std::uint32_t length) {

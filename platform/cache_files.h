@@ -4,6 +4,7 @@
 // folder that someone replaces after it was checked is never used.
 #pragma once
 
+#include "platform/resources.h"
 #include "platform/unique_handle.h"
 
 #include <cstdint>
@@ -57,6 +58,12 @@ FileHandle CreateNewFileIn(const Folder& folder, const char* name);
 // Writes all bytes; false unless every byte was written.
 bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size);
 void CloseFileHandle(FileHandle file);
+// Copies size bytes at offset of the running executable's own file into the new, empty file,
+// inside the kernel (POSIX copy_file_range), so that the bytes are neither mapped nor copied
+// through the process. Only when the executable file is still the one of that identity; false
+// when the copy cannot be made here, with the file left empty again for the caller to write.
+bool CopyFromOwnExecutable(FileHandle file, const FileIdentity& executable, std::uint64_t offset,
+                           std::uint32_t size);
 using OwnedFile = UniqueHandle<FileHandle, kNoFile, CloseFileHandle>;
 
 // Moves an entry over another one of the same folder in one step, replacing it. Anyone who opens

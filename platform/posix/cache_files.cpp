@@ -102,6 +102,36 @@ bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
     return posix::WriteFully(static_cast<int>(file), bytes, size);
 }
 
+bool CopyFromOwnExecutable(FileHandle file, const FileIdentity& executable, std::uint64_t offset,
+                           std::uint32_t size) {
+    const int target = static_cast<int>(file);
+    const int source = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return false;
+    struct stat info;
+    bool copied =
+        fstat(source, &info) == 0 &&
+        FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino),
+                     static_cast<std::uint64_t>(info.st_size),
+                     info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
+                     info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec} == executable;
+    auto from = static_cast<off_t>(offset);
+    for (std::uint32_t left = size; copied && left > 0;) {
+        const ssize_t count = copy_file_range(source, &from, target, nullptr, left, 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        copied = count > 0;
+        if (copied)
+            left -= static_cast<std::uint32_t>(count);
+    }
+    close(source);
+    // Whatever part was copied goes, so that the caller can write the whole from the start.
+    if (!copied && (ftruncate(target, 0) != 0 || lseek(target, 0, SEEK_SET) != 0))
+        return false;
+    return copied;
+}
+
 void CloseFileHandle(FileHandle file) {
     if (file != kNoFile)
         close(static_cast<int>(file));

@@ -93,6 +93,11 @@ bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
     return WriteFile(AsHandle(file), bytes, size, &written, nullptr) && written == size;
 }
 
+bool CopyFromOwnExecutable(FileHandle, const FileIdentity&, std::uint64_t, std::uint32_t) {
+    // The payload is a resource of the image; it is written from the image's pages.
+    return false;
+}
+
 void CloseFileHandle(FileHandle file) {
     if (file != kNoFile)
         CloseHandle(AsHandle(file));

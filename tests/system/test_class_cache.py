@@ -247,5 +247,6 @@ def test_the_packer_names_the_cache_file_up_front(app, options, listed):
     assert app.launch().returncode == 0  # cold
     warm = app.launch()
     assert warm.returncode == 0 and warm.stdout.endswith(HELLO), warm
-    # Only without MD5-SUM does a warm start hash the jar.
-    assert ("Hashing class buffer" in warm.stderr) == (listed == "")
+    # No warm start hashes the jar: without MD5-SUM the digest of the first start is remembered.
+    assert "Hashing class buffer" not in warm.stderr
+    assert ("Digest of this executable's payload remembered" in warm.stderr) == (listed == "")
