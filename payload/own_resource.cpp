@@ -49,3 +49,13 @@ bool CarriesNoApplicationResources() {
     const AppendedCatalogue& own = OwnCatalogue();
     return own.file.data != nullptr && own.carried.state != catalogue::CatalogueState::kFound;
 }
+
+std::optional<CarriedBytesOrigin> OriginOfCarriedBytes(const void* bytes, std::uint32_t size) {
+    const platform::OwnFileBytes& file = OwnCatalogue().file;
+    const auto* start = static_cast<const unsigned char*>(bytes);
+    if (!file.identity || file.data == nullptr || start < file.data ||
+        static_cast<std::size_t>(start - file.data) > file.size ||
+        size > file.size - static_cast<std::size_t>(start - file.data))
+        return std::nullopt;
+    return CarriedBytesOrigin{*file.identity, static_cast<std::uint64_t>(start - file.data), size};
+}
