@@ -4,14 +4,14 @@
 
 #include "pack/catalogue_rules.h"
 #include "pack/file_io.h"
-#include "pack/icon_resources.h"
-#include "pack/jar_digest.h"
-#include "pack/launch_setting_options.h"
-#include "pack/jar_manifest.h"
-#include "pack/manifest_class_path.h"
-#include "pack/main_class_choice.h"
-#include "pack/version_info.h"
-#include "pack/vm_options_forms.h"
+#include "pack/pe/icon_resources.h"
+#include "pack/jar/jar_digest.h"
+#include "pack/options/launch_setting_options.h"
+#include "pack/jar/jar_manifest.h"
+#include "pack/jar/manifest_class_path.h"
+#include "pack/jar/main_class_choice.h"
+#include "pack/pe/version_info.h"
+#include "pack/options/vm_options_forms.h"
 
 #include <algorithm>
 #include <optional>

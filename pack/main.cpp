@@ -2,7 +2,7 @@
 #include "pack/compose_resources.h"
 #include "pack/file_io.h"
 #include "pack/launcher_format.h"
-#include "pack/pack_options.h"
+#include "pack/options/pack_options.h"
 #include "pack/pack_summary.h"
 #include "pack/pack_version.h"
 #include "platform/arguments.h"

@@ -1,6 +1,6 @@
 #include "pack/pack_summary.h"
 
-#include "pack/version_info.h"
+#include "pack/pe/version_info.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include "platform/environment.h"
 #include "platform/file_bytes.h"
 #include "platform/file_status.h"
-#include "platform/jre_layout.h"
+#include "runtime/jre_layout.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/system_runtimes.h"
@@ -115,8 +115,8 @@ void AddJavaOnPath(CandidateList& list) {
         start = end + 1;
         if (folder.empty())
             continue;
-        const std::string command = WithoutTrailingSeparators(folder) +
-                                    platform::kDirSeparatorText + platform::kJavaCommandName;
+        const std::string command =
+            WithoutTrailingSeparators(folder) + platform::kDirSeparatorText + kJavaCommandName;
         const auto resolved = platform::ResolvedPath(command.c_str());
         if (!resolved)
             continue;
@@ -128,7 +128,7 @@ void AddJavaOnPath(CandidateList& list) {
             NoteSearchedPlace(place, "not in a runtime's bin folder");
         return;
     }
-    NoteSearchedPlace("PATH", std::string("no ") + platform::kJavaCommandName);
+    NoteSearchedPlace("PATH", std::string("no ") + kJavaCommandName);
 }
 
 void AddSystemRuntimeFolders(CandidateList& list) {

@@ -3,7 +3,7 @@
 #include "core/diagnostics.h"
 #include "core/path_names.h"
 #include "platform/file_status.h"
-#include "platform/jre_layout.h"
+#include "runtime/jre_layout.h"
 #include "platform/module.h"
 #include "platform/paths.h"
 #include "runtime/bounded_path.h"
@@ -35,7 +35,7 @@ constexpr const char* kMakerKeys[] = {
 // itself is checked once it is chosen.)
 bool IsTrustedPrivateRuntime(const std::string& home, RuntimeRequirement* requirement) {
     const std::string sep = platform::kDirSeparatorText;
-    TrustVerdict verdict = CheckTrustedChain(home, platform::kJavaLibraryInHome);
+    TrustVerdict verdict = CheckTrustedChain(home, kJavaLibraryInHome);
     if (verdict.Trusted())
         verdict = CheckTrustedChainIfPresent(home, sep + "lib" + sep + "jvm.cfg");
     if (verdict.Trusted())
@@ -74,15 +74,14 @@ bool FindPrivateJre(char* buffer, int size, RuntimeRequirement* requirement) {
         return false;
     }
     char probe[kScratchBufferSize];
-    if (ProbeExists(probe, sizeof probe, {buffer, platform::kJavaLibraryInHome})) {
+    if (ProbeExists(probe, sizeof probe, {buffer, kJavaLibraryInHome})) {
         if (IsTrustedPrivateRuntime(buffer, requirement))
             return true;
         NoteRefusedPrivateRuntime(*requirement);
     }
     char home[kScratchBufferSize];
-    if (!ProbeExists(probe, sizeof probe,
-                     {buffer, platform::kPrivateJreFolder, platform::kJavaLibraryInHome}) ||
-        !ComposePath(home, sizeof home, {buffer, platform::kPrivateJreFolder}))
+    if (!ProbeExists(probe, sizeof probe, {buffer, kPrivateJreFolder, kJavaLibraryInHome}) ||
+        !ComposePath(home, sizeof home, {buffer, kPrivateJreFolder}))
         return false;
     if (!IsTrustedPrivateRuntime(home, requirement)) {
         NoteRefusedPrivateRuntime(*requirement);

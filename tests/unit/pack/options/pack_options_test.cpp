@@ -1,11 +1,11 @@
 // The packer's command line, VM-OPTIONS in the form an embedded VM takes, version information
 // and the launch settings text.
 #include "pack/compose_resources.h"
-#include "pack/launch_setting_options.h"
+#include "pack/options/launch_setting_options.h"
 #include "pack/launcher_format.h"
-#include "pack/pack_options.h"
-#include "pack/version_info.h"
-#include "pack/vm_options_forms.h"
+#include "pack/options/pack_options.h"
+#include "pack/pe/version_info.h"
+#include "pack/options/vm_options_forms.h"
 
 #include <gtest/gtest.h>
 

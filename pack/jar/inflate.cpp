@@ -1,4 +1,4 @@
-#include "pack/inflate.h"
+#include "pack/jar/inflate.h"
 
 #include <array>
 #include <cstdint>

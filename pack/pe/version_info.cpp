@@ -1,7 +1,7 @@
-#include "pack/version_info.h"
+#include "pack/pe/version_info.h"
 
 #include "pack/launcher_format.h"
-#include "pack/utf8.h"
+#include "pack/pe/utf8.h"
 
 #include <algorithm>
 #include <string_view>

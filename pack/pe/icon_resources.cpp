@@ -1,4 +1,4 @@
-#include "pack/icon_resources.h"
+#include "pack/pe/icon_resources.h"
 
 #include "pack/launcher_format.h"
 #include "pack/resource_copy_budget.h"

@@ -1,4 +1,4 @@
-#include "pack/launch_setting_options.h"
+#include "pack/options/launch_setting_options.h"
 
 #include "pack/launcher_format.h"
 

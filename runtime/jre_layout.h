@@ -1,8 +1,6 @@
 // Where the files of a Java runtime lie below its home folder on this platform.
 #pragma once
 
-namespace platform {
-
 #ifdef _WIN32
 // The runtime's java library, the file that marks a folder as a runtime home.
 inline constexpr const char* kJavaLibraryInHome = "\\bin\\java.dll";
@@ -25,5 +23,3 @@ inline constexpr const char* kJavaCommandName = "java";
 
 // Every runtime names its version in this file of its home.
 inline constexpr const char* kReleaseFileName = "release";
-
-} // namespace platform

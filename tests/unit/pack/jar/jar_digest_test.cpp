@@ -1,4 +1,4 @@
-#include "pack/jar_digest.h"
+#include "pack/jar/jar_digest.h"
 
 #include "tests/unit/rfc1321_vectors.h"
 

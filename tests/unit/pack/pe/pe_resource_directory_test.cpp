@@ -1,6 +1,6 @@
 // The resource directory builder and reader: what goes in comes out, in the loader's order.
 #include "pack/launcher_format.h"
-#include "pack/pe_resource_directory.h"
+#include "pack/pe/pe_resource_directory.h"
 #include "tests/unit/pack/test_images.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // .ico files and the application icon group.
-#include "pack/icon_resources.h"
+#include "pack/pe/icon_resources.h"
 #include "pack/launcher_format.h"
 
 #include <gtest/gtest.h>

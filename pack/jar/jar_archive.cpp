@@ -1,7 +1,7 @@
-#include "pack/jar_archive.h"
+#include "pack/jar/jar_archive.h"
 
-#include "pack/inflate.h"
-#include "pack/jar_manifest.h"
+#include "pack/jar/inflate.h"
+#include "pack/jar/jar_manifest.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "pack/jar_manifest.h"
+#include "pack/jar/jar_manifest.h"
 
 #include <algorithm>
 #include <vector>

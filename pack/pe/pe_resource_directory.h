@@ -3,7 +3,7 @@
 #pragma once
 
 #include "pack/byte_view.h"
-#include "pack/pe_headers.h"
+#include "pack/pe/pe_headers.h"
 #include "pack/resource_model.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "pack/utf8.h"
+#include "pack/pe/utf8.h"
 
 std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
     std::u16string out;

@@ -1,4 +1,4 @@
-#include "pack/manifest_class_path.h"
+#include "pack/jar/manifest_class_path.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "pack/pe_headers.h"
+#include "pack/pe/pe_headers.h"
 
 #include <algorithm>
 #include <cstring>

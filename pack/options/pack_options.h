@@ -1,7 +1,7 @@
 // The packer's command-line options: one table row per option.
 #pragma once
 
-#include "pack/pack_request.h"
+#include "pack/options/pack_request.h"
 
 #include <span>
 #include <string>

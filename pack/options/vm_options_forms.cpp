@@ -1,4 +1,4 @@
-#include "pack/vm_options_forms.h"
+#include "pack/options/vm_options_forms.h"
 
 #include "pack/launcher_format.h"
 

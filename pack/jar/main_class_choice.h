@@ -2,7 +2,7 @@
 // names, and whether the jar holds it.
 #pragma once
 
-#include "pack/jar_archive.h"
+#include "pack/jar/jar_archive.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "pack/jar_digest.h"
+#include "pack/jar/jar_digest.h"
 
 #include <array>
 #include <cstdint>

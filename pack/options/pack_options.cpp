@@ -1,8 +1,8 @@
-#include "pack/pack_options.h"
+#include "pack/options/pack_options.h"
 
 #include "pack/catalogue_rules.h"
 #include "pack/file_io.h"
-#include "pack/launch_setting_options.h"
+#include "pack/options/launch_setting_options.h"
 #include "pack/launcher_format.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "pack/pe_resource_directory.h"
+#include "pack/pe/pe_resource_directory.h"
 
 #include "pack/resource_copy_budget.h"
 

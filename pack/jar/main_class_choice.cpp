@@ -1,7 +1,7 @@
-#include "pack/main_class_choice.h"
+#include "pack/jar/main_class_choice.h"
 
 #include "pack/catalogue_rules.h"
-#include "pack/jar_manifest.h"
+#include "pack/jar/jar_manifest.h"
 #include "pack/launcher_format.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // The packer's jar reader: the central directory, entries (stored and deflated), the manifest's
 // main section and the choice of the main class.
-#include "pack/inflate.h"
-#include "pack/jar_archive.h"
-#include "pack/jar_manifest.h"
+#include "pack/jar/inflate.h"
+#include "pack/jar/jar_archive.h"
+#include "pack/jar/jar_manifest.h"
 #include "pack/launcher_format.h"
-#include "pack/main_class_choice.h"
+#include "pack/jar/main_class_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Reading damaged PE images fails with a PackError, never an overrun; rebuilding keeps the
 // headers consistent with the new resource section.
 #include "pack/launcher_format.h"
-#include "pack/pe_headers.h"
+#include "pack/pe/pe_headers.h"
 #include "tests/unit/pack/test_images.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The Windows launchers (PE32 and PE32+): the resource section is rebuilt from the resource list.
 #include "pack/launcher_format.h"
 #include "pack/launcher_mark_search.h"
-#include "pack/pe_headers.h"
-#include "pack/pe_resource_directory.h"
+#include "pack/pe/pe_headers.h"
+#include "pack/pe/pe_resource_directory.h"
 
 #include <algorithm>
 #include <cstdio>
