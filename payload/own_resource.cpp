@@ -43,3 +43,13 @@ platform::OwnResource FindCarriedResource(const char* type, const char* name) {
     }
     return resource;
 }
+
+std::optional<CarriedBytesOrigin> OriginOfCarriedBytes(const void* bytes, std::uint32_t size) {
+    const platform::OwnFileBytes& file = OwnCatalogue().file;
+    const auto* start = static_cast<const unsigned char*>(bytes);
+    if (!file.identity || file.data == nullptr || start < file.data ||
+        static_cast<std::size_t>(start - file.data) > file.size ||
+        size > file.size - static_cast<std::size_t>(start - file.data))
+        return std::nullopt;
+    return CarriedBytesOrigin{*file.identity, static_cast<std::uint64_t>(start - file.data), size};
+}
