@@ -331,6 +331,32 @@ def _pe_sharing_its_bytes(tmp_path):
     return path
 
 
+LAUNCHER_MARK = b"\x7fWENDMOOR-LAUNCHER" + b"-IMAGE-MARK-1\x01"
+
+
+@pytest.mark.parametrize("build", ["win64", "win32"])
+def test_a_program_that_carries_a_launcher_only_as_a_resource_is_refused(tmp_path, build):
+    """A launcher packed as the resource of another program puts the mark into that program's
+    resource section; the program itself is no launcher of ours."""
+    carrier = pack(WINDOWS[build], tmp_path / "carrier.exe", "--resource",
+                   f"CLASSES={WINDOWS[build]}", "--no-summary")
+    headers = pe_headers(carrier)
+    data = bytearray(headers["data"])
+    resources = next(s for s in headers["sections"] if s[1] == headers["resource_dir"][0])
+    at = data.find(LAUNCHER_MARK)
+    while at != -1:
+        if not resources[3] <= at < resources[3] + resources[4]:
+            data[at + len(LAUNCHER_MARK) - 1] ^= 0xFF  # the carrier's own mark is gone
+        at = data.find(LAUNCHER_MARK, at + 1)
+    assert data.count(LAUNCHER_MARK) == 1  # the one in the resource
+    carrier.write_bytes(bytes(data))
+    output = tmp_path / "out.exe"
+    result = packer(carrier, output)
+    assert result.returncode == 2, result
+    assert "is not a Wendmoor launcher" in result.stderr, result
+    assert not output.exists()
+
+
 def _limit_memory():
     resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
 
