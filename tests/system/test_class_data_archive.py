@@ -479,7 +479,8 @@ def test_jars_the_manifest_names_by_absolute_path_are_archived_too(tmp_path, for
     app = ArchiveApp(tmp_path, app_jar, JDKS[0], name="UsesLib", main_class="t.UsesLib")
     # The placeholder " " of the delivered launcher gives way to the library's path.
     listed = run([PACKER, app.launcher, "--list"])
-    assert f"CLASS-PATH 4000 1033 {len(str(lib).encode())}\n" in listed.stdout, listed
+    assert any(line.startswith(f"CLASS-PATH 4000 1033 {len(str(lib).encode())} ")
+               for line in listed.stdout.splitlines()), listed
     first = app.launch()
     assert first.returncode == 0 and first.stdout.endswith("hello from the library\n"), first
     assert app.archives()
