@@ -57,17 +57,19 @@ InstancePlace GetInstancePlace();
 
 // --- Serve -----------------------------------------------------------------------------------
 
-// What the receiver thread reports to its owner. Each is called on the receiver thread.
+// What the receiver thread reports to its owner. Each is called on the receiver thread with the
+// owner's context, which must outlive the serving.
 struct HandOffReceiver {
     // The receiver was made (and hidden), or could not be made (receiver 0: the thread ends).
-    void (*onReady)(InstanceWindow receiver);
+    void (*onReady)(void* context, InstanceWindow receiver);
     // One hand-off arrived; message is null when it came without a readable record. The sender
     // waits until this returns.
-    void (*onHandOff)(const InstanceMessage* message);
+    void (*onHandOff)(void* context, const InstanceMessage* message);
     // Fetching the next hand-off failed with this system error code; serving goes on.
-    void (*onFetchError)(std::uint32_t code);
+    void (*onFetchError)(void* context, std::uint32_t code);
     // Serving ended (the receiver is gone).
-    void (*onStopped)();
+    void (*onStopped)(void* context);
+    void* context;
 };
 
 // Starts a detached thread that makes the hidden receiver for the claimed name and serves

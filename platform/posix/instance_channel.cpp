@@ -249,7 +249,7 @@ void ServeConnection(int fd) {
     if (headerBytes == 0)
         return; // a launcher that only looked whether this instance runs
     if (headerBytes < sizeof header) {
-        serving.onHandOff(nullptr);
+        serving.onHandOff(serving.context, nullptr);
     } else {
         const std::uint64_t tag = ReadLittleEndian(header, 8);
         const auto size = static_cast<std::uint32_t>(ReadLittleEndian(header + 8, 4));
@@ -261,7 +261,7 @@ void ServeConnection(int fd) {
         }
         const InstanceMessage message{static_cast<std::uintptr_t>(tag), complete ? size : 0,
                                       complete ? data.data() : nullptr};
-        serving.onHandOff(&message);
+        serving.onHandOff(serving.context, &message);
     }
     const unsigned char done = 1;
     SendAll(fd, &done, 1, Clock::now() + kRecordDeadline);
@@ -276,7 +276,7 @@ void RunAcceptLoop() {
                 continue;
             if (errno == EBADF || errno == EINVAL)
                 return; // the socket is gone: nothing more can arrive
-            serving.onFetchError(static_cast<std::uint32_t>(errno));
+            serving.onFetchError(serving.context, static_cast<std::uint32_t>(errno));
             usleep(50 * 1000); // e.g. out of descriptors: give the process time to recover
             continue;
         }
@@ -287,11 +287,11 @@ void RunAcceptLoop() {
 
 void* InstanceWindowThread(void*) {
     const InstanceWindow receiver = listeningFd > 0 ? listeningFd : 0;
-    serving.onReady(receiver);
+    serving.onReady(serving.context, receiver);
     if (receiver == 0)
         return nullptr;
     RunAcceptLoop();
-    serving.onStopped();
+    serving.onStopped(serving.context);
     return nullptr;
 }
 

@@ -334,6 +334,32 @@ def test_a_redirected_or_foreign_cache_folder_is_never_used(machine, layout):
     assert returned_path(result) == str(machine.personal / machine.target.name)
 
 
+@pytest.mark.parametrize("planted", [".corvane", ".corvane/cache"])
+def test_a_per_user_folder_that_another_user_planted_is_refused(machine, planted):
+    """The launch turns to the user's own cache folder when the shared one cannot serve; there a
+    folder of another user is refused even when anyone may write into it (1777), and nothing is
+    written into it."""
+    shared = machine.app.folder.parent
+    shared.mkdir(mode=0o755)
+    machine.attacker.own(shared)
+    user_cache = machine.home / ".cache"
+    user_cache.mkdir(mode=0o700)
+    machine.victim.own(user_cache)
+    if planted == ".corvane/cache":
+        (user_cache / ".corvane").mkdir(mode=0o700)
+        machine.victim.own(user_cache / ".corvane")
+    folder = user_cache / planted
+    folder.mkdir()
+    folder.chmod(0o1777)
+    machine.attacker.own(folder)
+
+    result = machine.launch_as_victim()
+    assert f"Cache folder {folder} cannot be used: owned by another user\n" in result.stderr, \
+        result
+    assert list(folder.rglob("*")) == [], "nothing written into the planted folder"
+    assert PLANTED not in result.stdout
+
+
 @pytest.mark.parametrize("planter, mode, runs", [
     ("root", 0o644, True),        # an installer's file
     ("victim", 0o600, True),
