@@ -37,17 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     }();
     fuzz::WriteFile(root / "etc" / "wendmoor" / "registry.reg", data, size);
     EnableDebugTrace(true);
+    // Each input is a launch of its own, with a log of the places searched that ends with
+    // it. One kept from input to input would grow with every input, and the leak check
+    // that libFuzzer runs whenever an input allocates more than it frees would scan the
+    // whole heap after each one.
+    SearchLog searched;
     for (const char* key : kKeys) {
         char home[kJrePathBufferSize];
         std::memset(home, 0x55, sizeof home);
         std::optional<std::string> requiredVersion;
-        if (GetJREHome(home, sizeof home, key, &requiredVersion) &&
+        if (GetJREHome(home, sizeof home, key, &requiredVersion, searched) &&
             std::memchr(home, '\0', sizeof home) == nullptr)
             std::abort();
     }
-    // Each input is a launch of its own, whose places searched end with it. Kept, they would
-    // grow with every input, and the leak check that libFuzzer runs whenever an input allocates
-    // more than it frees would scan the whole heap after each one.
-    ForgetSearchedPlaces();
     return 0;
 }
