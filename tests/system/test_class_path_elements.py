@@ -2,6 +2,8 @@
 blanks counts as none, and a folder put in for "#" or "@" that holds the path-list separator is
 an error, never split; in other VM options the folder stays whole. Linux with the real JDK; both Windows builds under Wine with the
 stand-in VM."""
+from pathlib import Path
+
 import pytest
 
 from conftest import LINUX_LAUNCHER, build_jar, clean_env, pack, private_runtime, jdk_homes, run
@@ -42,8 +44,32 @@ def test_blank_class_path_resource_lets_no_planted_folder_in(tmp_path, sysroot, 
     assert result.returncode == 0, result
     (class_path,) = [l[len("class.path="):] for l in result.stdout.splitlines()
                      if l.startswith("class.path=")]
-    # The cache file alone, under the name the launch holds open.
-    assert class_path == "/proc/self/fd/999", result
+    # The cache file alone, by its own path.
+    assert class_path.endswith(".dat") and ":" not in class_path, result
+    assert Path(class_path).is_file(), result
+    assert "planted=null\n" in result.stdout, result
+
+
+def test_blank_and_empty_elements_never_reach_the_class_path(tmp_path, sysroot, show_jar):
+    """Empty and blank elements from every source (the command line's -cp, VM-OPTIONS' -cp and
+    CLASS-PATH) are left out: the VM would search the current folder for an empty one and the
+    folder " " below it for a blank one, where anyone may have put a class."""
+    launcher = linux_app(tmp_path / "app", show_jar, "#a.jar: :\t::#b.jar:")
+    work = tmp_path / "work"
+    (work / " ").mkdir(parents=True)
+    (work / " " / "planted.txt").write_text("planted below")
+    (work / "planted.txt").write_text("planted here")
+    result = run([launcher, "-cp", " ", "-cp", "x.jar::", "-cp", "\t"],
+                 env=clean_env(WENDMOOR_SYSROOT=sysroot), cwd=work)
+    assert result.returncode == 0, result
+    (class_path,) = [l[len("class.path="):] for l in result.stdout.splitlines()
+                     if l.startswith("class.path=")]
+    bin_folder = tmp_path / "app" / "bin"
+    # The command line's -cp values, the cache file (by its path or the name the launch holds
+    # open), then CLASS-PATH.
+    first, cache_file, *rest = class_path.split(":")
+    assert (first, rest) == ("x.jar", [f"{bin_folder}/a.jar", f"{bin_folder}/b.jar"]), result
+    assert cache_file.endswith(".dat") or cache_file.startswith("/proc/self/fd/"), result
     assert "planted=null\n" in result.stdout, result
 
 
