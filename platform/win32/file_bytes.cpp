@@ -6,19 +6,23 @@
 
 namespace platform {
 
-std::optional<std::string> ReadFileBytes(const char* path, std::uint64_t offset,
-                                         std::size_t maxSize) {
+namespace {
+
+// Reads into the kind of buffer the caller keeps, so that a large file is read once and never
+// copied from one buffer into another.
+template <typename Buffer>
+std::optional<Buffer> ReadInto(const char* path, std::uint64_t offset, std::size_t maxSize) {
     HANDLE file = CreateFileW(FileCallPath(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    std::optional<std::string> bytes;
+    std::optional<Buffer> bytes;
     LARGE_INTEGER position;
     position.QuadPart = static_cast<LONGLONG>(offset);
     if (GetFileType(file) == FILE_TYPE_DISK &&
         SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) {
-        std::string data(maxSize, '\0');
+        Buffer data(maxSize, 0);
         std::size_t filled = 0;
         bool failed = false;
         while (filled < maxSize) {
@@ -40,6 +44,18 @@ std::optional<std::string> ReadFileBytes(const char* path, std::uint64_t offset,
     }
     CloseHandle(file);
     return bytes;
+}
+
+} // namespace
+
+std::optional<std::string> ReadFileBytes(const char* path, std::uint64_t offset,
+                                         std::size_t maxSize) {
+    return ReadInto<std::string>(path, offset, maxSize);
+}
+
+std::optional<std::vector<unsigned char>> ReadFileByteVector(const char* path, std::uint64_t offset,
+                                                             std::size_t maxSize) {
+    return ReadInto<std::vector<unsigned char>>(path, offset, maxSize);
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(const char* path) {
