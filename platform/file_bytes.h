@@ -13,7 +13,7 @@ namespace platform {
 // names no regular file or it cannot be read. A FIFO or device is refused without waiting on it.
 std::optional<std::string> ReadFileBytes(const char* path, std::uint64_t offset,
                                          std::size_t maxSize);
-// The same as bytes, for callers that keep a file's bytes as such (the packer's inputs).
+// The same as bytes, read straight into the vector that the packer keeps for its inputs.
 std::optional<std::vector<unsigned char>> ReadFileByteVector(const char* path, std::uint64_t offset,
                                                              std::size_t maxSize);
 

@@ -9,20 +9,16 @@
 
 namespace platform {
 
-namespace {
-
-// Reads into the kind of buffer the caller keeps, so that a large file is read once and never
-// copied from one buffer into another.
-template <typename Buffer>
-std::optional<Buffer> ReadInto(const char* path, std::uint64_t offset, std::size_t maxSize) {
+std::optional<std::vector<unsigned char>> ReadFileByteVector(const char* path, std::uint64_t offset,
+                                                             std::size_t maxSize) {
     // Non-blocking, so that a FIFO planted where a file is expected cannot hold the launch.
     const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat status;
-    std::optional<Buffer> bytes;
+    std::optional<std::vector<unsigned char>> bytes;
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        Buffer data(maxSize, 0);
+        std::vector<unsigned char> data(maxSize);
         std::size_t filled = 0;
         bool failed = false;
         while (filled < maxSize) {
@@ -43,18 +39,6 @@ std::optional<Buffer> ReadInto(const char* path, std::uint64_t offset, std::size
     }
     close(fd);
     return bytes;
-}
-
-} // namespace
-
-std::optional<std::string> ReadFileBytes(const char* path, std::uint64_t offset,
-                                         std::size_t maxSize) {
-    return ReadInto<std::string>(path, offset, maxSize);
-}
-
-std::optional<std::vector<unsigned char>> ReadFileByteVector(const char* path, std::uint64_t offset,
-                                                             std::size_t maxSize) {
-    return ReadInto<std::vector<unsigned char>>(path, offset, maxSize);
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(const char* path) {

@@ -6,23 +6,19 @@
 
 namespace platform {
 
-namespace {
-
-// Reads into the kind of buffer the caller keeps, so that a large file is read once and never
-// copied from one buffer into another.
-template <typename Buffer>
-std::optional<Buffer> ReadInto(const char* path, std::uint64_t offset, std::size_t maxSize) {
+std::optional<std::vector<unsigned char>> ReadFileByteVector(const char* path, std::uint64_t offset,
+                                                             std::size_t maxSize) {
     HANDLE file = CreateFileW(FileCallPath(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    std::optional<Buffer> bytes;
+    std::optional<std::vector<unsigned char>> bytes;
     LARGE_INTEGER position;
     position.QuadPart = static_cast<LONGLONG>(offset);
     if (GetFileType(file) == FILE_TYPE_DISK &&
         SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) {
-        Buffer data(maxSize, 0);
+        std::vector<unsigned char> data(maxSize);
         std::size_t filled = 0;
         bool failed = false;
         while (filled < maxSize) {
@@ -44,18 +40,6 @@ std::optional<Buffer> ReadInto(const char* path, std::uint64_t offset, std::size
     }
     CloseHandle(file);
     return bytes;
-}
-
-} // namespace
-
-std::optional<std::string> ReadFileBytes(const char* path, std::uint64_t offset,
-                                         std::size_t maxSize) {
-    return ReadInto<std::string>(path, offset, maxSize);
-}
-
-std::optional<std::vector<unsigned char>> ReadFileByteVector(const char* path, std::uint64_t offset,
-                                                             std::size_t maxSize) {
-    return ReadInto<std::vector<unsigned char>>(path, offset, maxSize);
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(const char* path) {
