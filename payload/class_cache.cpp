@@ -109,13 +109,10 @@ bool RemoveStaleFiles(const char* keepPath);
 char* Accept(const CacheFileCheck& check, bool staleInUse = false) {
     if (check.content == CacheFileContent::kTrusted)
         DebugTrace("SaveCache: %s is trusted, not read\n", cacheFilePathBuffer);
-    // Stale files come only with entries added after the cache file was placed, or stay because
-    // a launch still used them; a folder that has not changed since needs no search, which
-    // keeps warm starts in a crowded folder cheap.
-    if (platform::FolderUnchangedSince(activeFolder->folder, check.file))
-        DebugTrace("SaveCache: the cache folder is unchanged since the file was placed\n");
-    else
-        staleInUse = RemoveStaleFiles(cacheFilePathBuffer) || staleInUse;
+    // Every launch looks, whatever the folder's times say: a temporary file of a killed write may
+    // be older than the cache file another launch placed meanwhile. The search is bounded, so a
+    // folder that others fill costs a warm start little.
+    staleInUse = RemoveStaleFiles(cacheFilePathBuffer) || staleInUse;
     // A later launch is to look again for what could not go yet.
     if (staleInUse)
         platform::MarkFolderChanged(activeFolder->folder);
@@ -366,6 +363,10 @@ void RemoveStaleCacheFiles(const char* keepPath) {
 
 namespace {
 
+// The entries one launch looks at in its search for stale files: another user may fill the
+// shared folder with files of matching names, which must not make every launch slow.
+constexpr std::size_t kStaleSearchEntries = 4096;
+
 bool RemoveStaleFiles(const char* keepPath) {
     const char* folder = GetAppCacheDir();
     if (folder == nullptr || keepPath == nullptr || !activeFolder)
@@ -377,8 +378,8 @@ bool RemoveStaleFiles(const char* keepPath) {
         return false;
     bool staleInUse = false;
     Trace("Searching Cache %s\n", pattern);
-    for (const std::string& name :
-         platform::FindEntries(activeFolder->folder, {baseName.c_str(), kTemporaryPrefix})) {
+    for (const std::string& name : platform::FindEntries(
+             activeFolder->folder, {baseName.c_str(), kTemporaryPrefix}, kStaleSearchEntries)) {
         char fullPath[kCachePathBufferSize];
         if (!ComposeEntryPath(fullPath, sizeof fullPath, folder, name.c_str()))
             continue;

@@ -244,6 +244,22 @@ def test_a_swap_loop_of_a_folder_above_the_cache_never_runs_the_planted_file(mac
     assert ran, "no launch got through"
 
 
+def test_files_another_user_plants_under_the_launchers_name_cost_a_bounded_search(machine):
+    """Files named like stale cache files of the application, by the thousand: a launch looks at
+    a bounded number of entries and tries to remove none of another user's."""
+    machine.make_shared_folders()
+    assert machine.launch_as_victim().returncode == 0
+    planted = [machine.app.folder / f"{machine.app.launcher.name}.{n}.dat" for n in range(6000)]
+    for path in planted:
+        path.write_bytes(b"")
+        machine.attacker.own(path)
+    result = machine.launch_as_victim()
+    assert result.returncode == 0 and result.stdout.endswith(HELLO), result
+    looked_at = result.stderr.count("Delete file     is '")
+    assert 0 < looked_at <= 4096, looked_at
+    assert all(path.exists() for path in planted)
+
+
 # Runs a child JVM with its own class path, as build tools and self-restarting programs do, and
 # says where its classes came from. With a stop file as argument it waits for it first.
 CHILD_SOURCES = {"t/Hello.java": """package t;
