@@ -367,12 +367,7 @@ int java_main(int argc, char** argv) {
         launch.javaCommandOption = JavaCommandOption(mainClassName, argc, argv);
         options.AddOption(launch.javaCommandOption.c_str(), nullptr);
     }
-    // Where the VM would look for classes in the working folder, which another user may fill.
-    if (!options.AddClassPathOption()) {
-        ReportError("Error: the class path names nothing to run; the VM would look for classes "
-                    "in the working folder.\n");
-        return StatusOf(ExitCode::kLaunchFailed);
-    }
+    options.AddClassPathOption();
     options.AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));
     options.AddOption("exit", reinterpret_cast<void*>(&java_ExitHook));
 
