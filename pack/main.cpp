@@ -40,6 +40,8 @@ int Pack(PackRequest& request) {
         throw PackError(launcher + " is not a Wendmoor launcher (it lacks the launcher mark); "
                                    "pack a copy of Wendmoor_d.exe, Wendmoor.exe or Wendmoor_d");
     if (request.list) {
+        // Standard output keeps one resource a line for scripts; the kind is for the reader.
+        std::fprintf(stderr, "wendmoor-pack: %s: %s\n", launcher.c_str(), image->FormatName());
         List(*image);
         return 0;
     }

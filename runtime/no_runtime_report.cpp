@@ -54,7 +54,7 @@ void ReportNoRuntime(const char* requiredVersion) {
         NoRuntimeMessageText(requiredVersion, SearchedPlacesLine(), javaSearchOptions);
     if (!javaSearchOptions.downloadUrl.empty() && !OfferedAddress(javaSearchOptions))
         Trace("Download address left out: only an https address is offered\n");
-    if (kWindowedBuild && OfferedAddress(javaSearchOptions)) {
+    if (IsWindowedBuild() && OfferedAddress(javaSearchOptions)) {
         const std::string question = text + "\nOpen " + javaSearchOptions.downloadUrl + " now?";
         if (platform::AskWarningQuestion(question.c_str(), "Fatal Error"))
             platform::OpenWebAddress(javaSearchOptions.downloadUrl.c_str());

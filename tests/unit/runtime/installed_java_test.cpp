@@ -139,8 +139,10 @@ TEST_F(InstalledRuntimes, PassesOverTheOtherBitnessAndRuntimesWithoutAVersionWhe
     EXPECT_EQ(Found(ranged), "(none)");
     testing::internal::GetCapturedStderr();
     const std::string searched = SearchedPlacesLine();
-    EXPECT_NE(searched.find("thirty-two (a 32-bit runtime; this launcher is 64-bit)"),
-              std::string::npos)
+    EXPECT_NE(
+        searched.find("thirty-two (a 32-bit runtime; this launcher is 64-bit: use a 64-bit Java "
+                      "runtime)"),
+        std::string::npos)
         << searched;
     EXPECT_NE(searched.find("no-release (no readable release file)"), std::string::npos)
         << searched;
