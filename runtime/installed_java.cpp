@@ -5,7 +5,7 @@
 #include "platform/environment.h"
 #include "platform/file_bytes.h"
 #include "platform/file_status.h"
-#include "platform/jre_layout.h"
+#include "runtime/jre_layout.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/system_runtimes.h"
@@ -54,13 +54,13 @@ class CandidateList {
 };
 
 void AddRegistryShape(CandidateList& list, const InstallerRegistryShape& shape,
-                      platform::RegistryView view) {
+                      platform::RegistryView view, SearchLog& searched) {
     const std::string keyPlace =
         std::string("HKLM\\") + shape.versionsKey + " (" + ViewName(view) + ")";
     platform::RegistryKey versions =
         platform::OpenMachineRegistryKeyInView(shape.versionsKey, view);
     if (versions == nullptr) {
-        NoteSearchedPlace(keyPlace, "no such key");
+        searched.Note(keyPlace, "no such key");
         return;
     }
     const std::string_view prefix = shape.versionPrefix;
@@ -79,20 +79,20 @@ void AddRegistryShape(CandidateList& list, const InstallerRegistryShape& shape,
         char home[kRegistryValueBufferSize];
         if (versionKey == nullptr ||
             !ReadRegistryString(versionKey, shape.homeValue, home, sizeof home))
-            NoteSearchedPlace(place, "no readable value");
+            searched.Note(place, "no readable value");
         else
             list.Add(home, place);
         platform::CloseRegistryKey(versionKey);
     }
     if (!anyVersion)
-        NoteSearchedPlace(keyPlace, "no version registered");
+        searched.Note(keyPlace, "no version registered");
     platform::CloseRegistryKey(versions);
 }
 
-void AddJavaHome(CandidateList& list) {
+void AddJavaHome(CandidateList& list, SearchLog& searched) {
     const auto javaHome = platform::EnvironmentText("JAVA_HOME");
     if (!javaHome || javaHome->empty())
-        NoteSearchedPlace("JAVA_HOME", javaHome ? "empty" : "not set");
+        searched.Note("JAVA_HOME", javaHome ? "empty" : "not set");
     else
         list.Add(*javaHome, "JAVA_HOME");
 }
@@ -104,7 +104,7 @@ std::string Unquoted(std::string entry) {
 }
 
 // The first java command on PATH, as a shell would run it, and the runtime that holds it.
-void AddJavaOnPath(CandidateList& list) {
+void AddJavaOnPath(CandidateList& list, SearchLog& searched) {
     const std::string path = platform::EnvironmentText("PATH").value_or("");
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -115,8 +115,8 @@ void AddJavaOnPath(CandidateList& list) {
         start = end + 1;
         if (folder.empty())
             continue;
-        const std::string command = WithoutTrailingSeparators(folder) +
-                                    platform::kDirSeparatorText + platform::kJavaCommandName;
+        const std::string command =
+            WithoutTrailingSeparators(folder) + platform::kDirSeparatorText + kJavaCommandName;
         const auto resolved = platform::ResolvedPath(command.c_str());
         if (!resolved)
             continue;
@@ -125,17 +125,17 @@ void AddJavaOnPath(CandidateList& list) {
         if (const auto home = AncestorFolder(*resolved, 2); home && !home->empty())
             list.Add(*home, place);
         else
-            NoteSearchedPlace(place, "not in a runtime's bin folder");
+            searched.Note(place, "not in a runtime's bin folder");
         return;
     }
-    NoteSearchedPlace("PATH", std::string("no ") + platform::kJavaCommandName);
+    searched.Note("PATH", std::string("no ") + kJavaCommandName);
 }
 
-void AddSystemRuntimeFolders(CandidateList& list) {
+void AddSystemRuntimeFolders(CandidateList& list, SearchLog& searched) {
     for (const std::string& folder : platform::SystemRuntimeFolders()) {
         auto entries = platform::ListFolder(folder.c_str());
         if (!entries) {
-            NoteSearchedPlace(folder, "no such folder");
+            searched.Note(folder, "no such folder");
             continue;
         }
         std::sort(entries->begin(), entries->end(),
@@ -149,7 +149,7 @@ void AddSystemRuntimeFolders(CandidateList& list) {
 
 } // namespace
 
-std::vector<RuntimeCandidate> InstalledRuntimeCandidates() {
+std::vector<RuntimeCandidate> InstalledRuntimeCandidates(SearchLog& searched) {
     CandidateList list;
     constexpr platform::RegistryView kOwnView = kLauncherBitness == LibraryBitness::Bits64
                                                     ? platform::RegistryView::Bits64
@@ -159,15 +159,16 @@ std::vector<RuntimeCandidate> InstalledRuntimeCandidates() {
                                                       : platform::RegistryView::Bits64;
     for (platform::RegistryView view : {kOwnView, kOtherView})
         for (const InstallerRegistryShape& shape : kInstallerRegistryShapes)
-            AddRegistryShape(list, shape, view);
-    AddJavaHome(list);
-    AddJavaOnPath(list);
-    AddSystemRuntimeFolders(list);
+            AddRegistryShape(list, shape, view, searched);
+    AddJavaHome(list, searched);
+    AddJavaOnPath(list, searched);
+    AddSystemRuntimeFolders(list, searched);
     return list.Take();
 }
 
-bool FindInstalledJava(char* buffer, int size, const JavaSearchOptions& options) {
-    const std::vector<RuntimeCandidate> candidates = InstalledRuntimeCandidates();
+bool FindInstalledJava(char* buffer, int size, const JavaSearchOptions& options,
+                       SearchLog& searched) {
+    const std::vector<RuntimeCandidate> candidates = InstalledRuntimeCandidates(searched);
     std::vector<std::optional<std::vector<int>>> accepted;
     for (const RuntimeCandidate& candidate : candidates) {
         CandidateCheck check = CheckInstalledRuntime(candidate.home, options.versionRange);
@@ -177,7 +178,7 @@ bool FindInstalledJava(char* buffer, int size, const JavaSearchOptions& options)
         if (!check.refusal.empty()) {
             Trace("Passed over %s from %s: %s\n", candidate.home.c_str(), candidate.place.c_str(),
                   check.refusal.c_str());
-            NoteSearchedPlace(candidate.place + " " + candidate.home, check.refusal);
+            searched.Note(candidate.place + " " + candidate.home, check.refusal);
             accepted.emplace_back();
         } else {
             Trace("Installed runtime %s from %s\n", candidate.home.c_str(),

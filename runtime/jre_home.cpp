@@ -3,15 +3,13 @@
 #include "core/diagnostics.h"
 #include "core/path_names.h"
 #include "platform/file_status.h"
-#include "platform/jre_layout.h"
+#include "runtime/jre_layout.h"
 #include "platform/module.h"
 #include "platform/paths.h"
 #include "runtime/bounded_path.h"
 #include "runtime/installed_java.h"
-#include "runtime/java_search_options.h"
 #include "runtime/runtime_candidate.h"
 #include "runtime/runtime_keys.h"
-#include "runtime/search_log.h"
 #include "runtime/trusted_chain.h"
 
 #include <cstdint>
@@ -35,7 +33,7 @@ constexpr const char* kMakerKeys[] = {
 // itself is checked once it is chosen.)
 bool IsTrustedPrivateRuntime(const std::string& home, RuntimeRequirement* requirement) {
     const std::string sep = platform::kDirSeparatorText;
-    TrustVerdict verdict = CheckTrustedChain(home, platform::kJavaLibraryInHome);
+    TrustVerdict verdict = CheckTrustedChain(home, kJavaLibraryInHome);
     if (verdict.Trusted())
         verdict = CheckTrustedChainIfPresent(home, sep + "lib" + sep + "jvm.cfg");
     if (verdict.Trusted())
@@ -45,28 +43,29 @@ bool IsTrustedPrivateRuntime(const std::string& home, RuntimeRequirement* requir
 }
 
 // A probe path of the private runtime exists; one that does not is noted for the message.
-bool ProbeExists(char* probe, int size, std::initializer_list<const char*> pieces) {
+bool ProbeExists(char* probe, int size, std::initializer_list<const char*> pieces,
+                 SearchLog& searched) {
     if (!ComposePath(probe, size, pieces)) {
-        NoteSearchedPlace(std::string(*pieces.begin()) + "...", "path too long");
+        searched.Note(std::string(*pieces.begin()) + "...", "path too long");
         return false;
     }
     if (platform::PathHasFileStatus(probe))
         return true;
-    NoteSearchedPlace(probe, "missing");
+    searched.Note(probe, "missing");
     return false;
 }
 
-void NoteRefusedPrivateRuntime(const RuntimeRequirement& requirement) {
-    NoteSearchedPlace("the private runtime " + requirement.refusedHome,
-                      requirement.refusal.refusedPath + " is " +
-                          platform::DescribeFileTrust(requirement.refusal.trust));
+void NoteRefusedPrivateRuntime(RuntimeRequirement& requirement) {
+    requirement.searched.Note("the private runtime " + requirement.refusedHome,
+                              requirement.refusal.refusedPath + " is " +
+                                  platform::DescribeFileTrust(requirement.refusal.trust));
 }
 
 // The launcher home holds the runtime itself or the runtime in its "jre" folder; a runtime
 // that fails the trust check counts as none, and the next place is tried.
 bool FindPrivateJre(char* buffer, int size, RuntimeRequirement* requirement) {
     if (!GetLauncherHome(buffer, size)) {
-        NoteSearchedPlace("private runtime", "the launcher has no parent folder");
+        requirement->searched.Note("private runtime", "the launcher has no parent folder");
         return false;
     }
     if (!requirement->refusedHome.empty()) {
@@ -74,15 +73,15 @@ bool FindPrivateJre(char* buffer, int size, RuntimeRequirement* requirement) {
         return false;
     }
     char probe[kScratchBufferSize];
-    if (ProbeExists(probe, sizeof probe, {buffer, platform::kJavaLibraryInHome})) {
+    if (ProbeExists(probe, sizeof probe, {buffer, kJavaLibraryInHome}, requirement->searched)) {
         if (IsTrustedPrivateRuntime(buffer, requirement))
             return true;
         NoteRefusedPrivateRuntime(*requirement);
     }
     char home[kScratchBufferSize];
-    if (!ProbeExists(probe, sizeof probe,
-                     {buffer, platform::kPrivateJreFolder, platform::kJavaLibraryInHome}) ||
-        !ComposePath(home, sizeof home, {buffer, platform::kPrivateJreFolder}))
+    if (!ProbeExists(probe, sizeof probe, {buffer, kPrivateJreFolder, kJavaLibraryInHome},
+                     requirement->searched) ||
+        !ComposePath(home, sizeof home, {buffer, kPrivateJreFolder}))
         return false;
     if (!IsTrustedPrivateRuntime(home, requirement)) {
         NoteRefusedPrivateRuntime(*requirement);
@@ -103,15 +102,15 @@ void ReportRuntimeNotFound(const RuntimeRequirement& requirement) {
 
 // With a version range set, a runtime found in one of the usual places is taken only when its
 // release file names a version in the range; one passed over lets the search go on.
-bool InVersionRange(const char* home, const char* place) {
-    const auto& range = javaSearchOptions.versionRange;
+bool InVersionRange(const char* home, const char* place, RuntimeRequirement& requirement) {
+    const auto& range = requirement.options.versionRange;
     if (!range)
         return true;
     const CandidateCheck check = CheckRuntimeVersion(home, range);
     if (check.refusal.empty())
         return true;
     Trace("Passed over %s from %s: %s\n", home, place, check.refusal.c_str());
-    NoteSearchedPlace(std::string(place) + " " + home, check.refusal);
+    requirement.searched.Note(std::string(place) + " " + home, check.refusal);
     return false;
 }
 
@@ -163,18 +162,18 @@ bool ReadRegistryString(platform::RegistryKey key, const char* valueName, char* 
 }
 
 bool GetJREHome(char* buffer, int size, const char* keyName,
-                std::optional<std::string>* requiredVersion) {
+                std::optional<std::string>* requiredVersion, SearchLog& searched) {
     const std::unique_ptr<RuntimeKey> key = OpenRuntimeKey(keyName);
     if (key == nullptr) {
         PrintError("GetJREHome(): Error opening registry key '%s'\n", keyName);
-        NoteSearchedPlace(MachineKeyPlace(keyName), "no such key");
+        searched.Note(MachineKeyPlace(keyName), "no such key");
         return false;
     }
     char version[kRegistryValueBufferSize];
     if (!key->ReadValue("CurrentVersion", version, sizeof version)) {
         PrintError("Failed reading value of registry key:\n\t%s\\CurrentVersion\n", keyName);
-        NoteSearchedPlace(MachineKeyPlace(keyName, nullptr, "CurrentVersion"),
-                          "missing or not a short REG_SZ");
+        searched.Note(MachineKeyPlace(keyName, nullptr, "CurrentVersion"),
+                      "missing or not a short REG_SZ");
         return false;
     }
     Trace("Current Version : %s\n", version);
@@ -188,14 +187,14 @@ bool GetJREHome(char* buffer, int size, const char* keyName,
 
     if (!key->OpenVersion(required)) {
         PrintError("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required);
-        NoteSearchedPlace(MachineKeyPlace(keyName, required), "no such key");
+        searched.Note(MachineKeyPlace(keyName, required), "no such key");
         return false;
     }
     if (!key->ReadVersionValue("JavaHome", buffer, size)) {
         PrintError("Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", keyName,
                    required);
-        NoteSearchedPlace(MachineKeyPlace(keyName, required, "JavaHome"),
-                          "missing or not a short REG_SZ");
+        searched.Note(MachineKeyPlace(keyName, required, "JavaHome"),
+                      "missing or not a short REG_SZ");
         return false;
     }
     Trace("Found java home %s\n", buffer);
@@ -218,25 +217,27 @@ void RefusePrivateRuntime(const char* home, const TrustVerdict& verdict,
 
 bool FindJREPath(char* buffer, int size, RuntimeRequirement* requirement, RuntimeSource* source) {
     // A search after a refused VM library starts over: its report names what it looked at.
-    ForgetSearchedPlaces();
-    bool found =
-        FindPrivateJre(buffer, size, requirement) && InVersionRange(buffer, "the private runtime");
+    requirement->searched.Forget();
+    bool found = FindPrivateJre(buffer, size, requirement) &&
+                 InVersionRange(buffer, "the private runtime", *requirement);
     if (source != nullptr)
         *source = found ? RuntimeSource::kPrivate : RuntimeSource::kRegistry;
     for (const char* makerKey : kMakerKeys) {
         if (found)
             break;
-        found = GetJREHome(buffer, size, makerKey, &requirement->requiredJreVersion) &&
-                InVersionRange(buffer, MachineKeyPlace(makerKey).c_str());
+        found = GetJREHome(buffer, size, makerKey, &requirement->requiredJreVersion,
+                           requirement->searched) &&
+                InVersionRange(buffer, MachineKeyPlace(makerKey).c_str(), *requirement);
     }
     if (!found && requirement->publicJreAllowed) {
-        found = GetJREHome(buffer, size, kPublicJreKey, &requirement->requiredJreVersion) &&
-                InVersionRange(buffer, MachineKeyPlace(kPublicJreKey).c_str());
+        found = GetJREHome(buffer, size, kPublicJreKey, &requirement->requiredJreVersion,
+                           requirement->searched) &&
+                InVersionRange(buffer, MachineKeyPlace(kPublicJreKey).c_str(), *requirement);
         if (found)
             PrintStatus("Using public JRE from %s\n", buffer);
     }
-    if (!found && javaSearchOptions.findInstalledJava)
-        found = FindInstalledJava(buffer, size, javaSearchOptions);
+    if (!found && requirement->options.findInstalledJava)
+        found = FindInstalledJava(buffer, size, requirement->options, requirement->searched);
     if (!found) {
         ReportRuntimeNotFound(*requirement);
         return false;

@@ -3,7 +3,6 @@
 #include "core/build_variant.h"
 #include "core/diagnostics.h"
 #include "platform/debug_output.h"
-#include "runtime/search_log.h"
 
 #include <cctype>
 
@@ -49,15 +48,15 @@ std::string NoRuntimeMessageText(const char* requiredVersion, const std::string&
     return text;
 }
 
-void ReportNoRuntime(const char* requiredVersion) {
-    const std::string text =
-        NoRuntimeMessageText(requiredVersion, SearchedPlacesLine(), javaSearchOptions);
-    if (!javaSearchOptions.downloadUrl.empty() && !OfferedAddress(javaSearchOptions))
+void ReportNoRuntime(const char* requiredVersion, const JavaSearchOptions& options,
+                     const SearchLog& searched) {
+    const std::string text = NoRuntimeMessageText(requiredVersion, searched.Line(), options);
+    if (!options.downloadUrl.empty() && !OfferedAddress(options))
         Trace("Download address left out: only an https address is offered\n");
-    if (IsWindowedBuild() && OfferedAddress(javaSearchOptions)) {
-        const std::string question = text + "\nOpen " + javaSearchOptions.downloadUrl + " now?";
+    if (IsWindowedBuild() && OfferedAddress(options)) {
+        const std::string question = text + "\nOpen " + options.downloadUrl + " now?";
         if (platform::AskWarningQuestion(question.c_str(), "Fatal Error"))
-            platform::OpenWebAddress(javaSearchOptions.downloadUrl.c_str());
+            platform::OpenWebAddress(options.downloadUrl.c_str());
         return;
     }
     ReportErrorText(text.c_str());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "runtime/java_search_options.h"
+#include "runtime/search_log.h"
 
 #include <string>
 #include <string_view>
@@ -16,4 +17,5 @@ std::string NoRuntimeMessageText(const char* requiredVersion, const std::string&
 
 // Reports it: on standard error in the console build; in a box in the windowed build, which
 // asks whether to open the download address when there is one.
-void ReportNoRuntime(const char* requiredVersion);
+void ReportNoRuntime(const char* requiredVersion, const JavaSearchOptions& options,
+                     const SearchLog& searched);

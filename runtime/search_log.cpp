@@ -1,27 +1,12 @@
 #include "runtime/search_log.h"
 
-#include <vector>
-
-namespace {
-
-std::vector<std::string>& SearchedPlaces() {
-    static std::vector<std::string> places;
-    return places;
+void SearchLog::Note(const std::string& place, const std::string& outcome) {
+    places_.push_back(place + " (" + outcome + ")");
 }
 
-} // namespace
-
-void NoteSearchedPlace(const std::string& place, const std::string& outcome) {
-    SearchedPlaces().push_back(place + " (" + outcome + ")");
-}
-
-std::string SearchedPlacesLine() {
+std::string SearchLog::Line() const {
     std::string line;
-    for (const std::string& place : SearchedPlaces())
+    for (const std::string& place : places_)
         line += (line.empty() ? "Searched: " : "; ") + place;
     return line.empty() ? line : line + "\n";
-}
-
-void ForgetSearchedPlaces() {
-    SearchedPlaces().clear();
 }
