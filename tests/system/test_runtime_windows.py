@@ -83,6 +83,8 @@ def test_private_runtime_is_found_and_bound(wine, tmp_path, build, layout):
         win_home = wine.windows_path(home)
         assert f"JRE path is {win_home}\n" in result.stderr, result
         architecture = EVERY_BUILD[build][2]
+        # A 32-bit launcher runs under WOW64 on 64-bit Windows and takes the x86 runtime layout.
+        assert f"ISWOW64 {0 if is_64_bit(build) else 1}\n" in result.stderr, result
         assert f"Open config {win_home}\\lib\\jvm.cfg Arch {architecture}\n" in result.stderr, \
             result
         assert f"JVM path is {win_home}\\bin\\server\\jvm.dll\n" in result.stderr, result
