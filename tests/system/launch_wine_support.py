@@ -47,7 +47,10 @@ BITS = {"win64": "64-bit", "win32": "32-bit"}
 def other_bitness_advice(target, windowed):
     """What a launcher of target's bitness says to do about a runtime of the other bitness."""
     other = BITS[OTHER_TARGET[target]]
-    return f"use the {other} launcher (the {other} {'Wendmoor.exe' if windowed else 'Wendmoor_d.exe'})"
+    name = "Wendmoor.exe" if windowed else "Wendmoor_d.exe"
+    return f"use the {other} launcher (the {other} {name})"
+
+
 MAIN_CLASS = "com.example.Main"
 APP_NAME = "app"
 # Lines of a run with its own meaning: the VM must never flag a launcher fault.

@@ -38,7 +38,8 @@ def test_trace_is_gated_by_the_trace_variable(console, switches, written):
     result, _ = console.run(probe_path(console.build), "trace-line", "hello 100%",
                             "debug-trace", "debug", **switches)
     assert result.returncode == 0, result
-    assert result.stderr == written
+    # The prefix is the probe's own base name (wendmoor_probe_console in the 32-bit tree).
+    assert result.stderr == written.replace(PREFIX, f"[{probe_path(console.build).stem}]: ")
 
 
 def test_trace_text_is_cut_at_20239_characters_without_line_end(console, tmp_path):
