@@ -2,6 +2,8 @@
 
 #include "pack/text_encoding.h"
 
+#include "formats/cache_name_text.h"
+
 #include "pack/catalogue_rules.h"
 #include "pack/file_io.h"
 #include "pack/pe/icon_resources.h"
@@ -10,10 +12,12 @@
 #include "pack/jar/jar_manifest.h"
 #include "pack/jar/manifest_class_path.h"
 #include "pack/jar/main_class_choice.h"
+#include "pack/jar/manifest_vm_options.h"
 #include "pack/pe/version_info.h"
 #include "pack/options/vm_options_forms.h"
 
 #include <algorithm>
+#include <sstream>
 #include <optional>
 
 namespace {
@@ -48,6 +52,20 @@ void AddDefaultMd5Sum(std::vector<ResourceChange>& changes) {
     });
     if (jar != changes.rend())
         changes.push_back(TextChange("MD5-SUM", "the jar's digest", JarDigestText(jar->bytes)));
+}
+
+// The launcher names its cache file in the shared folder by the MD5-SUM text (up to a NUL byte,
+// as it reads it) and refuses a text that could name a path elsewhere.
+void RefuseMd5SumOutsideTheFolder(const std::vector<ResourceChange>& changes) {
+    for (const ResourceChange& change : changes) {
+        if (change.type != "MD5-SUM" || change.remove)
+            continue;
+        const auto end = std::find(change.bytes.begin(), change.bytes.end(), '\0');
+        const std::string text(change.bytes.begin(), end);
+        if (const std::string problem = CacheNameTextProblem(text); !problem.empty())
+            throw PackError("MD5-SUM text '" + text + "' (" + change.origin +
+                            ") cannot name the cache file: " + problem);
+    }
 }
 
 void Apply(ResourceList& resources, std::vector<ResourceChange>& changes) {
@@ -170,6 +188,39 @@ void WarnAboutTheJar(std::vector<std::string>& warnings, const ResourceList& res
                            "--no-jar runs the class path in place");
 }
 
+std::optional<std::string> TextOf(const ResourceList& resources, const char* type) {
+    for (const Resource& r : resources)
+        if (r.type == ResourceName::Text(type))
+            return std::string(r.bytes.begin(), std::find(r.bytes.begin(), r.bytes.end(), '\0'));
+    return std::nullopt;
+}
+
+bool NamesAnElement(const std::string& classPath, char separator) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(classPath.find(separator, start), classPath.size());
+        const std::string element = classPath.substr(start, end - start);
+        if (element.find_first_not_of(" \t\r\n\v\f") != std::string::npos)
+            return true;
+        if (end == classPath.size())
+            return false;
+        start = end + 1;
+    }
+}
+
+// A class-path-only launcher whose class path names nothing hands the VM an empty class path,
+// which the VM reads as the working folder: whatever another user put there would run.
+void RefuseEmptyClassPath(const ResourceList& resources, bool noJar, bool windows) {
+    if (!noJar || NamesAnElement(TextOf(resources, "CLASS-PATH").value_or(""), windows ? ';' : ':'))
+        return;
+    const std::string vmOptions = " " + TextOf(resources, "VM-OPTIONS").value_or("") + " ";
+    for (const char* word : {" -cp ", " -classpath "})
+        if (vmOptions.find(word) != std::string::npos)
+            return;
+    throw PackError("--no-jar runs the class path in place, but CLASS-PATH names nothing: the "
+                    "VM would look for classes in the working folder (give --class-path)");
+}
+
 bool ChangesAs(const std::vector<ResourceChange>& changes, const char* type, bool remove) {
     return std::any_of(changes.begin(), changes.end(), [&](const ResourceChange& change) {
         return change.type == type && change.remove == remove;
@@ -218,6 +269,53 @@ std::vector<LaunchSettingLine> ComposeLaunchSettings(const PackRequest& request,
                         " (--remove-setting NAME leaves one out)");
     }
     return ReadLaunchSettingLines(merged.text);
+}
+
+// java -jar opens and exports packages and enables native access as the jar's manifest asks;
+// the launcher runs the VM itself, so these become VM options, added to the VM-OPTIONS text
+// given (or carried) unless they are there already.
+void AddManifestVmOptions(const ManifestVmOptions& found, const PackRequest& request,
+                          std::vector<ResourceChange>& changes, const LauncherImage& image,
+                          ComposedResources& composed) {
+    composed.warnings.insert(composed.warnings.end(), found.warnings.begin(), found.warnings.end());
+    if (!request.manifestOptions || found.options.empty())
+        return;
+    const auto given = std::find_if(changes.begin(), changes.end(),
+                                    [](const ResourceChange& c) { return c.type == "VM-OPTIONS"; });
+    if (given != changes.end() && given->origin != "--vm-options" && !given->remove) {
+        composed.warnings.push_back("VM-OPTIONS is given raw (" + given->origin +
+                                    "): the jar's manifest options are not added to it");
+        return;
+    }
+    std::string text;
+    if (given != changes.end()) {
+        text.assign(given->bytes.begin(), given->bytes.end());
+        changes.erase(given);
+    } else {
+        for (const Resource& resource : image.Resources())
+            if (resource.type == ResourceName::Text("VM-OPTIONS"))
+                text.assign(resource.bytes.begin(),
+                            std::find(resource.bytes.begin(), resource.bytes.end(), '\0'));
+    }
+    std::vector<std::string> tokens;
+    std::istringstream words(text);
+    for (std::string word; words >> word;)
+        tokens.push_back(word);
+    for (std::size_t i = 0; i < found.options.size(); ++i) {
+        if (std::find(tokens.begin(), tokens.end(), found.options[i]) != tokens.end())
+            continue;
+        text += (text.empty() ? "" : " ") + found.options[i];
+        composed.summary.push_back("  VM-OPTIONS from the jar's manifest " + found.summary[i]);
+    }
+    if (text.size() >= kResourceTextLimit)
+        throw PackError("VM-OPTIONS with the options of the jar's manifest would hold " +
+                        std::to_string(text.size()) +
+                        " bytes, more than the launcher's 1023 "
+                        "(--no-manifest-options leaves them out)");
+    changes.push_back(TextChange("VM-OPTIONS", "--vm-options", text));
+    if (!composed.summary.empty())
+        composed.notes.push_back("VM-OPTIONS: the jar's manifest options added, as java -jar "
+                                 "uses them (--no-manifest-options leaves them out)");
 }
 
 void RequireWindowsLauncher(const LauncherImage& image, const char* option) {
@@ -274,6 +372,11 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
         else if (std::optional<JarArchive> carried = CarriedJar(changes, image))
             NameManifestFilesForTheArchive(changes, *carried, image, composed.notes);
     }
+    // Read before the jar's bytes move into their resource.
+    ManifestVmOptions manifestOptions;
+    if (jar)
+        if (const std::optional<std::string> manifest = ReadJarManifest(*jar))
+            manifestOptions = ManifestVmOptionsOf(*manifest);
     if (mainClass.name)
         changes.push_back(TextChange("MAIN-CLASS",
                                      request.mainClass ? "--main-class" : "the jar's manifest",
@@ -287,10 +390,12 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
             composed.notes.push_back("VM-OPTIONS: " + rewrite + ", the only form the VM takes");
         changes.push_back(TextChange("VM-OPTIONS", "--vm-options", options.text));
     }
+    AddManifestVmOptions(manifestOptions, request, changes, image, composed);
     const bool classPathGiven =
         std::any_of(changes.begin(), changes.end(),
                     [](const ResourceChange& change) { return change.origin == "--class-path"; });
     RefuseTwice(changes);
+    RefuseMd5SumOutsideTheFolder(changes);
 
     std::vector<std::string> changedTypes;
     for (const ResourceChange& change : changes)
@@ -314,6 +419,7 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
         ReplaceIconGroup(resources, kApplicationIconGroup,
                          ParseIconFile(ReadWholeFile(*request.iconPath)));
     }
+    RefuseEmptyClassPath(resources, noJar, image.HoldsIcons());
     WarnAboutTheJar(composed.warnings, resources, noJar, classPathGiven);
     composed.resources = std::move(resources);
     return composed;

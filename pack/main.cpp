@@ -7,6 +7,7 @@
 #include "pack/resource_listing.h"
 #include "pack/pack_version.h"
 #include "platform/arguments.h"
+#include "platform/whole_file.h"
 
 #include <cstdio>
 #include <string>
@@ -37,11 +38,17 @@ int Pack(PackRequest& request) {
                          launcher.c_str());
             return 1;
         }
+        // Standard output keeps one resource a line for scripts; the kind is for the reader.
+        std::fprintf(stderr, "wendmoor-pack: %s: %s\n", launcher.c_str(), image->FormatName());
         std::fputs(ResourceListing(image->Resources()).c_str(), stdout);
         return 0;
     }
     const std::string& output = request.positional[1];
     RequireRegularFileOrNothing(output);
+    // Also through a link or a second name: LAUNCHER is never changed.
+    if (platform::SameFile(launcher.c_str(), output.c_str()))
+        throw PackError("OUTPUT " + output + " is the same file as LAUNCHER " + launcher +
+                        "; the packer never changes LAUNCHER: name another OUTPUT");
     ComposedResources composed = ComposeResources(request, *image);
     PrintLines("warning", composed.warnings);
     PrintLines("note", composed.notes);
@@ -51,6 +58,9 @@ int Pack(PackRequest& request) {
         std::fputs(
             PackSummary(output, image->FormatName(), bytes.size(), composed.resources).c_str(),
             stdout);
+    if (request.summary)
+        for (const std::string& line : composed.summary)
+            std::printf("%s\n", line.c_str());
     return 0;
 }
 

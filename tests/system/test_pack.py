@@ -1,4 +1,4 @@
-"""wendmoor-pack on the three launchers: what it writes is what wrestool, the Windows loader
+"""wendmoor-pack on the five launchers: what it writes is what wrestool, the Windows loader
 (under Wine) and the launchers themselves read; bad input leaves nothing behind."""
 import hashlib
 import os
@@ -10,9 +10,10 @@ import subprocess
 
 import pytest
 
-from conftest import BUILD, LINUX_LAUNCHER, PACKER, WIN32_LAUNCHER, WIN64_LAUNCHER, pack, run
+from conftest import (BUILD, LINUX_LAUNCHER, PACKER, WIN32_CONSOLE_LAUNCHER, WIN32_LAUNCHER,
+                      WIN64_LAUNCHER, WIN64_WINDOWED_LAUNCHER, pack, run)
 from msgbox_support import run_windowed
-from pack_support import (CATALOGUE_IDS, PROBES, elf_sections, make_ico, make_jar, make_signing_certificate,
+from pack_support import (CATALOGUE_IDS, PROBES, copy, elf_sections, make_ico, make_jar, make_signing_certificate,
                           pack_list, packer, pe_checksum, pe_headers, sign, verify,
                           wrestool_extract, wrestool_list)
 
@@ -118,6 +119,32 @@ def test_linux_round_trip(tmp_path):
     assert lines == [found(d) for d in expected.values()]
 
 
+LAUNCHER_KINDS = {
+    "win64": (WIN64_LAUNCHER, "PE32+ console image"),
+    "win32": (WIN32_LAUNCHER, "PE32 windowed image"),
+    "win64-windowed": (WIN64_WINDOWED_LAUNCHER, "PE32+ windowed image"),
+    "win32-console": (WIN32_CONSOLE_LAUNCHER, "PE32 console image"),
+    "linux": (LINUX_LAUNCHER, "Linux launcher (ELF)"),
+}
+
+
+@pytest.mark.parametrize("build", LAUNCHER_KINDS)
+def test_the_packer_names_the_kind_of_each_launcher(tmp_path, build):
+    """The summary and --list say which launcher a file is; a packed copy stays that kind, and
+    --list keeps standard output to one resource a line."""
+    launcher, kind = LAUNCHER_KINDS[build]
+    out = tmp_path / "app.exe"
+    result = packer(launcher, out, "--main-class", "com.example.Demo")
+    assert result.returncode == 0, result
+    assert result.stdout.splitlines()[0] == f"{out}: {kind}, {out.stat().st_size} bytes", result
+    for image in (launcher, out):
+        listed = packer(image, "--list")
+        assert listed.returncode == 0 and listed.stderr == f"wendmoor-pack: {image}: {kind}\n", \
+            listed
+        assert all(len(line.split(" ")) >= 4 for line in listed.stdout.splitlines()), listed
+    assert pack_list(out)[("MAIN-CLASS", "3000", 1033)] == len("com.example.Demo")
+
+
 @pytest.mark.parametrize("launcher", [WIN64_LAUNCHER, WIN32_LAUNCHER, LINUX_LAUNCHER],
                          ids=["win64", "win32", "linux"])
 def test_repacking_replaces_and_never_duplicates(tmp_path, launcher):
@@ -212,6 +239,8 @@ def _bad_inputs(tmp_path):
     jar = make_jar(tmp_path / "app.jar", b"payload", classes=["a/B"])
     cut_jar = tmp_path / "cut.jar"
     cut_jar.write_bytes(jar.read_bytes()[:-10])
+    up = tmp_path / "up.txt"
+    up.write_bytes(b"..\\..\\x")
     not_manifest = tmp_path / "app.manifest"
     not_manifest.write_text("<html>not a manifest</html>")
     big = "x" * 1024
@@ -270,6 +299,13 @@ def _bad_inputs(tmp_path):
         "source mode in VM-OPTIONS": ([w64, "--vm-options", "--source 21"], "source-file mode"),
         "two-word option without value": ([w64, "--vm-options", "-Xss2m --add-opens"],
                                           "--add-opens needs its value"),
+        "MD5-SUM with a separator": ([w64, "--md5-sum", "2.1/stable"],
+                                     "MD5-SUM text '2.1/stable' (--md5-sum) cannot name the cache "
+                                     "file: it holds a path separator"),
+        "MD5-SUM climbing up": ([w64, "--resource", f"MD5-SUM={up}"],
+                                "cannot name the cache file: it holds a path separator"),
+        "MD5-SUM with a drive": ([w64, "--md5-sum", "C:x"], "it holds a drive or stream mark"),
+        "MD5-SUM with a line end": ([w64, "--md5-sum", "abc\n"], "it holds a control character"),
     }
 
 
@@ -440,6 +476,30 @@ def test_output_that_is_no_regular_file_is_left_alone(tmp_path, kind, named):
         ["out.exe"] + (["target"] if kind == "link" else []))
 
 
+@pytest.mark.parametrize("naming", ["same path", "other spelling", "hard link",
+                                    "link as LAUNCHER"])
+def test_output_that_is_the_launcher_itself_is_refused(tmp_path, naming):
+    """LAUNCHER is never changed, however OUTPUT names it."""
+    (tmp_path / "sub").mkdir()
+    launcher = copy(WIN64_LAUNCHER, tmp_path / "Wendmoor_d.exe")
+    output, given = launcher, launcher
+    if naming == "other spelling":
+        output = tmp_path / "sub" / ".." / launcher.name
+    elif naming == "hard link":
+        output = tmp_path / "second-name.exe"
+        os.link(launcher, output)
+    elif naming == "link as LAUNCHER":
+        given = tmp_path / "link-to-launcher.exe"
+        given.symlink_to(launcher)
+    before = launcher.read_bytes()
+    result = packer(given, output, "--main-class", "a.B")
+    assert result.returncode == 2, result
+    assert result.stderr == (f"wendmoor-pack: OUTPUT {output} is the same file as LAUNCHER "
+                             f"{given}; the packer never changes LAUNCHER: name another OUTPUT\n"), result
+    assert launcher.read_bytes() == before
+    assert not any(p.name.startswith(".") or "tmp" in p.name for p in tmp_path.iterdir())
+
+
 def test_usage_without_arguments_and_version():
     bare = packer()
     assert bare.returncode == 2 and bare.stdout == "", bare
@@ -457,7 +517,7 @@ def test_summary_names_every_resource_unless_switched_off(tmp_path):
     result = packer(WIN64_LAUNCHER, out, *options)
     assert result.returncode == 0 and result.stderr == "", result
     lines = result.stdout.splitlines()
-    assert lines[0] == f"{out}: PE32+ image, {out.stat().st_size} bytes"
+    assert lines[0] == f"{out}: PE32+ console image, {out.stat().st_size} bytes"
     listing = pack_list(out)
     names = {"3": "RT_ICON", "14": "RT_GROUP_ICON", "16": "RT_VERSION"}
     texts = {"MAIN-CLASS": "  com.example.Demo", "MD5-SUM": "  0123456789abcdef0123456789abcdef"}
