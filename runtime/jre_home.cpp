@@ -24,6 +24,19 @@ namespace {
 constexpr int kScratchBufferSize = 1024;
 constexpr int kRegistryValueBufferSize = 1024;
 
+// A launcher whose vendor chose launch settings tells its user about the search in one report;
+// the lines about single registry keys go to the trace there.
+#define SearchNotice(...)                                                                          \
+    do {                                                                                           \
+        if (AreReportsForEndUsers())                                                               \
+            Trace(__VA_ARGS__);                                                                    \
+        else                                                                                       \
+            PrintError(__VA_ARGS__);                                                               \
+    } while (0)
+
+constexpr SearchedPlaceKind kBeside = SearchedPlaceKind::kBesideApplication;
+constexpr SearchedPlaceKind kRegistry = SearchedPlaceKind::kRegistry;
+
 constexpr const char* kMakerKeys[] = {
     "SOFTWARE\\Corvane Ltd.\\Java Runtime Environment",
     "SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment",
@@ -47,26 +60,28 @@ bool IsTrustedPrivateRuntime(const std::string& home, RuntimeRequirement* requir
 // A probe path of the private runtime exists; one that does not is noted for the message.
 bool ProbeExists(char* probe, int size, std::initializer_list<const char*> pieces) {
     if (!ComposePath(probe, size, pieces)) {
-        NoteSearchedPlace(std::string(*pieces.begin()) + "...", "path too long");
+        NoteSearchedPlace(kBeside, std::string(*pieces.begin()) + "...", "path too long");
         return false;
     }
     if (platform::PathHasFileStatus(probe))
         return true;
-    NoteSearchedPlace(probe, "missing");
+    NoteSearchedPlace(kBeside, probe, "missing");
     return false;
 }
 
 void NoteRefusedPrivateRuntime(const RuntimeRequirement& requirement) {
-    NoteSearchedPlace("the private runtime " + requirement.refusedHome,
-                      requirement.refusal.refusedPath + " is " +
-                          platform::DescribeFileTrust(requirement.refusal.trust));
+    NoteRefusedRuntime(kBeside, "the private runtime " + requirement.refusedHome,
+                       requirement.refusal.refusedPath + " is " +
+                           platform::DescribeFileTrust(requirement.refusal.trust),
+                       "the one beside the application, which other users could change");
 }
 
 // The launcher home holds the runtime itself or the runtime in its "jre" folder; a runtime
 // that fails the trust check counts as none, and the next place is tried.
 bool FindPrivateJre(char* buffer, int size, RuntimeRequirement* requirement) {
+    NoteSearchArea(kBeside, "the runtime beside the application");
     if (!GetLauncherHome(buffer, size)) {
-        NoteSearchedPlace("private runtime", "the launcher has no parent folder");
+        NoteSearchedPlace(kBeside, "private runtime", "the launcher has no parent folder");
         return false;
     }
     if (!requirement->refusedHome.empty()) {
@@ -92,6 +107,9 @@ bool FindPrivateJre(char* buffer, int size, RuntimeRequirement* requirement) {
 }
 
 void ReportRuntimeNotFound(const RuntimeRequirement& requirement) {
+    // The launch's own report says it all to the end user, once.
+    if (AreReportsForEndUsers())
+        return;
     if (requirement.refusedHome.empty()) {
         ReportError("Error: could not find java.dll\n");
         return;
@@ -103,7 +121,7 @@ void ReportRuntimeNotFound(const RuntimeRequirement& requirement) {
 
 // With a version range set, a runtime found in one of the usual places is taken only when its
 // release file names a version in the range; one passed over lets the search go on.
-bool InVersionRange(const char* home, const char* place) {
+bool InVersionRange(const char* home, const char* place, SearchedPlaceKind kind) {
     const auto& range = javaSearchOptions.versionRange;
     if (!range)
         return true;
@@ -111,7 +129,7 @@ bool InVersionRange(const char* home, const char* place) {
     if (check.refusal.empty())
         return true;
     Trace("Passed over %s from %s: %s\n", home, place, check.refusal.c_str());
-    NoteSearchedPlace(std::string(place) + " " + home, check.refusal);
+    NoteRefusedRuntime(kind, std::string(place) + " " + home, check.refusal, check.userWords);
     return false;
 }
 
@@ -164,16 +182,17 @@ bool ReadRegistryString(platform::RegistryKey key, const char* valueName, char* 
 
 bool GetJREHome(char* buffer, int size, const char* keyName,
                 std::optional<std::string>* requiredVersion) {
+    NoteSearchArea(kRegistry, "the registry");
     const std::unique_ptr<RuntimeKey> key = OpenRuntimeKey(keyName);
     if (key == nullptr) {
-        PrintError("GetJREHome(): Error opening registry key '%s'\n", keyName);
-        NoteSearchedPlace(MachineKeyPlace(keyName), "no such key");
+        SearchNotice("GetJREHome(): Error opening registry key '%s'\n", keyName);
+        NoteSearchedPlace(kRegistry, MachineKeyPlace(keyName), "no such key");
         return false;
     }
     char version[kRegistryValueBufferSize];
     if (!key->ReadValue("CurrentVersion", version, sizeof version)) {
-        PrintError("Failed reading value of registry key:\n\t%s\\CurrentVersion\n", keyName);
-        NoteSearchedPlace(MachineKeyPlace(keyName, nullptr, "CurrentVersion"),
+        SearchNotice("Failed reading value of registry key:\n\t%s\\CurrentVersion\n", keyName);
+        NoteSearchedPlace(kRegistry, MachineKeyPlace(keyName, nullptr, "CurrentVersion"),
                           "missing or not a short REG_SZ");
         return false;
     }
@@ -182,19 +201,19 @@ bool GetJREHome(char* buffer, int size, const char* keyName,
     if (!requiredVersion->has_value())
         *requiredVersion = version;
     else if (**requiredVersion != version)
-        PrintError("Registry key '%s\\CurrentVersion' has value '%s', but '%s' is required.\n",
-                   keyName, version, (*requiredVersion)->c_str());
+        SearchNotice("Registry key '%s\\CurrentVersion' has value '%s', but '%s' is required.\n",
+                     keyName, version, (*requiredVersion)->c_str());
     const char* required = (*requiredVersion)->c_str();
 
     if (!key->OpenVersion(required)) {
-        PrintError("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required);
-        NoteSearchedPlace(MachineKeyPlace(keyName, required), "no such key");
+        SearchNotice("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required);
+        NoteSearchedPlace(kRegistry, MachineKeyPlace(keyName, required), "no such key");
         return false;
     }
     if (!key->ReadVersionValue("JavaHome", buffer, size)) {
-        PrintError("Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", keyName,
-                   required);
-        NoteSearchedPlace(MachineKeyPlace(keyName, required, "JavaHome"),
+        SearchNotice("Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", keyName,
+                     required);
+        NoteSearchedPlace(kRegistry, MachineKeyPlace(keyName, required, "JavaHome"),
                           "missing or not a short REG_SZ");
         return false;
     }
@@ -220,18 +239,19 @@ bool FindJREPath(char* buffer, int size, RuntimeRequirement* requirement, Runtim
     // A search after a refused VM library starts over: its report names what it looked at.
     ForgetSearchedPlaces();
     bool found =
-        FindPrivateJre(buffer, size, requirement) && InVersionRange(buffer, "the private runtime");
+        FindPrivateJre(buffer, size, requirement) &&
+        InVersionRange(buffer, "the private runtime", SearchedPlaceKind::kBesideApplication);
     if (source != nullptr)
         *source = found ? RuntimeSource::kPrivate : RuntimeSource::kRegistry;
     for (const char* makerKey : kMakerKeys) {
         if (found)
             break;
         found = GetJREHome(buffer, size, makerKey, &requirement->requiredJreVersion) &&
-                InVersionRange(buffer, MachineKeyPlace(makerKey).c_str());
+                InVersionRange(buffer, MachineKeyPlace(makerKey).c_str(), kRegistry);
     }
     if (!found && requirement->publicJreAllowed) {
         found = GetJREHome(buffer, size, kPublicJreKey, &requirement->requiredJreVersion) &&
-                InVersionRange(buffer, MachineKeyPlace(kPublicJreKey).c_str());
+                InVersionRange(buffer, MachineKeyPlace(kPublicJreKey).c_str(), kRegistry);
         if (found)
             PrintStatus("Using public JRE from %s\n", buffer);
     }
