@@ -1,7 +1,6 @@
 #include "bridge/java_vm.h"
 
 #include "bridge/java_exception.h"
-#include "bridge/launcher_state.h"
 #include "core/checked_alloc.h"
 #include "core/diagnostics.h"
 #include "platform/arguments.h"
@@ -128,9 +127,9 @@ jobjectArray NewPlatformStringArray(JNIEnv* env, char** strings, int count) {
     return array;
 }
 
-JavaVM* GetRunningJavaVM() {
+JavaVM* GetRunningJavaVM(const JvmEntryPoints& entryPoints) {
     JavaVM* vm = nullptr;
     jsize count = 0;
-    launcherState.jvmEntryPoints.getCreatedJavaVms(&vm, 1, &count);
+    entryPoints.getCreatedJavaVms(&vm, 1, &count);
     return vm;
 }

@@ -11,5 +11,5 @@ bool StartJavaVM(JavaVM** vm, JNIEnv** env, const JvmEntryPoints& entryPoints,
 jclass FindJavaClass(JNIEnv* env, const char* name);
 jclass GetMainClass(JNIEnv* env, const char* name);
 jobjectArray NewPlatformStringArray(JNIEnv* env, char** strings, int count);
-// The VM created through launcherState's entry points.
-JavaVM* GetRunningJavaVM();
+// The VM created through these entry points, or null.
+JavaVM* GetRunningJavaVM(const JvmEntryPoints& entryPoints);

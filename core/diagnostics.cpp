@@ -248,3 +248,44 @@ void PrintFatalError(const char* format, ...) {
         WriteLine(stderr, format, args);
     va_end(args);
 }
+
+namespace {
+
+std::string FormatReportTextList(const char* format, va_list args) {
+    std::string text;
+    WriteFormatted<kReportBufferSize>([&text](const char* formatted) { text = formatted; }, format,
+                                      args);
+    return text;
+}
+
+} // namespace
+
+std::string FormatReportText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatReportTextList(format, args);
+    va_end(args);
+    return text;
+}
+
+Report ErrorReport(ExitCode exitCode, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Report report{.text = FormatReportTextList(format, args), .exitCode = exitCode};
+    va_end(args);
+    return report;
+}
+
+void PrintReport(const Report& report) {
+    switch (report.channel) {
+    case ReportChannel::kErrorReport:
+        ReportErrorText(report.text.c_str());
+        break;
+    case ReportChannel::kFatalLine:
+        PrintFatalError("%s", report.text.c_str());
+        break;
+    case ReportChannel::kErrorLine:
+        PrintError("%s", report.text.c_str());
+        break;
+    }
+}

@@ -3,6 +3,8 @@
 // for word, so each is marked "Fixed output" where it is written.
 #pragma once
 
+#include "core/result.h"
+
 #include <cstdint>
 #include <string>
 
@@ -85,3 +87,12 @@ bool AreNoticesQuiet();
         if (!AreNoticesQuiet())                                                                    \
             PrintError(__VA_ARGS__);                                                               \
     } while (0)
+
+// The text ReportError would show for the format: cut at kReportBufferSize - 1 bytes, between
+// characters. A step formats its report with it and hands it back in a Result.
+std::string FormatReportText(const char* format, ...) WENDMOOR_PRINTF(1, 2);
+// A Report of that text: by default an error report that ends the launch with kLaunchFailed.
+Report ErrorReport(ExitCode exitCode, const char* format, ...) WENDMOOR_PRINTF(2, 3);
+
+// Writes a report to its channel; the launch sequence calls it for what its steps returned.
+void PrintReport(const Report& report);

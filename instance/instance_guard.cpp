@@ -25,37 +25,34 @@ constexpr const char* kSingleInstanceSignature = "([Ljava/lang/String;)V";
 constexpr auto kHandOffRetryTime = std::chrono::seconds(5);
 constexpr auto kHandOffRetryPause = std::chrono::milliseconds(100);
 
-// The main class name and the instance's name; set before the receiver thread starts and never
-// changed afterwards.
-const char* instanceClassName = nullptr;
-std::string instanceName;
-
 int HandleValue(platform::InstanceWindow window) {
     return static_cast<int>(window);
 }
 
-void OnReceiverReady(platform::InstanceWindow receiver) {
+const FirstInstance& InstanceOf(void* context) {
+    return *static_cast<const FirstInstance*>(context);
+}
+
+void OnReceiverReady(void* context, platform::InstanceWindow receiver) {
     if (receiver == 0)
-        ReportInstanceError("Unable to create window %s\n", instanceClassName);
+        ReportInstanceError("Unable to create window %s\n",
+                            InstanceOf(context).mainClassName.c_str());
     else
         Trace("Notify (HIDDEN) Window is %d\n", HandleValue(receiver));
 }
 
-void OnHandOff(const platform::InstanceMessage* message) {
+void OnHandOff(void* context, const platform::InstanceMessage* message) {
     Trace("Got a COPYDATA msg\n");
-    OnInstanceArguments(message);
+    OnInstanceArguments(InstanceOf(context), message);
 }
 
-void OnFetchError(std::uint32_t code) {
+void OnFetchError(void*, std::uint32_t code) {
     Trace("GetMessage error %d\n", static_cast<int>(code));
 }
 
-void OnReceiverStopped() {
+void OnReceiverStopped(void*) {
     Trace("Left windows proc\n");
 }
-
-constexpr platform::HandOffReceiver kReceiver{OnReceiverReady, OnHandOff, OnFetchError,
-                                              OnReceiverStopped};
 
 } // namespace
 
@@ -91,17 +88,25 @@ InstanceRole RoleOf(platform::InstanceClaim claim, const std::string& name) {
 
 InstanceRole IsFirstInstance(const char* mainClassName) {
     const std::string name = InstanceNameOf(mainClassName);
-    const InstanceRole role =
-        RoleOf(platform::ClaimInstanceName(name.c_str(), platform::ClaimPolicy::kFirstLook), name);
+    const platform::InstanceClaim claim =
+        platform::ClaimInstanceName(name.c_str(), platform::ClaimPolicy::kFirstLook);
+    // Another user who made the usual folder first keeps no launch from running: the next place
+    // that is this user's alone serves instead.
+    const platform::InstancePlace place = platform::GetInstancePlace();
+    if (!place.passedOver.empty() && !place.path.empty())
+        Trace("The single-instance folder %s; using %s\n", place.passedOver.c_str(),
+              place.path.c_str());
+    const InstanceRole role = RoleOf(claim, name);
     Trace(role == InstanceRole::kFirst ? "IsFirstInstance TRUE\n" : "IsFirstInstance FALSE\n");
     return role;
 }
 
-bool InitializeFirstInstance(const char* mainClassName) {
+bool InitializeFirstInstance(const FirstInstance& instance) {
     Trace("InitializeFirstInstance\n");
-    instanceClassName = mainClassName;
-    instanceName = InstanceNameOf(mainClassName);
-    if (!platform::ServeHandOffs(instanceName.c_str(), kReceiver)) {
+    const platform::HandOffReceiver receiver{OnReceiverReady, OnHandOff, OnFetchError,
+                                             OnReceiverStopped,
+                                             const_cast<FirstInstance*>(&instance)};
+    if (!platform::ServeHandOffs(instance.name.c_str(), receiver)) {
         ReportInstanceError("Fail creating thread");
         return false;
     }
@@ -116,7 +121,7 @@ bool ParseArgs(const void* block, std::size_t size, std::vector<const char*>* ar
     return true;
 }
 
-void OnInstanceArguments(const platform::InstanceMessage* copyData) {
+void OnInstanceArguments(const FirstInstance& instance, const platform::InstanceMessage* copyData) {
     PrintStatus("Callback!!!\n");
     if (copyData == nullptr || copyData->data == nullptr || copyData->tag != kInstanceArgsTag)
         return;
@@ -127,14 +132,15 @@ void OnInstanceArguments(const platform::InstanceMessage* copyData) {
     for (const char* arg : args)
         Trace("Callback!!! %s\n", arg);
 
-    JavaVM* vm = GetRunningJavaVM();
+    JavaVM* vm = GetRunningJavaVM(instance.entryPoints);
     if (vm == nullptr)
         return;
     JNIEnv* env = nullptr;
     if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != 0) {
         ReportInstanceError("Cannot attach thread");
-    } else if (jclass mainClass = GetMainClass(env, instanceClassName); mainClass == nullptr) {
-        ReportInstanceError("Cannot Find Class %s\n", instanceClassName);
+    } else if (jclass mainClass = GetMainClass(env, instance.mainClassName.c_str());
+               mainClass == nullptr) {
+        ReportInstanceError("Cannot Find Class %s\n", instance.mainClassName.c_str());
     } else if (jmethodID method = env->GetStaticMethodID(mainClass, kSingleInstanceMethod,
                                                          kSingleInstanceSignature);
                method == nullptr) {

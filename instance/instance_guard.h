@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/instance_channel.h"
+#include "runtime/jvm_entry_points.h"
 
 #include <cstddef>
 #include <vector>
@@ -20,9 +21,17 @@ enum class InstanceRole {
 
 // Claims the application's name for the main class.
 InstanceRole IsFirstInstance(const char* mainClassName);
+// What the first instance's receiver thread needs: the main class whose initSingleApplication
+// gets the arguments and the VM's entry points. Its owner keeps it while the thread serves.
+struct FirstInstance {
+    std::string mainClassName;
+    std::string name; // InstanceNameOf(mainClassName)
+    JvmEntryPoints entryPoints;
+};
+
 // The first instance serves later launchers' hand-offs on a thread of its own; false (reported)
 // when that thread cannot start.
-bool InitializeFirstInstance(const char* mainClassName);
+[[nodiscard]] bool InitializeFirstInstance(const FirstInstance& instance);
 
 enum class HandOffOutcome {
     kDelivered,   // the first instance took the arguments
@@ -36,7 +45,7 @@ enum class HandOffOutcome {
 HandOffOutcome NotifyFirstInstance(const char* mainClassName, int argc, char** argv);
 
 // One hand-off received by the first instance: the arguments go to initSingleApplication.
-void OnInstanceArguments(const platform::InstanceMessage* copyData);
+void OnInstanceArguments(const FirstInstance& instance, const platform::InstanceMessage* copyData);
 
 // The texts of a received block of size bytes (pointers into it); false for a block that does
 // not hold what it claims.

@@ -7,23 +7,23 @@
 #include "args/vm_options_file.h"
 #include "bridge/java_vm.h"
 #include "bridge/launch_stack_size.h"
-#include "bridge/launcher_state.h"
 #include "bridge/main_class_report.h"
 #include "bridge/vm_option_text.h"
 #include "instance/instance_guard.h"
 #include "core/diagnostics.h"
 #include "core/exit_codes.h"
 #include "launcher/dpi_awareness.h"
+#include "launcher/launch.h"
 #include "payload/class_cache.h"
 #include "payload/class_data_archive.h"
 #include "payload/launch_settings_resource.h"
+#include "payload/own_resource.h"
 #include "payload/resource_catalogue.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
 #include "runtime/jre_home.h"
 #include "runtime/jvm_config.h"
-#include "runtime/java_search_options.h"
 #include "runtime/jvm_library.h"
 #include "runtime/no_runtime_report.h"
 #include "runtime/runtime_release.h"
@@ -38,6 +38,17 @@ namespace {
 
 constexpr const char* kStringArrayMethodSignature = "([Ljava/lang/String;)V";
 
+// The launch the VM's hooks act on: set by java_main while its Launch lives.
+Launch* runningLaunch = nullptr;
+
+class RunningLaunch {
+  public:
+    explicit RunningLaunch(Launch& launch) { runningLaunch = &launch; }
+    ~RunningLaunch() { runningLaunch = nullptr; }
+    RunningLaunch(const RunningLaunch&) = delete;
+    RunningLaunch& operator=(const RunningLaunch&) = delete;
+};
+
 const char* OrNull(const char* text) {
     return text ? text : "(null)";
 }
@@ -48,21 +59,20 @@ void TraceTokens(const char* format, int count, char** tokens) {
 }
 
 void DeleteCacheFileFromHook() {
-    if (launcherState.cacheFilePath)
-        Trace("SafeDelete returned %d\n", SafeDelete(launcherState.cacheFilePath));
+    if (runningLaunch && runningLaunch->cacheFilePath)
+        Trace("SafeDelete returned %d\n", SafeDelete(runningLaunch->cacheFilePath));
 }
 
 // "-Dsun.java.command=<main class> <arguments>", by which jps, jcmd and JFR name the
 // application. The option list refers to the text until the VM exists.
-const char* JavaCommandOption(const char* mainClassName, int argc, char** argv) {
-    static std::string option;
-    option = "-Dsun.java.command=";
+std::string JavaCommandOption(const char* mainClassName, int argc, char** argv) {
+    std::string option = "-Dsun.java.command=";
     option += mainClassName;
     for (int i = 0; i < argc; ++i) {
         option += ' ';
         option += argv[i];
     }
-    return option.c_str();
+    return option;
 }
 
 // The update check and, when it asks for one, the hand-over. True when the update client took
@@ -83,12 +93,11 @@ bool HandedOverToUpdate(int argc, char** argv) {
 
 // Puts the cache file on the class path (and, with -crypt, makes it the Java agent). False when
 // there is no cache file; the reasons have been reported.
-bool UseCacheFile(const LaunchSwitches& switches, OptionList& options, char* agentOption,
-                  std::size_t agentOptionSize) {
+bool UseCacheFile(const LaunchSwitches& switches, OptionList& options, Launch& launch) {
     DebugTrace("Adding Module as Class Path\n");
     Trace("Preparing Cache\n");
-    launcherState.cacheFilePath = SaveCache();
-    if (launcherState.cacheFilePath == nullptr) {
+    launch.cacheFilePath = SaveCache();
+    if (launch.cacheFilePath == nullptr) {
         ReportError("Could not save cache.\n");
         return false;
     }
@@ -97,8 +106,8 @@ bool UseCacheFile(const LaunchSwitches& switches, OptionList& options, char* age
     const char* cacheFileForVm = GetCacheFileNameForVm();
     options.AddClassPath(cacheFileForVm);
     if (switches.agentMode) {
-        std::snprintf(agentOption, agentOptionSize, "-javaagent:%s", cacheFileForVm);
-        options.AddOption(agentOption, nullptr);
+        launch.agentOption = std::string("-javaagent:") + cacheFileForVm;
+        options.AddOption(launch.agentOption.c_str(), nullptr);
         DebugTrace("Adding javaagent as Class Path\n");
     }
     return true;
@@ -106,8 +115,8 @@ bool UseCacheFile(const LaunchSwitches& switches, OptionList& options, char* age
 
 // The class path as a reader of the trace wants it: the cache file under its own name (the VM
 // may have it under a name that only this process can open), no empty elements.
-std::string ClassPathForTrace(const std::string& classPath) {
-    const char* cacheFileForVm = launcherState.cacheFilePath ? GetCacheFileNameForVm() : nullptr;
+std::string ClassPathForTrace(const std::string& classPath, const char* cacheFilePath) {
+    const char* cacheFileForVm = cacheFilePath ? GetCacheFileNameForVm() : nullptr;
     std::string text;
     std::size_t start = 0;
     while (start <= classPath.size()) {
@@ -119,7 +128,7 @@ std::string ClassPathForTrace(const std::string& classPath) {
         if (element.empty())
             continue;
         if (cacheFileForVm && element == cacheFileForVm)
-            element = launcherState.cacheFilePath;
+            element = cacheFilePath;
         text += (text.empty() ? "" : std::string(1, platform::kPathListSeparator)) + element;
     }
     return text;
@@ -127,14 +136,15 @@ std::string ClassPathForTrace(const std::string& classPath) {
 
 // Looks the main class up. For end users a class that cannot be loaded is told as the java
 // command tells it, with the class path searched in the trace.
-jclass FindMainClass(JNIEnv* env, const char* mainClassName, const std::string& classPath) {
+jclass FindMainClass(JNIEnv* env, const char* mainClassName, const std::string& classPath,
+                     const char* cacheFilePath) {
     if (!AreReportsForEndUsers())
         return GetMainClass(env, mainClassName);
     jclass found = FindJavaClass(env, mainClassName);
     if (found != nullptr)
         return found;
     Trace("Main class %s not loaded from the class path %s\n", mainClassName,
-          ClassPathForTrace(classPath).c_str());
+          ClassPathForTrace(classPath, cacheFilePath).c_str());
     if (const std::optional<std::string> report = MainClassLoadFailureText(env, mainClassName))
         ReportJavaStyleError(*report);
     else
@@ -144,8 +154,8 @@ jclass FindMainClass(JNIEnv* env, const char* mainClassName, const std::string& 
 
 // The Java phase after the VM exists: the main class, the single-instance check, main itself.
 // Returns the launch result.
-int RunJavaPhase(JavaVM* vm, JNIEnv* env, const char* mainClassName, const std::string& classPath,
-                 int argc, char** argv) {
+int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassName,
+                 const std::string& classPath, int argc, char** argv) {
     if (IsDebugTraceEnabled()) {
         PrintStatus("Main-Class is '%s'\n", mainClassName ? mainClassName : "");
         PrintStatus("App's (%d)\n", argc);
@@ -156,7 +166,7 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, const char* mainClassName, const std::
     // Without a name there is no class to look up: end as for a main class that is not found.
     if (mainClassName == nullptr)
         return StatusOf(ExitCode::kLaunchFailed);
-    jclass mainClass = FindMainClass(env, mainClassName, classPath);
+    jclass mainClass = FindMainClass(env, mainClassName, classPath, launch.cacheFilePath);
     if (mainClass == nullptr)
         return StatusOf(ExitCode::kLaunchFailed);
 
@@ -174,7 +184,11 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, const char* mainClassName, const std::
                 return StatusOf(ExitCode::kLaunchFailed);
         }
         Trace("This is the instance\n");
-        InitializeFirstInstance(mainClassName);
+        launch.firstInstance = FirstInstance{.mainClassName = mainClassName,
+                                             .name = InstanceNameOf(mainClassName),
+                                             .entryPoints = launch.jvmEntryPoints};
+        // A receiver that cannot start has been reported; the application runs all the same.
+        (void)InitializeFirstInstance(launch.firstInstance);
     } else {
         env->ExceptionClear();
     }
@@ -207,7 +221,7 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, const char* mainClassName, const std::
         PrintError("Could not detach main thread.\n");
         return StatusOf(ExitCode::kLaunchFailed);
     }
-    return launcherState.exitStatus.load();
+    return launch.exitStatus.load();
 }
 
 // Finds the runtime, reads its jvm.cfg and picks the VM library: kSuccess or the launch's exit
@@ -219,7 +233,8 @@ ExitCode ChooseVmLibrary(char (&jrePath)[kJrePathBufferSize], char (&jvmPath)[kJ
         RuntimeSource source = RuntimeSource::kRegistry;
         if (!FindJREPath(jrePath, sizeof jrePath, runtime, &source)) {
             ReportNoRuntime(runtime->requiredJreVersion ? runtime->requiredJreVersion->c_str()
-                                                        : nullptr);
+                                                        : nullptr,
+                            runtime->options, runtime->searched);
             return ExitCode::kNoJavaRuntime;
         }
         KnownVmTable knownVms = ReadJvmConfig(jrePath);
@@ -241,7 +256,7 @@ ExitCode ChooseVmLibrary(char (&jrePath)[kJrePathBufferSize], char (&jvmPath)[kJ
 
 // What the launch thread needs to create the VM and run main.
 struct JavaPhaseCall {
-    const JvmEntryPoints* entryPoints;
+    Launch* launch;
     OptionList* options;
     const char* mainClassName;
     std::string classPath;
@@ -256,14 +271,14 @@ int CreateVmAndRunMain(void* parameter) {
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
     Trace("Starting VM\n");
-    if (!StartJavaVM(&vm, &env, *call->entryPoints, call->options->Options(),
+    if (!StartJavaVM(&vm, &env, call->launch->jvmEntryPoints, call->options->Options(),
                      call->options->Count())) {
         ReportError("Could not create the Java virtual machine.\n");
         return StatusOf(ExitCode::kLaunchFailed);
     }
 
-    const int launchResult =
-        RunJavaPhase(vm, env, call->mainClassName, call->classPath, call->argc, call->argv);
+    const int launchResult = RunJavaPhase(vm, env, *call->launch, call->mainClassName,
+                                          call->classPath, call->argc, call->argv);
 
     DebugTrace("Cleanup...%s\n", "");
     DebugTrace("Destroy VM()\n");
@@ -283,7 +298,8 @@ extern "C" void JNICALL java_AbortHook() {
 
 extern "C" void JNICALL java_ExitHook(jint code) {
     Trace("java_ExitHook called with EXIT status %d\n", static_cast<int>(code));
-    launcherState.exitStatus.store(code);
+    if (runningLaunch)
+        runningLaunch->exitStatus.store(code);
     DeleteCacheFileFromHook();
     // The VM has written a new archive by now; the process ends when this hook returns.
     FinishClassDataArchive();
@@ -294,21 +310,30 @@ extern "C" void JNICALL java_ExitHook(jint code) {
 int java_main(int argc, char** argv) {
     char jrePath[kJrePathBufferSize] = "";
     char jvmPath[kJrePathBufferSize] = "";
-    static char agentOption[kJrePathBufferSize]; // the option list refers to it until the VM exists
-    std::memset(agentOption, 0, sizeof agentOption);
+    Launch launch;
+    const RunningLaunch hooksReachIt(launch);
 
     if (platform::IsEnvironmentVariableDefined("TRACE"))
         EnableTrace(true);
+    // A distribution's packaging strips every installed program; without its catalogue the
+    // launcher could only fail later with reports about single resources.
+    if (CarriesNoApplicationResources()) {
+        ReportError("this launcher carries no application resources (was it stripped after "
+                    "packing?)\n");
+        return StatusOf(ExitCode::kLaunchFailed);
+    }
     // Read before anything is printed; without the resource the launcher behaves as it always has.
     const std::optional<LaunchSettings> carriedSettings = LoadLaunchSettings();
     const LaunchSettings settings = carriedSettings.value_or(LaunchSettings{});
     MakeNoticesQuiet(settings.quiet);
     MakeReportsForEndUsers(carriedSettings.has_value());
-    javaSearchOptions.findInstalledJava = settings.findInstalledJava;
-    javaSearchOptions.versionRange = settings.javaVersion;
-    javaSearchOptions.noJavaMessage = settings.noJavaMessage.value_or("");
-    javaSearchOptions.downloadUrl = settings.downloadUrl.value_or("");
-    javaSearchOptions.optionsFile = settings.optionsFile;
+    launch.runtime.options = JavaSearchOptions{
+        .findInstalledJava = settings.findInstalledJava,
+        .versionRange = settings.javaVersion,
+        .noJavaMessage = settings.noJavaMessage.value_or(""),
+        .downloadUrl = settings.downloadUrl.value_or(""),
+        .optionsFile = settings.optionsFile,
+    };
     WriteBanner();
     if (platform::IsEnvironmentVariableDefined("_JAVA_LAUNCHER_DEBUG")) {
         EnableDebugTrace(true);
@@ -335,13 +360,12 @@ int java_main(int argc, char** argv) {
         EnableDpiAwareness();
     }
 
-    RuntimeRequirement runtime{.requiredJreVersion = switches.requiredJreVersion,
-                               .publicJreAllowed = switches.publicJreAllowed};
-    if (const ExitCode failure = ChooseVmLibrary(jrePath, jvmPath, &runtime);
+    launch.runtime.requiredJreVersion = switches.requiredJreVersion;
+    launch.runtime.publicJreAllowed = switches.publicJreAllowed;
+    if (const ExitCode failure = ChooseVmLibrary(jrePath, jvmPath, &launch.runtime);
         failure != ExitCode::kSuccess)
         return StatusOf(failure);
-    launcherState.jvmEntryPoints = JvmEntryPoints{};
-    if (!BindJvmLibrary(jvmPath, &launcherState.jvmEntryPoints))
+    if (!BindJvmLibrary(jvmPath, &launch.jvmEntryPoints))
         return StatusOf(ExitCode::kVmLibraryUnusable);
 
     // From here on the argument list holds the application's arguments only.
@@ -352,7 +376,7 @@ int java_main(int argc, char** argv) {
     Trace("Main Class %s\n", OrNull(mainClassName));
     if (settings.noJar)
         Trace("No jar: the class path runs in place\n");
-    else if (!UseCacheFile(switches, options, agentOption, sizeof agentOption))
+    else if (!UseCacheFile(switches, options, launch))
         return StatusOf(ExitCode::kLaunchFailed);
 
     if (HandedOverToUpdate(argc, argv))
@@ -379,10 +403,12 @@ int java_main(int argc, char** argv) {
             options.AddOption(option.c_str(), nullptr);
     }
     options.AddOptions(vmOptionTokenCount, vmOptionTokens);
-    if (javaSearchOptions.optionsFile)
+    if (settings.optionsFile)
         AddVmOptionsFromFile(&options);
-    if (carriedSettings && mainClassName)
-        options.AddOption(JavaCommandOption(mainClassName, argc, argv), nullptr);
+    if (carriedSettings && mainClassName) {
+        launch.javaCommandOption = JavaCommandOption(mainClassName, argc, argv);
+        options.AddOption(launch.javaCommandOption.c_str(), nullptr);
+    }
     options.AddClassPathOption();
     options.AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));
     options.AddOption("exit", reinterpret_cast<void*>(&java_ExitHook));
@@ -391,8 +417,7 @@ int java_main(int argc, char** argv) {
         return StatusOf(ExitCode::kLaunchFailed);
     // The VM gets a thread of its own: the first thread's stack also holds the command line,
     // which may take much of it, and its size is the system's choice, not the -Xss given.
-    JavaPhaseCall call{&launcherState.jvmEntryPoints, &options, mainClassName,
-                       options.ClassPath(),           argc,     argv};
+    JavaPhaseCall call{&launch, &options, mainClassName, options.ClassPath(), argc, argv};
     const std::size_t stackSize = LaunchThreadStackSize(options.Options(), options.Count());
     DebugTrace("Launch thread stack %lu bytes\n", static_cast<unsigned long>(stackSize));
     int launchResult = StatusOf(ExitCode::kLaunchFailed);

@@ -4,14 +4,14 @@
 
 #include "pack/catalogue_rules.h"
 #include "pack/file_io.h"
-#include "pack/icon_resources.h"
-#include "pack/jar_digest.h"
-#include "pack/launch_setting_options.h"
-#include "pack/jar_manifest.h"
-#include "pack/manifest_class_path.h"
-#include "pack/main_class_choice.h"
-#include "pack/version_info.h"
-#include "pack/vm_options_forms.h"
+#include "pack/pe/icon_resources.h"
+#include "pack/jar/jar_digest.h"
+#include "pack/options/launch_setting_options.h"
+#include "pack/jar/jar_manifest.h"
+#include "pack/jar/manifest_class_path.h"
+#include "pack/jar/main_class_choice.h"
+#include "pack/pe/version_info.h"
+#include "pack/options/vm_options_forms.h"
 
 #include <algorithm>
 #include <optional>
@@ -94,6 +94,64 @@ std::optional<std::string> ClassPathWarning(const JarArchive& jar,
     return warning;
 }
 
+// With the class-data archive, the local files that the jar's manifest Class-Path names by
+// absolute path are named on CLASS-PATH too, right after the jar: the class loader finds them
+// there as it would through the manifest, and the VM's archive then holds their classes, which
+// it leaves out when they come through the manifest (Linux launchers, whose VM resolves such
+// entries against the cache folder).
+void NameManifestFilesForTheArchive(std::vector<ResourceChange>& changes, const JarArchive& jar,
+                                    const LauncherImage& image, std::vector<std::string>& notes) {
+    const std::optional<std::string> manifest = ReadJarManifest(jar);
+    const std::optional<std::string> classPath =
+        manifest ? MainManifestAttribute(*manifest, "Class-Path") : std::nullopt;
+    const std::vector<std::string> files =
+        classPath ? AbsoluteFileClassPathEntries(*classPath) : std::vector<std::string>{};
+    if (files.empty())
+        return;
+    auto change = std::find_if(changes.begin(), changes.end(),
+                               [](const ResourceChange& c) { return c.type == "CLASS-PATH"; });
+    if (change != changes.end() && change->remove)
+        return;
+    std::string text;
+    if (change != changes.end())
+        text.assign(change->bytes.begin(), change->bytes.end());
+    else
+        for (const Resource& resource : image.Resources())
+            if (resource.type == ResourceName::Text("CLASS-PATH"))
+                text.assign(resource.bytes.begin(), resource.bytes.end());
+    std::vector<std::string> added;
+    text = AppendMissingEntries(text, files, ':', &added);
+    if (added.empty())
+        return;
+    if (change != changes.end())
+        change->bytes.assign(text.begin(), text.end());
+    else
+        changes.push_back(TextChange("CLASS-PATH", "the jar's manifest", text));
+    std::string names;
+    for (const std::string& file : added)
+        names += (names.empty() ? "" : " ") + file;
+    notes.push_back("CLASS-PATH: the jar's manifest Class-Path " + names +
+                    " named on the class path as well, so that the class-data archive holds "
+                    "their classes");
+}
+
+// The jar the launcher will carry: the one given, else the CLASSES it carries already.
+std::optional<JarArchive> CarriedJar(const std::vector<ResourceChange>& changes,
+                                     const LauncherImage& image) {
+    for (const ResourceChange& change : changes)
+        if (change.type == "CLASSES")
+            return std::nullopt; // raw bytes or removed: not read as a jar
+    for (const Resource& resource : image.Resources())
+        if (resource.type == ResourceName::Text("CLASSES")) {
+            try {
+                return JarArchive(resource.bytes);
+            } catch (const PackError&) {
+                return std::nullopt; // not a jar: nothing to name
+            }
+        }
+    return std::nullopt;
+}
+
 bool Carries(const ResourceList& resources, const char* type) {
     return std::any_of(resources.begin(), resources.end(),
                        [&](const Resource& r) { return r.type == ResourceName::Text(type); });
@@ -156,6 +214,12 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
     if (jar)
         if (std::optional<std::string> warning = ClassPathWarning(*jar, changes, image))
             composed.warnings.push_back(std::move(*warning));
+    if (IsChosen(request.launchSettings, "class-data-archive") && !image.HoldsIcons()) {
+        if (jar)
+            NameManifestFilesForTheArchive(changes, *jar, image, composed.notes);
+        else if (std::optional<JarArchive> carried = CarriedJar(changes, image))
+            NameManifestFilesForTheArchive(changes, *carried, image, composed.notes);
+    }
     if (mainClass.name)
         changes.push_back(TextChange("MAIN-CLASS",
                                      request.mainClass ? "--main-class" : "the jar's manifest",

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "pack/launcher_format.h"
-#include "pack/pack_request.h"
+#include "pack/options/pack_request.h"
 
 #include <string>
 #include <vector>

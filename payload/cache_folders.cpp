@@ -26,6 +26,7 @@ CacheFolderOpen OpenLevels(platform::Folder base, platform::FolderAccess access,
     if (!facts || !platform::IsUsableFolder(*facts))
         return Refuse(base.path, facts ? WhyUnusable(*facts) : "cannot be inspected");
     platform::Folder current = std::move(base);
+    std::string movableLevel = platform::KeepsOwnFilesInPlace(*facts) ? "" : current.path;
     for (const char* level : kLevels) {
         const platform::SubfolderOpen next = platform::OpenOrMakeSubfolder(current, level, access);
         const std::string path = current.path + platform::kDirSeparatorText + level;
@@ -38,9 +39,11 @@ CacheFolderOpen OpenLevels(platform::Folder base, platform::FolderAccess access,
         // A personal folder must be the user's own; a shared one may have been made by anyone.
         if (personal && !facts->trustedOwner)
             return Refuse(path, "owned by another user");
+        if (movableLevel.empty() && !platform::KeepsOwnFilesInPlace(*facts))
+            movableLevel = path;
         current = *next.folder;
     }
-    return {CheckedFolder{current, *facts, personal}, {}};
+    return {CheckedFolder{current, *facts, personal, movableLevel}, {}};
 }
 
 } // namespace

@@ -22,9 +22,18 @@ struct CheckedFolder {
     platform::Folder folder;
     platform::FileFacts facts;
     bool personal = false;
-    // Whether the running user's files stay where that user put them: then a file of the
-    // running user's in it may be used without reading it (see platform::IsTrustedFile).
-    bool KeepsOwnFilesInPlace() const { return platform::KeepsOwnFilesInPlace(facts); }
+    // The first folder on the way down from the base, this one included, that another user
+    // could rename or replace (it is not root's or the running user's, or others may write it
+    // without the sticky bit); empty when there is none.
+    std::string movableLevel;
+    // Whether the running user's files stay where that user put them, and keep their path: then
+    // a file of the running user's in it may be used without reading it and opened again by its
+    // path (see platform::IsTrustedFile). Where an open handle does not pin the folders
+    // (POSIX), every folder on the way must be so too.
+    bool KeepsOwnFilesInPlace() const {
+        return platform::KeepsOwnFilesInPlace(facts) &&
+               (platform::kCheckedFilesStayPut || movableLevel.empty());
+    }
 };
 
 // Why a folder could not be opened, for the trace line or error that names it.

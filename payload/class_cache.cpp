@@ -5,6 +5,7 @@
 #include "payload/cache_folders.h"
 #include "payload/class_cache_names.h"
 #include "payload/class_cache_store.h"
+#include "payload/digest_memo.h"
 #include "payload/resource_catalogue.h"
 #include "platform/app_data.h"
 #include "platform/module.h"
@@ -27,8 +28,8 @@ std::string cacheDigest;
 // The folder the cache file lives in: the shared one, or the personal one once the shared one
 // turned out to be unusable for this launch.
 std::optional<CheckedFolder> activeFolder;
-// The name under which the VM opens the checked cache file.
-std::string nameForVm;
+// The cache file this launch uses, held in use until the process ends.
+platform::FileHandle heldCacheFile = platform::kNoFile;
 
 const char* TextOrNull(const char* text) {
     return text ? text : "(null)";
@@ -45,7 +46,7 @@ std::string ResourceText(const void* data, std::uint32_t size) {
 // and without touching its bytes.
 Payload FindPayload() {
     const platform::OwnResource resource = FindCarriedResource("CLASSES", "#1000");
-    return {resource.data, resource.size};
+    return {resource.data, resource.size, std::nullopt};
 }
 
 // The base name of the cache file, from the executable's full path however long it is, so that
@@ -100,48 +101,29 @@ void TraceCheck(const CacheFileCheck& check) {
                static_cast<int>(check.openError));
 }
 
-// This launch's own name for the cache file, removed when the process ends (or, after a crash, by
-// a later launch: it is named like a temporary file of this process).
-char pinnedName[kCachePathBufferSize];
+// Removes the stale files of this launcher; true when one stays because a running launch uses it.
+bool RemoveStaleFiles(const char* keepPath);
 
-void RemovePinnedName() {
-    if (activeFolder && pinnedName[0] != '\0')
-        platform::DeleteEntry(activeFolder->folder, pinnedName);
-}
-
-// Where an open handle does not keep the file in place, a launch of the same user (another
-// application of the same base name and digest text) may replace the cache file while this VM
-// starts, and the VM's class loader opens the file again by its current path. A name of this
-// launch's own, which no other launch replaces, keeps that path leading to the checked file.
-platform::FileHandle PinForThisLaunch(platform::FileHandle file) {
-    if (platform::kCheckedFilesStayPut ||
-        !ComposeTemporaryName(pinnedName, sizeof pinnedName, platform::UniqueFileTag().c_str()))
-        return file;
-    const platform::FileHandle pinned =
-        platform::LinkOpenFileAs(activeFolder->folder, file, pinnedName);
-    if (pinned == platform::kNoFile) {
-        // An installer's file that only its owner may replace stays put as it is.
-        pinnedName[0] = '\0';
-        return file;
-    }
-    std::atexit(RemovePinnedName);
-    platform::CloseFileHandle(file);
-    DebugTrace("SaveCache: this launch's name for it is %s\n", pinnedName);
-    return pinned;
-}
-
-char* Accept(const CacheFileCheck& check) {
+// staleInUse: a stale file stayed in the search made before the file was placed.
+char* Accept(const CacheFileCheck& check, bool staleInUse = false) {
     if (check.content == CacheFileContent::kTrusted)
         DebugTrace("SaveCache: %s is trusted, not read\n", cacheFilePathBuffer);
-    // Stale files come only with entries added after the cache file was placed; a folder that
-    // has not changed since needs no search, which keeps warm starts in a crowded folder cheap.
+    // Stale files come only with entries added after the cache file was placed, or stay because
+    // a launch still used them; a folder that has not changed since needs no search, which
+    // keeps warm starts in a crowded folder cheap.
     if (platform::FolderUnchangedSince(activeFolder->folder, check.file))
         DebugTrace("SaveCache: the cache folder is unchanged since the file was placed\n");
     else
-        RemoveStaleCacheFiles(cacheFilePathBuffer);
-    nameForVm = platform::StableNameOfOpenFile(PinForThisLaunch(check.file), cacheFilePathBuffer);
-    if (nameForVm != cacheFilePathBuffer)
-        Trace("Cache file %s is open as %s\n", cacheFilePathBuffer, nameForVm.c_str());
+        staleInUse = RemoveStaleFiles(cacheFilePathBuffer) || staleInUse;
+    // A later launch is to look again for what could not go yet.
+    if (staleInUse)
+        platform::MarkFolderChanged(activeFolder->folder);
+    // The VM and any child JVM given the same class path open the file by this path. Nobody
+    // else can put another file there meanwhile: the file and every folder on its way are the
+    // running user's or root's, shared ones sticky (see CheckedFolder::KeepsOwnFilesInPlace,
+    // and on Windows the handle, which refuses changes). The handle stays open until the
+    // process ends, so that no other launch removes the file as stale while this one runs.
+    heldCacheFile = check.file;
     return cacheFilePathBuffer;
 }
 
@@ -211,7 +193,9 @@ char* PlacePayload(const Payload& payload) {
     // is written there (POSIX; on Windows the open handle keeps a checked file in place).
     if (!platform::kCheckedFilesStayPut && !activeFolder->personal &&
         !activeFolder->KeepsOwnFilesInPlace() &&
-        !SwitchToPersonalFolder("Shared cache folder " + activeFolder->folder.path +
+        !SwitchToPersonalFolder("Shared cache folder " +
+                                (activeFolder->movableLevel.empty() ? activeFolder->folder.path
+                                                                    : activeFolder->movableLevel) +
                                 " belongs to another user"))
         return nullptr;
     for (;;) {
@@ -221,13 +205,13 @@ char* PlacePayload(const Payload& payload) {
             return Accept(check);
         }
         // Old versions go before the new one takes room.
-        RemoveStaleCacheFiles(cacheFilePathBuffer);
+        const bool staleInUse = RemoveStaleFiles(cacheFilePathBuffer);
         DebugTrace("SaveCache %s init()\n", cacheFilePathBuffer);
         DebugTrace("SaveCache writing\n");
         const CachePlacement placement = PlaceCacheFile(*activeFolder, cacheFileName, payload);
         if (IsUsable(placement.check.content)) {
             DebugTrace("SaveCache OK\n");
-            return Accept(placement.check);
+            return Accept(placement.check, staleInUse);
         }
         if (activeFolder->personal) {
             PrintError("%s", placement.failure.c_str());
@@ -239,6 +223,33 @@ char* PlacePayload(const Payload& payload) {
     }
 }
 
+// The running user's own cache folder, for the digest memo: the active one when it is personal.
+std::optional<CheckedFolder> PersonalFolderForMemo() {
+    if (activeFolder && activeFolder->personal)
+        return activeFolder;
+    return OpenPersonalCacheFolder().folder;
+}
+
+// The payload's digest, which names its cache file: remembered from an earlier start of this
+// very executable file, or computed and then remembered for the next one.
+std::optional<std::string> DigestNamingThePayload(const void* bytes, std::uint32_t size) {
+    const std::optional<CarriedBytesOrigin> origin = OriginOfCarriedBytes(bytes, size);
+    const std::string baseName = origin ? CacheBaseName() : std::string();
+    std::optional<CheckedFolder> memoFolder;
+    if (!baseName.empty())
+        memoFolder = PersonalFolderForMemo();
+    if (memoFolder)
+        if (std::optional<std::string> known =
+                RecallDigest(*memoFolder, baseName.c_str(), *origin)) {
+            Trace("Digest of this executable's payload remembered: '%s'\n", known->c_str());
+            return known;
+        }
+    std::optional<std::string> digest = HashClassBuffer(bytes, size);
+    if (digest && memoFolder && RememberDigest(*memoFolder, baseName.c_str(), *origin, *digest))
+        DebugTrace("SaveCache: digest remembered in %s\n", memoFolder->folder.path.c_str());
+    return digest;
+}
+
 // The route of a launcher that carries the payload: the file must hold exactly these bytes. It
 // goes under the name the MD5-SUM text gave (named), else under the payload's own digest.
 char* SaveClassesPayload(bool named) {
@@ -247,11 +258,20 @@ char* SaveClassesPayload(bool named) {
     if (bytes == nullptr)
         return nullptr;
     DebugTrace("SaveCache() Main Classes ok\n");
-    // Hashed in either case, so that a launch traces the same steps whichever names the file.
-    const std::optional<std::string> digest = HashClassBuffer(bytes, size);
-    if (!named && GetCacheFilePath(digest ? digest->c_str() : nullptr) == nullptr)
-        return nullptr;
-    return PlacePayload(Payload{bytes, size});
+    if (named) {
+        // The MD5-SUM text names the file; the payload's own digest shows only in the trace. So
+        // it is computed only where the trace shows it, and otherwise only the MD5 routines are
+        // bound, so that a system without them still says so.
+        if (IsTraceEnabled())
+            HashClassBuffer(bytes, size);
+        else
+            ProbeMd5Routines();
+    } else {
+        const std::optional<std::string> digest = DigestNamingThePayload(bytes, size);
+        if (GetCacheFilePath(digest ? digest->c_str() : nullptr) == nullptr)
+            return nullptr;
+    }
+    return PlacePayload(Payload{bytes, size, OriginOfCarriedBytes(bytes, size)});
 }
 
 } // namespace
@@ -271,7 +291,7 @@ char* SaveCache() {
 }
 
 const char* GetCacheFileNameForVm() {
-    return nameForVm.empty() ? nullptr : nameForVm.c_str();
+    return heldCacheFile == platform::kNoFile ? nullptr : cacheFilePathBuffer;
 }
 
 char* GetAppCacheDir() {
@@ -332,14 +352,21 @@ char* GetCacheFilePath(const char* digest) {
 }
 
 void RemoveStaleCacheFiles(const char* keepPath) {
+    RemoveStaleFiles(keepPath);
+}
+
+namespace {
+
+bool RemoveStaleFiles(const char* keepPath) {
     const char* folder = GetAppCacheDir();
     if (folder == nullptr || keepPath == nullptr || !activeFolder)
-        return;
+        return false;
     const std::string baseName = CacheBaseName();
     char pattern[kCachePathBufferSize];
     if (baseName.empty() ||
         !ComposeSearchPattern(pattern, sizeof pattern, folder, baseName.c_str()))
-        return;
+        return false;
+    bool staleInUse = false;
     Trace("Searching Cache %s\n", pattern);
     for (const std::string& name :
          platform::FindEntries(activeFolder->folder, {baseName.c_str(), kTemporaryPrefix})) {
@@ -359,10 +386,18 @@ void RemoveStaleCacheFiles(const char* keepPath) {
             continue;
         Trace("Delete file     is '%s'\n", fullPath);
         Trace("Exclude pattern is '%s'\n", keepPath);
-        // A file in use, another user's file or a folder of that name stays; that is no error.
-        platform::DeleteEntry(activeFolder->folder, name.c_str());
+        // A file that a running launch uses, another user's file or a folder of that name
+        // stays; that is no error.
+        if (platform::DeleteEntryUnlessInUse(activeFolder->folder, name.c_str()) ==
+            platform::EntryRemoval::kInUse) {
+            Trace("Stale file '%s' is in use; it stays for now\n", fullPath);
+            staleInUse = true;
+        }
     }
+    return staleInUse;
 }
+
+} // namespace
 
 const char* GetCacheDigest() {
     return cacheDigest.empty() ? nullptr : cacheDigest.c_str();

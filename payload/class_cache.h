@@ -9,8 +9,8 @@ inline constexpr int kCachePathBufferSize = 260;
 
 // Finds or writes the cache file and returns its path (a process-wide buffer), or null.
 char* SaveCache();
-// After a successful SaveCache: the name under which the VM opens the checked cache file (see
-// platform::StableNameOfOpenFile); null before.
+// After a successful SaveCache: the path the VM is given, the checked cache file's own, which
+// lasts for the whole run; null before.
 const char* GetCacheFileNameForVm();
 char* GetAppCacheDir();
 // The cache file path named by a digest text, composed into the process-wide buffer (each call
@@ -20,6 +20,9 @@ char* GetCacheFilePath(const char* digest);
 // routines are missing (reported). HashClassBuffer traces what it does.
 std::optional<std::string> HashClassBuffer(const void* bytes, std::uint32_t size);
 std::optional<std::string> ComputeMd5Hex(const void* bytes, std::uint32_t size);
+// Binds the system's MD5 routines as ComputeMd5Hex does, with its report when they are missing,
+// and hashes nothing; true when they are there.
+bool ProbeMd5Routines();
 void RemoveStaleCacheFiles(const char* keepPath);
 int SafeDelete(const char* path);
 

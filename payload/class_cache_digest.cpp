@@ -15,17 +15,33 @@ std::optional<std::string> HashClassBuffer(const void* bytes, std::uint32_t size
     return digest;
 }
 
-std::optional<std::string> ComputeMd5Hex(const void* bytes, std::uint32_t size) {
-    platform::Md5Digest md5;
+namespace {
+
+// Binds the system's MD5 routines; false (reported where the library is missing) without them.
+bool BeginMd5(platform::Md5Digest& md5) {
     switch (md5.Begin()) {
     case platform::Md5Outcome::kLibraryMissing:
         PrintError("Unable to find crypto lib\n");
-        return std::nullopt;
+        return false;
     case platform::Md5Outcome::kEntryPointMissing:
-        return std::nullopt;
+        return false;
     case platform::Md5Outcome::kComputed:
         break;
     }
+    return true;
+}
+
+} // namespace
+
+bool ProbeMd5Routines() {
+    platform::Md5Digest md5;
+    return BeginMd5(md5);
+}
+
+std::optional<std::string> ComputeMd5Hex(const void* bytes, std::uint32_t size) {
+    platform::Md5Digest md5;
+    if (!BeginMd5(md5))
+        return std::nullopt;
     // Window by window, so that a large payload is never resident whole.
     ForEachPayloadWindow(bytes, size,
                          [&](std::uint32_t, const unsigned char* window, std::uint32_t length) {

@@ -74,6 +74,9 @@ std::string SystemErrorLine(std::uint32_t code) {
 }
 
 bool WritePayload(platform::FileHandle file, const Payload& payload) {
+    if (payload.origin && platform::CopyFromOwnExecutable(file, payload.origin->file,
+                                                          payload.origin->offset, payload.size))
+        return true;
     return ForEachPayloadWindow(
         payload.bytes, payload.size,
         [&](std::uint32_t, const unsigned char* bytes, std::uint32_t length) {
@@ -87,8 +90,9 @@ std::string EntryPath(const CheckedFolder& folder, const char* name) {
 
 } // namespace
 
-CacheFileCheck CheckCacheFile(const CheckedFolder& folder, const char* name,
-                              const Payload& payload) {
+namespace {
+
+CacheFileCheck CheckOnce(const CheckedFolder& folder, const char* name, const Payload& payload) {
     CacheFileCheck check;
     const platform::FileHandle file = OpenWaitingForSharers(folder, name);
     check.openError = file == platform::kNoFile ? platform::LastSystemErrorCode() : 0;
@@ -104,6 +108,27 @@ CacheFileCheck CheckCacheFile(const CheckedFolder& folder, const char* name,
     else
         platform::CloseFileHandle(file);
     return check;
+}
+
+} // namespace
+
+CacheFileCheck CheckCacheFile(const CheckedFolder& folder, const char* name,
+                              const Payload& payload) {
+    for (int attempt = 0;; ++attempt) {
+        CacheFileCheck check = CheckOnce(folder, name, payload);
+        // The VM opens the file again by its name, and a child JVM given the same class path
+        // later still: held in use, no other launch removes or replaces it meanwhile.
+        if (!IsUsable(check.content) || platform::HoldInUse(folder.folder, name, check.file))
+            return check;
+        platform::CloseFileHandle(check.file);
+        if (attempt == kSharingRetries) {
+            check.file = platform::kNoFile;
+            check.content = CacheFileContent::kUnreadable;
+            return check;
+        }
+        // Another launch was removing or replacing it at that moment.
+        platform::PauseBriefly();
+    }
 }
 
 CachePlacement PlaceCacheFile(const CheckedFolder& folder, const char* name,
@@ -125,7 +150,7 @@ CachePlacement PlaceCacheFile(const CheckedFolder& folder, const char* name,
         return placement;
     }
     platform::CloseFileHandle(file);
-    const bool moved = platform::ReplaceEntry(folder.folder, temporary, name);
+    const bool moved = platform::ReplaceEntryUnlessInUse(folder.folder, temporary, name);
     const std::uint32_t moveError = platform::LastSystemErrorCode();
     if (!moved)
         platform::DeleteEntry(folder.folder, temporary);
@@ -140,7 +165,8 @@ CachePlacement PlaceCacheFile(const CheckedFolder& folder, const char* name,
         placement.failure += "Cache file " + path +
                              " may be changed or moved by another user and cannot be replaced\n";
     else if (placement.check.content == CacheFileContent::kOther)
-        placement.failure += "Cache file " + path + " holds other content and cannot be replaced\n";
+        placement.failure += "Cache file " + path + " holds other content and " +
+                             (moved ? "cannot be replaced\n" : "is in use or cannot be replaced\n");
     else if (placement.check.content == CacheFileContent::kUnreadable)
         placement.failure +=
             "Cache file " + path + " cannot be read to check it and cannot be replaced\n";

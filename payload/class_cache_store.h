@@ -2,14 +2,19 @@
 #pragma once
 
 #include "payload/cache_folders.h"
+#include "payload/own_resource.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The class archive aboard the launcher; no bytes when it carries none (only a digest text).
 struct Payload {
     const void* bytes = nullptr;
     std::uint32_t size = 0;
+    // Where the bytes lie in the executable file, when that can be told: a new cache file is
+    // then copied from the file inside the kernel.
+    std::optional<CarriedBytesOrigin> origin;
 };
 
 enum class CacheFileContent {

@@ -4,6 +4,7 @@
 // folder that someone replaces after it was checked is never used.
 #pragma once
 
+#include "platform/resources.h"
 #include "platform/unique_handle.h"
 
 #include <cstdint>
@@ -57,6 +58,12 @@ FileHandle CreateNewFileIn(const Folder& folder, const char* name);
 // Writes all bytes; false unless every byte was written.
 bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size);
 void CloseFileHandle(FileHandle file);
+// Copies size bytes at offset of the running executable's own file into the new, empty file,
+// inside the kernel (POSIX copy_file_range), so that the bytes are neither mapped nor copied
+// through the process. Only when the executable file is still the one of that identity; false
+// when the copy cannot be made here, with the file left empty again for the caller to write.
+bool CopyFromOwnExecutable(FileHandle file, const FileIdentity& executable, std::uint64_t offset,
+                           std::uint32_t size);
 using OwnedFile = UniqueHandle<FileHandle, kNoFile, CloseFileHandle>;
 
 // Moves an entry over another one of the same folder in one step, replacing it. Anyone who opens
@@ -84,18 +91,23 @@ std::string UniqueFileTag();
 // True unless the process with this id has certainly ended.
 bool ProcessMayBeRunning(std::uint32_t processId);
 
-// Gives the open file another name, `name` in folder (a hard link), and opens it through that
-// name; the new handle, or kNoFile when the file cannot be linked (another owner's file, another
-// file system) or the name did not lead to the same file. A path resolved through the new handle
-// leads to that name, which nobody else replaces while this process runs.
-FileHandle LinkOpenFileAs(const Folder& folder, FileHandle file, const char* name);
+// Marks the open file `name` of folder as in use by this process for as long as the handle stays
+// open, so that ReplaceEntryUnlessInUse and DeleteEntryUnlessInUse of other launches leave it
+// alone (POSIX: a shared lock on the file; Windows: the handle already refuses deletion), and
+// confirms that the name still leads to that file. False when the lock cannot be had at once
+// (someone is removing or replacing the file) or the name now leads elsewhere: open it again.
+bool HoldInUse(const Folder& folder, const char* name, FileHandle file);
 
-// The name under which the VM is to open a file that this process holds open: a name that
-// always leads to that very file, even after someone renamed or replaced the original (Linux:
-// /proc/self/fd/<n> of a copy of the handle at a fixed number, so the text is the same in every
-// launch), or the path itself where the open handle already keeps the file in place (Windows).
-// Takes over the handle, which stays open until the process ends.
-std::string StableNameOfOpenFile(FileHandle file, const std::string& path);
+// ReplaceEntry and DeleteEntry that leave a file some process holds in use (HoldInUse) as it is.
+// An entry that cannot be opened to look (a link, a file that may not be read) is replaced or
+// deleted as by the plain calls.
+bool ReplaceEntryUnlessInUse(const Folder& folder, const char* source, const char* target);
+enum class EntryRemoval { kRemoved, kInUse, kFailed };
+EntryRemoval DeleteEntryUnlessInUse(const Folder& folder, const char* name);
+
+// Makes FolderUnchangedSince false for every file now in folder (POSIX: its modification time
+// becomes now), so that a later launch looks through it again.
+void MarkFolderChanged(const Folder& folder);
 
 // Waits a moment before an operation that another process blocks is tried again.
 void PauseBriefly();

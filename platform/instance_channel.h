@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -28,7 +29,7 @@ enum class InstanceClaim {
     kClaimed,      // this process holds the name now; on POSIX the receiver already listens
     kHeldByOther,  // a running launcher holds the name (also: one that this user may not open)
     kNotClaimable, // the name could not be made for another reason
-    kPlaceNotOwn,  // POSIX: the per-user folder is another user's; it is never used
+    kPlaceNotOwn,  // POSIX: no per-user folder is this user's own (see GetInstancePlace)
 };
 
 enum class ClaimPolicy {
@@ -46,19 +47,29 @@ enum class ClaimPolicy {
 // instance runs).
 InstanceClaim ClaimInstanceName(const char* name, ClaimPolicy policy);
 
+// Where a claim put the POSIX per-user folder, and the first place passed over on the way with
+// the reason ("<path> belongs to another user"); both empty before a claim and on Windows.
+struct InstancePlace {
+    std::string path;
+    std::string passedOver;
+};
+InstancePlace GetInstancePlace();
+
 // --- Serve -----------------------------------------------------------------------------------
 
-// What the receiver thread reports to its owner. Each is called on the receiver thread.
+// What the receiver thread reports to its owner. Each is called on the receiver thread with the
+// owner's context, which must outlive the serving.
 struct HandOffReceiver {
     // The receiver was made (and hidden), or could not be made (receiver 0: the thread ends).
-    void (*onReady)(InstanceWindow receiver);
+    void (*onReady)(void* context, InstanceWindow receiver);
     // One hand-off arrived; message is null when it came without a readable record. The sender
     // waits until this returns.
-    void (*onHandOff)(const InstanceMessage* message);
+    void (*onHandOff)(void* context, const InstanceMessage* message);
     // Fetching the next hand-off failed with this system error code; serving goes on.
-    void (*onFetchError)(std::uint32_t code);
+    void (*onFetchError)(void* context, std::uint32_t code);
     // Serving ended (the receiver is gone).
-    void (*onStopped)();
+    void (*onStopped)(void* context);
+    void* context;
 };
 
 // Starts a detached thread that makes the hidden receiver for the claimed name and serves

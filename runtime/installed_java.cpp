@@ -5,7 +5,7 @@
 #include "platform/environment.h"
 #include "platform/file_bytes.h"
 #include "platform/file_status.h"
-#include "platform/jre_layout.h"
+#include "runtime/jre_layout.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/system_runtimes.h"
@@ -54,15 +54,15 @@ class CandidateList {
 };
 
 void AddRegistryShape(CandidateList& list, const InstallerRegistryShape& shape,
-                      platform::RegistryView view) {
+                      platform::RegistryView view, SearchLog& searched) {
     constexpr SearchedPlaceKind kKind = SearchedPlaceKind::kRegistry;
-    NoteSearchArea(kKind, "the registry");
+    searched.NoteArea(kKind, "the registry");
     const std::string keyPlace =
         std::string("HKLM\\") + shape.versionsKey + " (" + ViewName(view) + ")";
     platform::RegistryKey versions =
         platform::OpenMachineRegistryKeyInView(shape.versionsKey, view);
     if (versions == nullptr) {
-        NoteSearchedPlace(kKind, keyPlace, "no such key");
+        searched.Note(kKind, keyPlace, "no such key");
         return;
     }
     const std::string_view prefix = shape.versionPrefix;
@@ -81,25 +81,25 @@ void AddRegistryShape(CandidateList& list, const InstallerRegistryShape& shape,
         char home[kRegistryValueBufferSize];
         if (versionKey == nullptr ||
             !ReadRegistryString(versionKey, shape.homeValue, home, sizeof home))
-            NoteSearchedPlace(kKind, place, "no readable value");
+            searched.Note(kKind, place, "no readable value");
         else
             list.Add(home, place, kKind);
         platform::CloseRegistryKey(versionKey);
     }
     if (!anyVersion)
-        NoteSearchedPlace(kKind, keyPlace, "no version registered");
+        searched.Note(kKind, keyPlace, "no version registered");
     platform::CloseRegistryKey(versions);
 }
 
-void AddJavaHome(CandidateList& list) {
+void AddJavaHome(CandidateList& list, SearchLog& searched) {
     const auto javaHome = platform::EnvironmentText("JAVA_HOME");
     constexpr SearchedPlaceKind kKind = SearchedPlaceKind::kJavaHome;
     if (!javaHome || javaHome->empty()) {
         const char* state = javaHome ? "empty" : "not set";
-        NoteSearchArea(kKind, std::string("JAVA_HOME (") + state + ")");
-        NoteSearchedPlace(kKind, "JAVA_HOME", state);
+        searched.NoteArea(kKind, std::string("JAVA_HOME (") + state + ")");
+        searched.Note(kKind, "JAVA_HOME", state);
     } else {
-        NoteSearchArea(kKind, "JAVA_HOME");
+        searched.NoteArea(kKind, "JAVA_HOME");
         list.Add(*javaHome, "JAVA_HOME", kKind);
     }
 }
@@ -111,9 +111,9 @@ std::string Unquoted(std::string entry) {
 }
 
 // The first java command on PATH, as a shell would run it, and the runtime that holds it.
-void AddJavaOnPath(CandidateList& list) {
+void AddJavaOnPath(CandidateList& list, SearchLog& searched) {
     constexpr SearchedPlaceKind kKind = SearchedPlaceKind::kPath;
-    NoteSearchArea(kKind, "PATH");
+    searched.NoteArea(kKind, "PATH");
     const std::string path = platform::EnvironmentText("PATH").value_or("");
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -124,8 +124,8 @@ void AddJavaOnPath(CandidateList& list) {
         start = end + 1;
         if (folder.empty())
             continue;
-        const std::string command = WithoutTrailingSeparators(folder) +
-                                    platform::kDirSeparatorText + platform::kJavaCommandName;
+        const std::string command =
+            WithoutTrailingSeparators(folder) + platform::kDirSeparatorText + kJavaCommandName;
         const auto resolved = platform::ResolvedPath(command.c_str());
         if (!resolved)
             continue;
@@ -134,19 +134,19 @@ void AddJavaOnPath(CandidateList& list) {
         if (const auto home = AncestorFolder(*resolved, 2); home && !home->empty())
             list.Add(*home, place, kKind);
         else
-            NoteSearchedPlace(kKind, place, "not in a runtime's bin folder");
+            searched.Note(kKind, place, "not in a runtime's bin folder");
         return;
     }
-    NoteSearchedPlace(kKind, "PATH", std::string("no ") + platform::kJavaCommandName);
+    searched.Note(kKind, "PATH", std::string("no ") + kJavaCommandName);
 }
 
-void AddSystemRuntimeFolders(CandidateList& list) {
+void AddSystemRuntimeFolders(CandidateList& list, SearchLog& searched) {
     constexpr SearchedPlaceKind kKind = SearchedPlaceKind::kSystemRuntimes;
     for (const std::string& folder : platform::SystemRuntimeFolders()) {
-        NoteSearchArea(kKind, folder);
+        searched.NoteArea(kKind, folder);
         auto entries = platform::ListFolder(folder.c_str());
         if (!entries) {
-            NoteSearchedPlace(kKind, folder, "no such folder");
+            searched.Note(kKind, folder, "no such folder");
             continue;
         }
         std::sort(entries->begin(), entries->end(),
@@ -160,7 +160,7 @@ void AddSystemRuntimeFolders(CandidateList& list) {
 
 } // namespace
 
-std::vector<RuntimeCandidate> InstalledRuntimeCandidates() {
+std::vector<RuntimeCandidate> InstalledRuntimeCandidates(SearchLog& searched) {
     CandidateList list;
     constexpr platform::RegistryView kOwnView = kLauncherBitness == LibraryBitness::Bits64
                                                     ? platform::RegistryView::Bits64
@@ -170,15 +170,16 @@ std::vector<RuntimeCandidate> InstalledRuntimeCandidates() {
                                                       : platform::RegistryView::Bits64;
     for (platform::RegistryView view : {kOwnView, kOtherView})
         for (const InstallerRegistryShape& shape : kInstallerRegistryShapes)
-            AddRegistryShape(list, shape, view);
-    AddJavaHome(list);
-    AddJavaOnPath(list);
-    AddSystemRuntimeFolders(list);
+            AddRegistryShape(list, shape, view, searched);
+    AddJavaHome(list, searched);
+    AddJavaOnPath(list, searched);
+    AddSystemRuntimeFolders(list, searched);
     return list.Take();
 }
 
-bool FindInstalledJava(char* buffer, int size, const JavaSearchOptions& options) {
-    const std::vector<RuntimeCandidate> candidates = InstalledRuntimeCandidates();
+bool FindInstalledJava(char* buffer, int size, const JavaSearchOptions& options,
+                       SearchLog& searched) {
+    const std::vector<RuntimeCandidate> candidates = InstalledRuntimeCandidates(searched);
     std::vector<std::optional<std::vector<int>>> accepted;
     for (const RuntimeCandidate& candidate : candidates) {
         CandidateCheck check = CheckInstalledRuntime(candidate.home, options.versionRange);
@@ -194,7 +195,7 @@ bool FindInstalledJava(char* buffer, int size, const JavaSearchOptions& options)
             const std::string place = candidate.place == candidate.home
                                           ? candidate.home
                                           : candidate.place + " " + candidate.home;
-            NoteRefusedRuntime(candidate.kind, place, check.refusal, check.userWords);
+            searched.NoteRefusedRuntime(candidate.kind, place, check.refusal, check.userWords);
             accepted.emplace_back();
         } else {
             Trace("Installed runtime %s from %s\n", candidate.home.c_str(),

@@ -15,9 +15,11 @@ struct RuntimeCandidate {
     SearchedPlaceKind kind = SearchedPlaceKind::kSystemRuntimes;
 };
 
-// Every runtime home these places name, in search order; a home named twice is kept once.
-std::vector<RuntimeCandidate> InstalledRuntimeCandidates();
+// Every runtime home these places name, in search order; a home named twice is kept once. A
+// place that names none is noted in searched.
+std::vector<RuntimeCandidate> InstalledRuntimeCandidates(SearchLog& searched);
 
 // Checks each candidate, notes and traces each one passed over, and writes the home of the one
 // taken into buffer. False when none may be taken.
-bool FindInstalledJava(char* buffer, int size, const JavaSearchOptions& options);
+bool FindInstalledJava(char* buffer, int size, const JavaSearchOptions& options,
+                       SearchLog& searched);

@@ -19,6 +19,3 @@ struct JavaSearchOptions {
     // VM options from <base name>.vmoptions beside the executable.
     bool optionsFile = false;
 };
-
-// Set once from the launcher's settings before the search; read by the search and the reports.
-extern JavaSearchOptions javaSearchOptions;

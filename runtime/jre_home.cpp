@@ -3,15 +3,13 @@
 #include "core/diagnostics.h"
 #include "core/path_names.h"
 #include "platform/file_status.h"
-#include "platform/jre_layout.h"
+#include "runtime/jre_layout.h"
 #include "platform/module.h"
 #include "platform/paths.h"
 #include "runtime/bounded_path.h"
 #include "runtime/installed_java.h"
-#include "runtime/java_search_options.h"
 #include "runtime/runtime_candidate.h"
 #include "runtime/runtime_keys.h"
-#include "runtime/search_log.h"
 #include "runtime/trusted_chain.h"
 
 #include <cstdint>
@@ -48,7 +46,7 @@ constexpr const char* kMakerKeys[] = {
 // itself is checked once it is chosen.)
 bool IsTrustedPrivateRuntime(const std::string& home, RuntimeRequirement* requirement) {
     const std::string sep = platform::kDirSeparatorText;
-    TrustVerdict verdict = CheckTrustedChain(home, platform::kJavaLibraryInHome);
+    TrustVerdict verdict = CheckTrustedChain(home, kJavaLibraryInHome);
     if (verdict.Trusted())
         verdict = CheckTrustedChainIfPresent(home, sep + "lib" + sep + "jvm.cfg");
     if (verdict.Trusted())
@@ -58,30 +56,32 @@ bool IsTrustedPrivateRuntime(const std::string& home, RuntimeRequirement* requir
 }
 
 // A probe path of the private runtime exists; one that does not is noted for the message.
-bool ProbeExists(char* probe, int size, std::initializer_list<const char*> pieces) {
+bool ProbeExists(char* probe, int size, std::initializer_list<const char*> pieces,
+                 SearchLog& searched) {
     if (!ComposePath(probe, size, pieces)) {
-        NoteSearchedPlace(kBeside, std::string(*pieces.begin()) + "...", "path too long");
+        searched.Note(kBeside, std::string(*pieces.begin()) + "...", "path too long");
         return false;
     }
     if (platform::PathHasFileStatus(probe))
         return true;
-    NoteSearchedPlace(kBeside, probe, "missing");
+    searched.Note(kBeside, probe, "missing");
     return false;
 }
 
-void NoteRefusedPrivateRuntime(const RuntimeRequirement& requirement) {
-    NoteRefusedRuntime(kBeside, "the private runtime " + requirement.refusedHome,
-                       requirement.refusal.refusedPath + " is " +
-                           platform::DescribeFileTrust(requirement.refusal.trust),
-                       "the one beside the application, which other users could change");
+void NoteRefusedPrivateRuntime(RuntimeRequirement& requirement) {
+    requirement.searched.NoteRefusedRuntime(
+        kBeside, "the private runtime " + requirement.refusedHome,
+        requirement.refusal.refusedPath + " is " +
+            platform::DescribeFileTrust(requirement.refusal.trust),
+        "the one beside the application, which other users could change");
 }
 
 // The launcher home holds the runtime itself or the runtime in its "jre" folder; a runtime
 // that fails the trust check counts as none, and the next place is tried.
 bool FindPrivateJre(char* buffer, int size, RuntimeRequirement* requirement) {
-    NoteSearchArea(kBeside, "the runtime beside the application");
+    requirement->searched.NoteArea(kBeside, "the runtime beside the application");
     if (!GetLauncherHome(buffer, size)) {
-        NoteSearchedPlace(kBeside, "private runtime", "the launcher has no parent folder");
+        requirement->searched.Note(kBeside, "private runtime", "the launcher has no parent folder");
         return false;
     }
     if (!requirement->refusedHome.empty()) {
@@ -89,15 +89,15 @@ bool FindPrivateJre(char* buffer, int size, RuntimeRequirement* requirement) {
         return false;
     }
     char probe[kScratchBufferSize];
-    if (ProbeExists(probe, sizeof probe, {buffer, platform::kJavaLibraryInHome})) {
+    if (ProbeExists(probe, sizeof probe, {buffer, kJavaLibraryInHome}, requirement->searched)) {
         if (IsTrustedPrivateRuntime(buffer, requirement))
             return true;
         NoteRefusedPrivateRuntime(*requirement);
     }
     char home[kScratchBufferSize];
-    if (!ProbeExists(probe, sizeof probe,
-                     {buffer, platform::kPrivateJreFolder, platform::kJavaLibraryInHome}) ||
-        !ComposePath(home, sizeof home, {buffer, platform::kPrivateJreFolder}))
+    if (!ProbeExists(probe, sizeof probe, {buffer, kPrivateJreFolder, kJavaLibraryInHome},
+                     requirement->searched) ||
+        !ComposePath(home, sizeof home, {buffer, kPrivateJreFolder}))
         return false;
     if (!IsTrustedPrivateRuntime(home, requirement)) {
         NoteRefusedPrivateRuntime(*requirement);
@@ -121,15 +121,17 @@ void ReportRuntimeNotFound(const RuntimeRequirement& requirement) {
 
 // With a version range set, a runtime found in one of the usual places is taken only when its
 // release file names a version in the range; one passed over lets the search go on.
-bool InVersionRange(const char* home, const char* place, SearchedPlaceKind kind) {
-    const auto& range = javaSearchOptions.versionRange;
+bool InVersionRange(const char* home, const char* place, SearchedPlaceKind kind,
+                    RuntimeRequirement& requirement) {
+    const auto& range = requirement.options.versionRange;
     if (!range)
         return true;
     const CandidateCheck check = CheckRuntimeVersion(home, range);
     if (check.refusal.empty())
         return true;
     Trace("Passed over %s from %s: %s\n", home, place, check.refusal.c_str());
-    NoteRefusedRuntime(kind, std::string(place) + " " + home, check.refusal, check.userWords);
+    requirement.searched.NoteRefusedRuntime(kind, std::string(place) + " " + home, check.refusal,
+                                            check.userWords);
     return false;
 }
 
@@ -181,19 +183,19 @@ bool ReadRegistryString(platform::RegistryKey key, const char* valueName, char* 
 }
 
 bool GetJREHome(char* buffer, int size, const char* keyName,
-                std::optional<std::string>* requiredVersion) {
-    NoteSearchArea(kRegistry, "the registry");
+                std::optional<std::string>* requiredVersion, SearchLog& searched) {
+    searched.NoteArea(kRegistry, "the registry");
     const std::unique_ptr<RuntimeKey> key = OpenRuntimeKey(keyName);
     if (key == nullptr) {
         SearchNotice("GetJREHome(): Error opening registry key '%s'\n", keyName);
-        NoteSearchedPlace(kRegistry, MachineKeyPlace(keyName), "no such key");
+        searched.Note(kRegistry, MachineKeyPlace(keyName), "no such key");
         return false;
     }
     char version[kRegistryValueBufferSize];
     if (!key->ReadValue("CurrentVersion", version, sizeof version)) {
         SearchNotice("Failed reading value of registry key:\n\t%s\\CurrentVersion\n", keyName);
-        NoteSearchedPlace(kRegistry, MachineKeyPlace(keyName, nullptr, "CurrentVersion"),
-                          "missing or not a short REG_SZ");
+        searched.Note(kRegistry, MachineKeyPlace(keyName, nullptr, "CurrentVersion"),
+                      "missing or not a short REG_SZ");
         return false;
     }
     Trace("Current Version : %s\n", version);
@@ -207,14 +209,14 @@ bool GetJREHome(char* buffer, int size, const char* keyName,
 
     if (!key->OpenVersion(required)) {
         SearchNotice("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required);
-        NoteSearchedPlace(kRegistry, MachineKeyPlace(keyName, required), "no such key");
+        searched.Note(kRegistry, MachineKeyPlace(keyName, required), "no such key");
         return false;
     }
     if (!key->ReadVersionValue("JavaHome", buffer, size)) {
         SearchNotice("Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", keyName,
                      required);
-        NoteSearchedPlace(kRegistry, MachineKeyPlace(keyName, required, "JavaHome"),
-                          "missing or not a short REG_SZ");
+        searched.Note(kRegistry, MachineKeyPlace(keyName, required, "JavaHome"),
+                      "missing or not a short REG_SZ");
         return false;
     }
     Trace("Found java home %s\n", buffer);
@@ -237,26 +239,28 @@ void RefusePrivateRuntime(const char* home, const TrustVerdict& verdict,
 
 bool FindJREPath(char* buffer, int size, RuntimeRequirement* requirement, RuntimeSource* source) {
     // A search after a refused VM library starts over: its report names what it looked at.
-    ForgetSearchedPlaces();
-    bool found =
-        FindPrivateJre(buffer, size, requirement) &&
-        InVersionRange(buffer, "the private runtime", SearchedPlaceKind::kBesideApplication);
+    requirement->searched.Forget();
+    bool found = FindPrivateJre(buffer, size, requirement) &&
+                 InVersionRange(buffer, "the private runtime", kBeside, *requirement);
     if (source != nullptr)
         *source = found ? RuntimeSource::kPrivate : RuntimeSource::kRegistry;
     for (const char* makerKey : kMakerKeys) {
         if (found)
             break;
-        found = GetJREHome(buffer, size, makerKey, &requirement->requiredJreVersion) &&
-                InVersionRange(buffer, MachineKeyPlace(makerKey).c_str(), kRegistry);
+        found = GetJREHome(buffer, size, makerKey, &requirement->requiredJreVersion,
+                           requirement->searched) &&
+                InVersionRange(buffer, MachineKeyPlace(makerKey).c_str(), kRegistry, *requirement);
     }
     if (!found && requirement->publicJreAllowed) {
-        found = GetJREHome(buffer, size, kPublicJreKey, &requirement->requiredJreVersion) &&
-                InVersionRange(buffer, MachineKeyPlace(kPublicJreKey).c_str(), kRegistry);
+        found =
+            GetJREHome(buffer, size, kPublicJreKey, &requirement->requiredJreVersion,
+                       requirement->searched) &&
+            InVersionRange(buffer, MachineKeyPlace(kPublicJreKey).c_str(), kRegistry, *requirement);
         if (found)
             PrintStatus("Using public JRE from %s\n", buffer);
     }
-    if (!found && javaSearchOptions.findInstalledJava)
-        found = FindInstalledJava(buffer, size, javaSearchOptions);
+    if (!found && requirement->options.findInstalledJava)
+        found = FindInstalledJava(buffer, size, requirement->options, requirement->searched);
     if (!found) {
         ReportRuntimeNotFound(*requirement);
         return false;

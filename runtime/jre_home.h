@@ -2,6 +2,8 @@
 #pragma once
 
 #include "platform/registry.h"
+#include "runtime/java_search_options.h"
+#include "runtime/search_log.h"
 #include "runtime/trusted_chain.h"
 
 #include <optional>
@@ -19,6 +21,10 @@ struct RuntimeRequirement {
     // refused, a search goes on with the registry, and a failed one names it.
     std::string refusedHome{};
     TrustVerdict refusal{};
+    // What the packer chose for the search beyond the usual places.
+    JavaSearchOptions options{};
+    // The places the last search looked at, for the no-runtime report.
+    SearchLog searched{};
 };
 
 // Set by FindJREPath: whether the home found is the private runtime beside the launcher, whose
@@ -32,7 +38,7 @@ void RefusePrivateRuntime(const char* home, const TrustVerdict& verdict,
                           RuntimeRequirement* requirement);
 bool GetLauncherHome(char* buffer, int size);
 bool GetJREHome(char* buffer, int size, const char* keyName,
-                std::optional<std::string>* requiredVersion);
+                std::optional<std::string>* requiredVersion, SearchLog& searched);
 
 // Reads one REG_SZ value of an open key; false for a missing value, another type, or a value
 // whose stored size is not strictly below size.

@@ -3,7 +3,7 @@
 #include "core/diagnostics.h"
 #include "platform/file_status.h"
 #include "platform/open_file.h"
-#include "platform/jre_layout.h"
+#include "runtime/jre_layout.h"
 #include "platform/paths.h"
 #include "platform/system_info.h"
 #include "runtime/bounded_path.h"
@@ -98,14 +98,13 @@ KnownVmTable ReadJvmConfig(const char* jrePath) {
 }
 
 bool JvmLibraryExists(const char* jrePath, const char* vmName, char* jvmPath, int size) {
-    if (ComposePath(jvmPath, size,
-                    {jrePath, platform::kVmFoldersParent, vmName, platform::kVmLibraryInFolder}) &&
+    if (ComposePath(jvmPath, size, {jrePath, kVmFoldersParent, vmName, kVmLibraryInFolder}) &&
         platform::PathHasFileStatus(jvmPath))
         return true;
-    if constexpr (platform::kVmFoldersAlsoUnderArchitecture) {
+    if constexpr (kVmFoldersAlsoUnderArchitecture) {
         if (ComposePath(jvmPath, size,
-                        {jrePath, platform::kVmFoldersParent, GetArchitectureName(),
-                         platform::kDirSeparatorText, vmName, platform::kVmLibraryInFolder}) &&
+                        {jrePath, kVmFoldersParent, GetArchitectureName(),
+                         platform::kDirSeparatorText, vmName, kVmLibraryInFolder}) &&
             platform::PathHasFileStatus(jvmPath))
             return true;
     }

@@ -81,26 +81,25 @@ const char* LauncherBitnessText() {
 
 // Launchers with launch settings: the short report in the console or the box, every place in
 // the trace and, in the console build, after the report on standard error.
-void ReportNoRuntimeToEndUser() {
+void ReportNoRuntimeToEndUser(const JavaSearchOptions& options, const SearchLog& searched) {
     const bool registryExists = platform::MachineRegistryExists();
-    for (const SearchedPlace& place : SearchedPlaces())
+    for (const SearchedPlace& place : searched.Places())
         if (place.areaWords.empty() && Shown(place, registryExists))
             Trace("Searched %s (%s)\n", place.place.c_str(), place.outcome.c_str());
-    const EndUserNoRuntimeReport report =
-        EndUserNoRuntimeText(GetExecutableBaseName(), LauncherBitnessText(), javaSearchOptions,
-                             SearchedPlaces(), registryExists);
+    const EndUserNoRuntimeReport report = EndUserNoRuntimeText(
+        GetExecutableBaseName(), LauncherBitnessText(), options, searched.Places(), registryExists);
     if (!kWindowedBuild) {
         ReportErrorText((report.message + report.details).c_str());
         return;
     }
-    if (!OfferedAddress(javaSearchOptions)) {
+    if (!OfferedAddress(options)) {
         ReportErrorText(report.message.c_str());
         return;
     }
     const std::string question =
-        TextForBox(report.message) + "\nOpen " + javaSearchOptions.downloadUrl + " now?";
+        TextForBox(report.message) + "\nOpen " + options.downloadUrl + " now?";
     if (platform::AskWarningQuestion(question.c_str(), "Fatal Error"))
-        platform::OpenWebAddress(javaSearchOptions.downloadUrl.c_str());
+        platform::OpenWebAddress(options.downloadUrl.c_str());
 }
 
 } // namespace
@@ -163,19 +162,19 @@ EndUserNoRuntimeReport EndUserNoRuntimeText(const std::string& appName, const ch
     return report;
 }
 
-void ReportNoRuntime(const char* requiredVersion) {
-    if (!javaSearchOptions.downloadUrl.empty() && !OfferedAddress(javaSearchOptions))
+void ReportNoRuntime(const char* requiredVersion, const JavaSearchOptions& options,
+                     const SearchLog& searched) {
+    if (!options.downloadUrl.empty() && !OfferedAddress(options))
         Trace("Download address left out: only an https address is offered\n");
     if (AreReportsForEndUsers()) {
-        ReportNoRuntimeToEndUser();
+        ReportNoRuntimeToEndUser(options, searched);
         return;
     }
-    const std::string text =
-        NoRuntimeMessageText(requiredVersion, SearchedPlacesLine(), javaSearchOptions);
-    if (kWindowedBuild && OfferedAddress(javaSearchOptions)) {
-        const std::string question = text + "\nOpen " + javaSearchOptions.downloadUrl + " now?";
+    const std::string text = NoRuntimeMessageText(requiredVersion, searched.Line(), options);
+    if (kWindowedBuild && OfferedAddress(options)) {
+        const std::string question = text + "\nOpen " + options.downloadUrl + " now?";
         if (platform::AskWarningQuestion(question.c_str(), "Fatal Error"))
-            platform::OpenWebAddress(javaSearchOptions.downloadUrl.c_str());
+            platform::OpenWebAddress(options.downloadUrl.c_str());
         return;
     }
     ReportErrorText(text.c_str());

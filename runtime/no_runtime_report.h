@@ -36,4 +36,5 @@ EndUserNoRuntimeReport EndUserNoRuntimeText(const std::string& appName, const ch
 
 // Reports it: on standard error in the console build; in a box in the windowed build, which
 // asks whether to open the download address when there is one.
-void ReportNoRuntime(const char* requiredVersion);
+void ReportNoRuntime(const char* requiredVersion, const JavaSearchOptions& options,
+                     const SearchLog& searched);

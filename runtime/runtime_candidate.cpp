@@ -2,7 +2,7 @@
 
 #include "platform/file_bytes.h"
 #include "platform/file_status.h"
-#include "platform/jre_layout.h"
+#include "runtime/jre_layout.h"
 #include "platform/paths.h"
 #include "runtime/library_bitness.h"
 #include "runtime/runtime_release.h"
@@ -28,7 +28,7 @@ constexpr std::size_t kReleaseFileReadLimit = 64 * 1024;
 CandidateCheck CheckRuntimeVersion(const std::string& home,
                                    const std::optional<JavaVersionRange>& range) {
     CandidateCheck check;
-    const std::string releasePath = home + platform::kDirSeparatorText + platform::kReleaseFileName;
+    const std::string releasePath = home + platform::kDirSeparatorText + kReleaseFileName;
     const auto release = platform::ReadFileBytes(releasePath.c_str(), 0, kReleaseFileReadLimit);
     const std::string javaVersion = release ? JavaVersionFromReleaseText(*release) : "";
     if (const int feature = FeatureVersionOf(javaVersion); feature != 0)
@@ -55,9 +55,9 @@ CandidateCheck CheckRuntimeVersion(const std::string& home,
 
 CandidateCheck CheckInstalledRuntime(const std::string& home,
                                      const std::optional<JavaVersionRange>& range) {
-    const std::string javaLibrary = home + platform::kJavaLibraryInHome;
+    const std::string javaLibrary = home + kJavaLibraryInHome;
     if (!platform::PathHasFileStatus(javaLibrary.c_str()))
-        return Refused(std::string("no ") + (platform::kJavaLibraryInHome + 1));
+        return Refused(std::string("no ") + (kJavaLibraryInHome + 1));
     const LibraryBitness bitness = ReadLibraryBitness(javaLibrary.c_str());
     if (bitness != LibraryBitness::Unknown && bitness != kLauncherBitness)
         return Refused(std::string("a ") + BitnessText(bitness) + " runtime; this launcher is " +

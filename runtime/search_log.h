@@ -1,5 +1,5 @@
 // The places the runtime search looked at and what it found wrong there, for the message that
-// tells a user why no runtime was found.
+// tells a user why no runtime was found. One search owns one log.
 #pragma once
 
 #include <string>
@@ -21,18 +21,23 @@ struct SearchedPlace {
     std::string refusedRuntimeWords;
 };
 
-// Records one place and why it gave no runtime.
-void NoteSearchedPlace(SearchedPlaceKind kind, const std::string& place,
-                       const std::string& outcome);
-// Records a runtime found at place but passed over, and the short words for it.
-void NoteRefusedRuntime(SearchedPlaceKind kind, const std::string& place,
-                        const std::string& outcome, const std::string& runtimeWords);
-// Records that an area was searched; an area is named once however often it is noted.
-void NoteSearchArea(SearchedPlaceKind kind, const std::string& words);
+class SearchLog {
+  public:
+    // Records one place and why it gave no runtime.
+    void Note(SearchedPlaceKind kind, const std::string& place, const std::string& outcome);
+    // Records a runtime found at place but passed over, and the short words for it.
+    void NoteRefusedRuntime(SearchedPlaceKind kind, const std::string& place,
+                            const std::string& outcome, const std::string& runtimeWords);
+    // Records that an area was searched; an area is named once however often it is noted.
+    void NoteArea(SearchedPlaceKind kind, const std::string& words);
 
-std::vector<SearchedPlace> SearchedPlaces();
+    [[nodiscard]] const std::vector<SearchedPlace>& Places() const { return places_; }
 
-// "Searched: <place> (<outcome>); ...\n", or an empty text when nothing was noted.
-std::string SearchedPlacesLine();
+    // "Searched: <place> (<outcome>); ...\n", or an empty text when nothing was noted.
+    [[nodiscard]] std::string Line() const;
 
-void ForgetSearchedPlaces();
+    void Forget() { places_.clear(); }
+
+  private:
+    std::vector<SearchedPlace> places_;
+};

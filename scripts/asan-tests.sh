@@ -4,14 +4,18 @@
 # the kept fuzz inputs and a short fuzzing run of every target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/steps.sh
+step "sanitizer build (asan preset)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan
+step "sanitizer unit tests (CTest, asan build)"
 ctest --preset asan
 # HotSpot handles SIGSEGV, SIGBUS and SIGFPE itself (null checks, safepoint polls, stack banging):
 # the sanitizer leaves those signals to it. The launcher frees little by design, so no leak check.
 export ASAN_OPTIONS="handle_segv=0:handle_sigbus=0:handle_sigfpe=0:allow_user_segv_handler=1:detect_leaks=0"
 export UBSAN_OPTIONS="print_stacktrace=1"
 workers=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+step "sanitizer system tests (pytest, $workers workers, Linux only)"
 WENDMOOR_LINUX_BUILD=build/asan /usr/bin/python3 -m pytest -q -n "$workers" \
   ${WENDMOOR_PYTEST_BASETEMP:+--basetemp "$WENDMOOR_PYTEST_BASETEMP/asan"} \
   tests/system/test_launch.py tests/system/test_vm_options.py tests/system/test_runtime_linux.py \
@@ -21,4 +25,5 @@ WENDMOOR_LINUX_BUILD=build/asan /usr/bin/python3 -m pytest -q -n "$workers" \
   tests/system/test_class_data_archive.py \
   -k "not wine"
 unset ASAN_OPTIONS
+step "fuzz targets: kept inputs, then 10 s of fuzzing each"
 bash tests/fuzz/run.sh --seconds 10

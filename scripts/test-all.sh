@@ -3,7 +3,10 @@
 # builds under Wine inside Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/steps.sh
+step "build: the linux, win64 and win32 presets"
 bash scripts/build-all.sh
+step "unit tests (CTest, linux build)"
 ctest --preset linux
 workers=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 # WENDMOOR_PYTEST_BASETEMP keeps concurrent runs on one machine out of each other's temporary folders.
@@ -12,6 +15,8 @@ if [ -n "${WENDMOOR_PYTEST_BASETEMP:-}" ]; then
   mkdir -p "$WENDMOOR_PYTEST_BASETEMP"
   basetemp=(--basetemp "$WENDMOOR_PYTEST_BASETEMP/system")
 fi
+step "system tests (pytest, $workers workers: Linux, and Windows builds under Wine)"
 /usr/bin/python3 -m pytest -q -n "$workers" "${basetemp[@]}" tests/system
 # The sanitizer build over the unit tests, the Linux system tests and the fuzz targets.
 bash scripts/asan-tests.sh
+step "done: every test passed"

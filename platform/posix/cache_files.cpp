@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,9 +21,32 @@ int Fd(const Folder& folder) {
     return static_cast<int>(folder.handle);
 }
 
-// The VM opens the cache file as /proc/self/fd/<n>; a fixed n keeps that class path text the
-// same from launch to launch, which class-data archives of the VM depend on.
-constexpr int kStableDescriptor = 999;
+bool SameFileAsEntry(int fd, const Folder& folder, const char* name) {
+    struct stat open, named;
+    return fstat(fd, &open) == 0 && fstatat(Fd(folder), name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// The entry about to be renamed over or unlinked, locked exclusively for that moment so that no
+// launch takes it into use meanwhile; inUse when a launch holds it (HoldInUse).
+struct TakenForChange {
+    int fd = -1;
+    bool inUse = false;
+};
+
+TakenForChange TakeForChange(const Folder& folder, const char* name) {
+    TakenForChange taken;
+    taken.fd = openat(Fd(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (taken.fd < 0)
+        return taken;
+    if (flock(taken.fd, LOCK_EX | LOCK_NB) != 0 || !SameFileAsEntry(taken.fd, folder, name)) {
+        close(taken.fd);
+        taken.fd = -1;
+        taken.inUse = true;
+        errno = EBUSY;
+    }
+    return taken;
+}
 
 } // namespace
 
@@ -76,6 +100,36 @@ FileHandle CreateNewFileIn(const Folder& folder, const char* name) {
 
 bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
     return posix::WriteFully(static_cast<int>(file), bytes, size);
+}
+
+bool CopyFromOwnExecutable(FileHandle file, const FileIdentity& executable, std::uint64_t offset,
+                           std::uint32_t size) {
+    const int target = static_cast<int>(file);
+    const int source = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return false;
+    struct stat info;
+    bool copied =
+        fstat(source, &info) == 0 &&
+        FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino),
+                     static_cast<std::uint64_t>(info.st_size),
+                     info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
+                     info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec} == executable;
+    auto from = static_cast<off_t>(offset);
+    for (std::uint32_t left = size; copied && left > 0;) {
+        const ssize_t count = copy_file_range(source, &from, target, nullptr, left, 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        copied = count > 0;
+        if (copied)
+            left -= static_cast<std::uint32_t>(count);
+    }
+    close(source);
+    // Whatever part was copied goes, so that the caller can write the whole from the start.
+    if (!copied && (ftruncate(target, 0) != 0 || lseek(target, 0, SEEK_SET) != 0))
+        return false;
+    return copied;
 }
 
 void CloseFileHandle(FileHandle file) {
@@ -150,30 +204,42 @@ bool ProcessMayBeRunning(std::uint32_t processId) {
     return kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
 }
 
-FileHandle LinkOpenFileAs(const Folder& folder, FileHandle file, const char* name) {
-    const std::string self = "/proc/self/fd/" + std::to_string(static_cast<int>(file));
-    if (linkat(AT_FDCWD, self.c_str(), Fd(folder), name, AT_SYMLINK_FOLLOW) != 0)
-        return kNoFile;
-    int linked = openat(Fd(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat original, found;
-    if (linked >= 0 && fstat(static_cast<int>(file), &original) == 0 &&
-        fstat(linked, &found) == 0 && original.st_dev == found.st_dev &&
-        original.st_ino == found.st_ino)
-        return linked;
-    if (linked >= 0)
-        close(linked);
-    unlinkat(Fd(folder), name, 0);
-    return kNoFile;
+bool HoldInUse(const Folder& folder, const char* name, FileHandle file) {
+    const int fd = static_cast<int>(file);
+    if (flock(fd, LOCK_SH | LOCK_NB) != 0)
+        return false;
+    // A remover or replacer takes the lock exclusively before it unlinks or renames over the
+    // name; a file that lost its name before this lock was taken is not the one at the name.
+    return SameFileAsEntry(fd, folder, name);
 }
 
-std::string StableNameOfOpenFile(FileHandle file, const std::string&) {
-    int fd = static_cast<int>(file);
-    int stable = fcntl(fd, F_DUPFD_CLOEXEC, kStableDescriptor);
-    if (stable >= 0) {
-        close(fd);
-        fd = stable;
-    }
-    return "/proc/self/fd/" + std::to_string(fd);
+bool ReplaceEntryUnlessInUse(const Folder& folder, const char* source, const char* target) {
+    const TakenForChange taken = TakeForChange(folder, target);
+    if (taken.inUse)
+        return false;
+    const bool moved = renameat(Fd(folder), source, Fd(folder), target) == 0;
+    const int error = errno;
+    if (taken.fd >= 0)
+        close(taken.fd);
+    errno = error;
+    return moved;
+}
+
+EntryRemoval DeleteEntryUnlessInUse(const Folder& folder, const char* name) {
+    const TakenForChange taken = TakeForChange(folder, name);
+    if (taken.inUse)
+        return EntryRemoval::kInUse;
+    const bool deleted = unlinkat(Fd(folder), name, 0) == 0;
+    const int error = errno;
+    if (taken.fd >= 0)
+        close(taken.fd);
+    errno = error;
+    return deleted ? EntryRemoval::kRemoved : EntryRemoval::kFailed;
+}
+
+void MarkFolderChanged(const Folder& folder) {
+    // Both times now: what write access to the folder allows, also in a shared one.
+    futimens(Fd(folder), nullptr);
 }
 
 void PauseBriefly() {

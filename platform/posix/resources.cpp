@@ -29,7 +29,12 @@ OwnFileBytes MapOwnExecutableFile() {
             void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
             if (map != MAP_FAILED) {
                 posix::RecordReadOnlyMapping(map, size);
-                file = {static_cast<const unsigned char*>(map), size};
+                file = {static_cast<const unsigned char*>(map), size,
+                        FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                                     static_cast<std::uint64_t>(info.st_ino),
+                                     static_cast<std::uint64_t>(info.st_size),
+                                     info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
+                                     info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec}};
             }
         }
         close(fd);

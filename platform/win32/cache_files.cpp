@@ -93,6 +93,11 @@ bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
     return WriteFile(AsHandle(file), bytes, size, &written, nullptr) && written == size;
 }
 
+bool CopyFromOwnExecutable(FileHandle, const FileIdentity&, std::uint64_t, std::uint32_t) {
+    // The payload is a resource of the image; it is written from the image's pages.
+    return false;
+}
+
 void CloseFileHandle(FileHandle file) {
     if (file != kNoFile)
         CloseHandle(AsHandle(file));
@@ -158,15 +163,25 @@ bool ProcessMayBeRunning(std::uint32_t processId) {
     return running;
 }
 
-FileHandle LinkOpenFileAs(const Folder&, FileHandle, const char*) {
-    // Not needed: the open handle keeps the file in place.
-    return kNoFile;
-}
-
-std::string StableNameOfOpenFile(FileHandle, const std::string& path) {
+bool HoldInUse(const Folder&, const char*, FileHandle) {
     // The handle shares reading only: nobody can change, rename or delete the file while it is
     // open, so its path keeps naming it.
-    return path;
+    return true;
+}
+
+bool ReplaceEntryUnlessInUse(const Folder& folder, const char* source, const char* target) {
+    // A file held open refuses the move by its sharing mode.
+    return ReplaceEntry(folder, source, target);
+}
+
+EntryRemoval DeleteEntryUnlessInUse(const Folder& folder, const char* name) {
+    if (DeleteEntry(folder, name))
+        return EntryRemoval::kRemoved;
+    return GetLastError() == ERROR_SHARING_VIOLATION ? EntryRemoval::kInUse : EntryRemoval::kFailed;
+}
+
+void MarkFolderChanged(const Folder&) {
+    // Nothing to do: FolderUnchangedSince never tells a folder unchanged here.
 }
 
 void PauseBriefly() {

@@ -33,10 +33,10 @@ LRESULT CALLBACK InstanceWindowProc(HWND window, UINT message, WPARAM wParam, LP
     }
     const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     if (copy == nullptr) {
-        serving.onHandOff(nullptr);
+        serving.onHandOff(serving.context, nullptr);
     } else {
         const InstanceMessage received{copy->dwData, copy->cbData, copy->lpData};
-        serving.onHandOff(&received);
+        serving.onHandOff(serving.context, &received);
     }
     return TRUE;
 }
@@ -64,7 +64,7 @@ unsigned RunMessageLoop() {
         if (fetched == 0)
             continue;
         if (fetched == -1) {
-            serving.onFetchError(GetLastError());
+            serving.onFetchError(serving.context, GetLastError());
             continue;
         }
         TranslateMessage(&message);
@@ -78,12 +78,12 @@ unsigned __stdcall InstanceWindowThread(void*) {
     HWND window = CreateWindowExW(0, Wide(receiverClassName).c_str(), L"", WS_OVERLAPPEDWINDOW,
                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    serving.onReady(reinterpret_cast<InstanceWindow>(window));
+    serving.onReady(serving.context, reinterpret_cast<InstanceWindow>(window));
     if (window == nullptr)
         return 0;
     ShowWindow(window, SW_HIDE);
     const unsigned quitValue = RunMessageLoop();
-    serving.onStopped();
+    serving.onStopped(serving.context);
     return quitValue;
 }
 
@@ -130,6 +130,11 @@ BOOL CALLBACK EnumAppWindowProc(HWND window, LPARAM) {
 }
 
 } // namespace
+
+InstancePlace GetInstancePlace() {
+    // The names live in the session's own namespace and on its desktop: no folder to choose.
+    return {};
+}
 
 InstanceClaim ClaimInstanceName(const char* name, ClaimPolicy policy) {
     if (instanceMutex == nullptr) {

@@ -1,9 +1,9 @@
 // The packer's reader of the jar it is given: the central directory, every entry's bytes (stored
 // or deflated), the manifest's main section and the main class checks.
-#include "pack/jar_archive.h"
-#include "pack/jar_manifest.h"
+#include "pack/jar/jar_archive.h"
+#include "pack/jar/jar_manifest.h"
 #include "pack/launcher_format.h"
-#include "pack/main_class_choice.h"
+#include "pack/jar/main_class_choice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const Bytes bytes(data, data + size);

@@ -1,6 +1,7 @@
 """Shared fixtures of the system tests: the built executables, a machine root per test on Linux,
 a Wine prefix and an X display per worker for the Windows builds, the packer and Java tools."""
 import os
+import re
 import shutil
 import subprocess
 import time
@@ -145,10 +146,11 @@ def private_runtime(jdk):
     jdk = Path(jdk).resolve()
     return trusted_runtime_view(jdk, _session_folder[0] / "private-runtimes" / jdk.name)
 
-def trusted_runtime_view(jdk, home):
+def trusted_runtime_view(jdk, home, java_version=None):
     """A runtime home at home that runs the JDK but whose files the private runtime's trust
     check looks at are this process's own: the folders are real, the java library, the VM
-    library and jvm.cfg are copies, everything else links to the JDK."""
+    library and jvm.cfg are copies, everything else links to the JDK. With java_version, its
+    release file is a copy of the JDK's that names that version instead."""
     jdk, home = Path(jdk), Path(home)
     if home.exists():
         return home
@@ -161,22 +163,22 @@ def trusted_runtime_view(jdk, home):
             relative = folder / entry.name
             if relative in copies:
                 shutil.copy(entry, partial / relative)
+            elif relative == Path("release") and java_version is not None:
+                (partial / relative).write_text(re.sub(
+                    r'(?m)^JAVA_VERSION=.*$', f'JAVA_VERSION="{java_version}"', entry.read_text()))
             elif relative not in (Path("lib"), Path("lib/server")):
                 (partial / relative).symlink_to(entry)
     partial.rename(home)
     return home
-    home.mkdir(parents=True, exist_ok=True)
-    copies = {Path("lib/libjava.so"), Path("lib/jvm.cfg"), Path("lib/server/libjvm.so")}
-    for folder in (Path("."), Path("lib"), Path("lib/server")):
-        (home / folder).mkdir(exist_ok=True)
-        for entry in (jdk / folder).iterdir():
-            relative = folder / entry.name
-            target = home / relative
-            if relative in copies:
-                shutil.copy(entry, target)
-            elif relative not in (Path("lib"), Path("lib/server")):
-                target.symlink_to(entry)
-    return home
+
+
+def made_runtime(java_version, name=None):
+    """A runtime that runs the machine's first JDK but whose release file names java_version
+    ("25.0.1"): the search chooses between runtimes by their release files, so the cases of
+    several versions need no second JDK installed. The VM says java.home is this folder. Made
+    once per session (and worker) for each name (by default the version)."""
+    return trusted_runtime_view(jdk_homes()[0], _session_folder[0] / "made-runtimes" /
+                                (name or f"java-{java_version}"), java_version)
 
 
 # ---------------------------------------------------------------------------------------------

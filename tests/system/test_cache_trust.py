@@ -207,6 +207,96 @@ def test_a_swap_loop_in_a_folder_the_attacker_owns_never_runs_the_planted_file(m
         assert code == 0 and out.decode().endswith(HELLO), err.decode()
 
 
+# Runs a child JVM with its own class path, as build tools and self-restarting programs do, and
+# says where its classes came from. With a stop file as argument it waits for it first.
+CHILD_SOURCES = {"t/Hello.java": """package t;
+import java.io.File;
+public class Hello {
+    public static void main(String[] a) throws Exception {
+        if (a.length > 0 && a[0].equals("child")) {
+            System.out.println("child ran from " + where());
+            return;
+        }
+        if (a.length > 0) {
+            System.out.println("waiting");
+            while (!new File(a[0]).exists()) Thread.sleep(20);
+        }
+        String classPath = System.getProperty("java.class.path");
+        System.out.println("class.path=" + classPath);
+        System.out.println("code.source=" + where() + " " + new File(where()).isFile());
+        String java = System.getProperty("java.home") + "/bin/java";
+        Process child = new ProcessBuilder(java, "-cp", classPath, "t.Hello", "child")
+                .inheritIO().start();
+        System.exit(child.waitFor());
+    }
+    static String where() throws Exception {
+        return new File(Hello.class.getProtectionDomain().getCodeSource().getLocation().toURI())
+                .getPath();
+    }
+}
+"""}
+
+
+def child_jvm_report(stdout):
+    values = dict(l.split("=", 1) for l in stdout.splitlines() if l.split("=")[0] in
+                  ("class.path", "code.source"))
+    return values["class.path"], values["code.source"]
+
+
+@pytest.mark.parametrize("layout", ["shared folders as an installer makes them",
+                                    ".corvane made first by the attacker"])
+def test_the_class_path_names_the_checked_file_itself(tmp_path, local_accounts, layout):
+    folder = tmp_path / "jar"
+    folder.mkdir(mode=0o755)
+    machine = Machine(tmp_path, build_jar(folder, CHILD_SOURCES), local_accounts)
+    if layout == ".corvane made first by the attacker":
+        # Its owner may rename the cache folder the victim makes inside it: a path through it
+        # is never handed to the VM.
+        corvane = machine.app.folder.parent
+        corvane.mkdir(mode=0o1777)
+        corvane.chmod(0o1777)
+        machine.attacker.own(corvane)
+        expected = machine.personal / machine.target.name
+    else:
+        machine.make_shared_folders()
+        expected = machine.target
+    for _ in range(2):  # the first launch writes the file, the second finds it
+        result = machine.launch_as_victim()
+        assert result.returncode == 0, result
+        assert returned_path(result) == str(expected)
+        class_path, code_source = child_jvm_report(result.stdout)
+        assert class_path == str(expected) and code_source == f"{expected} true", result
+        assert f"child ran from {expected}\n" in result.stdout, result
+    assert ("belongs to another user; using the per-user cache folder" in result.stderr) == (
+        expected != machine.target)
+
+
+def test_a_running_launchs_file_is_not_removed_as_stale(tmp_path, jars):
+    folder = tmp_path / "jar"
+    folder.mkdir()
+    app = LinuxApp(tmp_path, build_jar(folder, CHILD_SOURCES))
+    old = app.path_for(md5_text(app.jar.read_bytes()))
+    stop = tmp_path / "stop"
+    running = app.start(stop)
+    try:
+        for line in running.stdout:  # the banner and status lines come first
+            if line == b"waiting\n":
+                break
+        app.repack(jar=jars[0])  # a new version while the old one runs
+        for _ in range(2):
+            newer = app.launch()
+            assert newer.returncode == 0 and newer.stdout.endswith(HELLO), newer
+            assert old.is_file(), "the running launch's file stays"
+    finally:
+        stop.touch()
+        out, err = running.communicate(timeout=120)
+    assert running.returncode == 0, err.decode()
+    assert f"child ran from {old}\n" in out.decode(), err.decode()
+    # Once that launch has ended, the next one removes the old file.
+    assert app.launch().returncode == 0
+    assert cache_files(app.app_data) == [app.path_for(md5_text(jars[0].read_bytes())).name]
+
+
 @pytest.mark.parametrize("layout", ["cache is a symlink", ".corvane is a symlink",
                                     "cache is another user's 0755 folder"])
 def test_a_redirected_or_foreign_cache_folder_is_never_used(machine, layout):
@@ -242,6 +332,32 @@ def test_a_redirected_or_foreign_cache_folder_is_never_used(machine, layout):
     assert thesis.read_bytes() == b"years of work" and stale_looking.read_bytes() == b"also mine"
     assert "Shared cache folder" in result.stderr and "cannot be used" in result.stderr
     assert returned_path(result) == str(machine.personal / machine.target.name)
+
+
+@pytest.mark.parametrize("planted", [".corvane", ".corvane/cache"])
+def test_a_per_user_folder_that_another_user_planted_is_refused(machine, planted):
+    """The launch turns to the user's own cache folder when the shared one cannot serve; there a
+    folder of another user is refused even when anyone may write into it (1777), and nothing is
+    written into it."""
+    shared = machine.app.folder.parent
+    shared.mkdir(mode=0o755)
+    machine.attacker.own(shared)
+    user_cache = machine.home / ".cache"
+    user_cache.mkdir(mode=0o700)
+    machine.victim.own(user_cache)
+    if planted == ".corvane/cache":
+        (user_cache / ".corvane").mkdir(mode=0o700)
+        machine.victim.own(user_cache / ".corvane")
+    folder = user_cache / planted
+    folder.mkdir()
+    folder.chmod(0o1777)
+    machine.attacker.own(folder)
+
+    result = machine.launch_as_victim()
+    assert f"Cache folder {folder} cannot be used: owned by another user\n" in result.stderr, \
+        result
+    assert list(folder.rglob("*")) == [], "nothing written into the planted folder"
+    assert PLANTED not in result.stdout
 
 
 @pytest.mark.parametrize("planter, mode, runs", [

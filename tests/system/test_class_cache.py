@@ -10,7 +10,6 @@ from cache_support import DIGEST_ALPHABET, HELLO_SOURCES, LinuxApp, cache_files,
 from conftest import PACKER, build_jar, clean_env, run
 
 HELLO = "hello from the cache\n"
-VM_NAME = "/proc/self/fd/999"
 
 
 @pytest.fixture(scope="module")
@@ -37,9 +36,8 @@ def test_first_launch_writes_the_payload_and_the_second_writes_nothing(app):
     assert first.stdout.endswith(HELLO)
     cache_file = app.path_for(digest)
     assert returned_path(first) == str(cache_file)
-    # The VM opens the very file that was checked, under a name nobody else can redirect.
-    assert f"Cache file {cache_file} is open as {VM_NAME}" in first.stderr
-    assert f"-Djava.class.path={VM_NAME}" in first.stderr
+    # The VM is given the checked file by its own path.
+    assert f"-Djava.class.path={cache_file}\n" in first.stderr
     assert cache_file.read_bytes() == payload
     assert len(digest) == 32 and set(digest) <= DIGEST_ALPHABET
     assert f"Hashing = '{digest}' !!!" in first.stderr
@@ -249,5 +247,6 @@ def test_the_packer_names_the_cache_file_up_front(app, options, listed):
     assert app.launch().returncode == 0  # cold
     warm = app.launch()
     assert warm.returncode == 0 and warm.stdout.endswith(HELLO), warm
-    # Only without MD5-SUM does a warm start hash the jar.
-    assert ("Hashing class buffer" in warm.stderr) == (listed == "")
+    # No warm start hashes the jar: without MD5-SUM the digest of the first start is remembered.
+    assert "Hashing class buffer" not in warm.stderr
+    assert ("Digest of this executable's payload remembered" in warm.stderr) == (listed == "")

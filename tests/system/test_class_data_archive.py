@@ -2,16 +2,14 @@
 on the first launch and maps it on later ones, in a folder of the user's own; missing, stale,
 damaged or foreign archives never fail a launch nor show on its output."""
 import os
-import pwd
-import shutil
 import stat
 import subprocess
 from pathlib import Path
 
 import pytest
 
-from conftest import (LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, pack, private_runtime,
-                      run, trusted_runtime_view)
+from conftest import (LINUX_LAUNCHER, PACKER, build_jar, clean_env, java_tool, jdk_homes, pack,
+                      private_runtime, run, trusted_runtime_view)
 from launch_support import TEST_PROGRAMS
 
 HELLO = {
@@ -26,7 +24,6 @@ public class Hello {
 }
 # The VM names the source of every class it loads; "(top)" is the dynamic archive.
 FROM_ARCHIVE = "t.Hello source: shared objects file (top)"
-OTHER_USER = "wendmoor-other"
 
 
 def release_version(home):
@@ -190,10 +187,11 @@ def fake_runtime(tmp_path, jdk, release_text):
 
 
 @pytest.mark.parametrize("release_text, shown", [
+    ('JAVA_VERSION="12.0.2"\n', "'12.0.2'"),
     ('JAVA_VERSION="11.0.2"\n', "'11.0.2'"),
     ('JAVA_VERSION="1.8.0_292"\n', "'1.8.0_292'"),
     (None, "''"),
-], ids=["java-11", "java-8", "no-release-file"])
+], ids=["java-12", "java-11", "java-8", "no-release-file"])
 def test_runtimes_before_13_get_no_archive(tmp_path, hello_jar, release_text, shown):
     runtime = fake_runtime(tmp_path, jdk_homes()[0], release_text)
     app = ArchiveApp(tmp_path, hello_jar, runtime)
@@ -202,6 +200,38 @@ def test_runtimes_before_13_get_no_archive(tmp_path, hello_jar, release_text, sh
     assert f"Class-data archive: none for runtime version {shown}" in result.stderr
     assert "-XX:" not in result.stderr
     assert app.files() == []
+
+
+def test_a_runtime_of_13_gets_an_archive(tmp_path, hello_jar):
+    """Dynamic archives came with Java 13: a runtime whose release file says 13 is asked for one
+    (the VM that runs is the JDK's own, which can write it)."""
+    runtime = fake_runtime(tmp_path, jdk_homes()[0], 'JAVA_VERSION="13.0.2"\n')
+    app = ArchiveApp(tmp_path, hello_jar, runtime)
+    result = app.launch("x", trace=True)
+    assert result.returncode == 0, result
+    assert "-XX:ArchiveClassesAtExit=" in result.stderr, result
+    assert_whole_archive(app)
+
+
+def test_a_class_path_jar_touched_since_gets_a_new_archive(tmp_path, hello_jar):
+    """The VM maps an archive only with every class path jar of the same size and time: a jar
+    touched since (same bytes, same size) needs a new archive, and the old one goes."""
+    app = ArchiveApp(tmp_path, hello_jar, jdk_homes()[0],
+                     options=["--class-path", "#../lib/extra.jar"])
+    extra = app.dir / "lib" / "extra.jar"
+    extra.parent.mkdir()
+    extra.write_bytes(hello_jar.read_bytes())
+    assert app.launch().returncode == 0
+    old = assert_whole_archive(app)
+
+    later = extra.stat().st_mtime + 120
+    os.utime(extra, (later, later))
+    result = app.launch("x")
+    assert result.returncode == 0, result
+    assert_quiet(app, result, "hello x\n")
+    new = assert_whole_archive(app)
+    assert new.name != old.name and not old.exists()
+    assert app.loads_from_archive()
 
 
 def runtime_without_base_archive(tmp_path, jdk):
@@ -326,13 +356,14 @@ def test_a_new_version_and_another_runtime_get_new_archives(tmp_path, hello_jar,
     assert app.files(".lock") == [new.name.rsplit(".", 2)[0] + ".lock"]
     assert app.loads_from_archive()
 
-    others = [h for h in JDKS if h != jdk]
-    if others:
-        app.use_runtime(others[0])
-        assert app.launch().returncode == 0
-        (other,) = app.archives()
-        assert other.name != new.name
-        assert app.loads_from_archive()
+    # Another runtime behind the same private runtime folder: a runtime whose release file
+    # names another version (the VM that runs is the same JDK's).
+    app.use_runtime(trusted_runtime_view(jdk, tmp_path / "another-jre",
+                                         release_version(jdk) + ".1"))
+    assert app.launch().returncode == 0
+    (other,) = app.archives()
+    assert other.name != new.name
+    assert app.loads_from_archive()
 
 
 @by_jdk
@@ -393,24 +424,10 @@ def test_a_folder_others_could_change_is_not_used(tmp_path, hello_jar, setup, re
     assert not app.archives()
 
 
-@pytest.fixture(scope="session")
-def other_user():
-    """A second local account, made here when it is missing (root only)."""
-    if os.geteuid() != 0 or shutil.which("useradd") is None:
-        pytest.skip("needs root and useradd to make a second local account")
-    try:
-        return pwd.getpwnam(OTHER_USER)
-    except KeyError:
-        result = run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
-                      OTHER_USER])
-        assert result.returncode in (0, 9), result  # 9: made meanwhile by another worker
-        return pwd.getpwnam(OTHER_USER)
-
-
 def test_a_folder_of_another_user_is_not_used(tmp_path, hello_jar, other_user):
     app = ArchiveApp(tmp_path, hello_jar, jdk_homes()[0])
     app.folder.mkdir(parents=True, mode=0o700)
-    os.chown(app.folder, other_user.pw_uid, other_user.pw_gid)
+    os.chown(app.folder, other_user.uid, other_user.gid)
     result = app.launch("x", trace=True)
     assert result.returncode == 0, result
     assert "Class-data archive: not used, owned by another user" in result.stderr
@@ -421,10 +438,61 @@ def test_another_users_archive_is_never_mapped(tmp_path, hello_jar, other_user):
     app = ArchiveApp(tmp_path, hello_jar, jdk_homes()[0])
     assert app.launch().returncode == 0
     archive = assert_whole_archive(app)
-    os.chown(archive, other_user.pw_uid, other_user.pw_gid)
+    os.chown(archive, other_user.uid, other_user.gid)
 
     result = app.launch("x", trace=True)
     assert result.returncode == 0, result
     assert f"Class-data archive: ignoring {archive}" in result.stderr
     assert f"-XX:SharedArchiveFile={archive}" not in result.stderr
     assert result.stdout.endswith("hello x\n")
+
+
+USES_LIB = {
+    "t/UsesLib.java": """package t;
+public class UsesLib {
+    public static void main(String[] a) { System.out.println(Lib.greeting()); }
+}
+""",
+    "t/Lib.java": """package t;
+public class Lib {
+    public static String greeting() { return "hello from the library"; }
+}
+""",
+}
+
+
+@pytest.mark.parametrize("form", ["path", "file URL"])
+def test_jars_the_manifest_names_by_absolute_path_are_archived_too(tmp_path, form):
+    # The library's classes in a jar of their own, which the application's manifest names.
+    build_jar(tmp_path / "build", USES_LIB, "all.jar")
+    classes = tmp_path / "build" / "classes-all.jar"
+    # (No blank in its path: the VM archives no class of a jar whose URL needs %20.)
+    lib = tmp_path / "libs" / "lib.jar"
+    lib.parent.mkdir()
+    assert run([java_tool("jar"), "cf", lib, "-C", classes, "t/Lib.class"]).returncode == 0
+    manifest = tmp_path / "manifest.txt"
+    manifest.write_text(f"Class-Path: {'file:' if form == 'file URL' else ''}{lib}\n")
+    app_jar = tmp_path / "app.jar"
+    made = run([java_tool("jar"), "cfm", app_jar, manifest, "-C", classes, "t/UsesLib.class"])
+    assert made.returncode == 0, made
+
+    app = ArchiveApp(tmp_path, app_jar, JDKS[0], name="UsesLib", main_class="t.UsesLib")
+    # The placeholder " " of the delivered launcher gives way to the library's path.
+    listed = run([PACKER, app.launcher, "--list"])
+    assert any(line.startswith(f"CLASS-PATH 4000 1033 {len(str(lib).encode())} ")
+               for line in listed.stdout.splitlines()), listed
+    first = app.launch()
+    assert first.returncode == 0 and first.stdout.endswith("hello from the library\n"), first
+    assert app.archives()
+    later = run([app.launcher], env=app.env(JAVA_TOOL_OPTIONS="-Xlog:class+load=info"))
+    assert later.returncode == 0, later
+    assert "t.Lib source: shared objects file (top)" in later.stdout
+
+    # Without the setting the packer leaves the class path as the launcher had it.
+    app.repack(app_jar, setting=False)
+
+    def class_path_line(launcher):
+        listing = run([PACKER, launcher, "--list"]).stdout.splitlines()
+        return [line for line in listing if line.startswith("CLASS-PATH")]
+
+    assert class_path_line(app.launcher) == class_path_line(LINUX_LAUNCHER)

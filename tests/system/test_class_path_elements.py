@@ -2,6 +2,8 @@
 blanks counts as none, and a folder put in for "#" or "@" that holds the path-list separator is
 an error, never split; in other VM options the folder stays whole. Linux with the real JDK; both Windows builds under Wine with the
 stand-in VM."""
+from pathlib import Path
+
 import pytest
 
 from conftest import LINUX_LAUNCHER, build_jar, clean_env, pack, private_runtime, jdk_homes, run
@@ -42,8 +44,9 @@ def test_blank_class_path_resource_lets_no_planted_folder_in(tmp_path, sysroot, 
     assert result.returncode == 0, result
     (class_path,) = [l[len("class.path="):] for l in result.stdout.splitlines()
                      if l.startswith("class.path=")]
-    # The cache file alone, under the name the launch holds open.
-    assert class_path == "/proc/self/fd/999", result
+    # The cache file alone, by its own path.
+    assert class_path.endswith(".dat") and ":" not in class_path, result
+    assert Path(class_path).is_file(), result
     assert "planted=null\n" in result.stdout, result
 
 

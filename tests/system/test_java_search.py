@@ -5,7 +5,7 @@ import zipfile
 
 import pytest
 
-from conftest import LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, pack, run
+from conftest import LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, made_runtime, pack, run
 from launch_support import make_private_jre_app
 from runtime_support import (KEY1, fake_posix_jre, launcher_copy, needs_search_settings,
                              write_registry_file)
@@ -105,7 +105,6 @@ public class Main {
 }
 """
 JDK17 = next((j for j in JDKS if "17" in j.name), None)
-JDK25 = next((j for j in JDKS if "25" in j.name), None)
 
 
 @pytest.fixture(scope="module")
@@ -114,10 +113,18 @@ def report_jar(tmp_path_factory):
 
 
 def jdk(feature):
-    home = {17: JDK17, 25: JDK25}[feature]
-    if home is None:
-        pytest.skip(f"no JDK {feature} on this machine")
-    return home
+    """The runtime of a case's Java version: Debian's JDK 17 itself, or for any other version a
+    runtime made from it whose release file names that version (what the search reads)."""
+    if feature == 17:
+        if JDK17 is None:
+            pytest.skip("no JDK 17 on this machine")
+        return JDK17
+    return made_runtime(RELEASE_VERSIONS[feature], f"java-{feature}")
+
+
+# The version text of each made runtime's release file, as its vendor would write it; "21b" is a
+# second runtime of exactly the same version as "21".
+RELEASE_VERSIONS = {21: "21.0.5", "21b": "21.0.5", 25: "25.0.1"}
 
 
 def old_runtime(folder, java_version="11.0.2"):
@@ -167,6 +174,21 @@ SEARCH_CASES = {
     "temurin-key-32-bit-view": ((), lambda m: m.registry.update(shape(
         r"SOFTWARE\WOW6432Node\Eclipse Adoptium\JDK\25.0.3.9-hotspot\hotspot\MSI", "Path",
         f"{jdk(25)}/")), 25),
+    "javasoft-jre-key": ((), lambda m: m.registry.update(
+        shape(r"SOFTWARE\JavaSoft\JRE\21", "JavaHome", jdk(21))), 21),
+    "temurin-jre-key": ((), lambda m: m.registry.update(shape(
+        r"SOFTWARE\Eclipse Adoptium\JRE\21.0.5.11-hotspot\hotspot\MSI", "Path", jdk(21))), 21),
+    "microsoft-key": ((), lambda m: m.registry.update(shape(
+        r"SOFTWARE\Microsoft\JDK\21.0.5.11-hotspot\hotspot\MSI", "Path", jdk(21))), 21),
+    # Only the subkeys named zulu-<feature> are versions.
+    "zulu-key": ((), lambda m: m.registry.update({
+        r"SOFTWARE\Azul Systems\Zulu\settings": {"InstallationPath": str(jdk(25))},
+        r"SOFTWARE\Azul Systems\Zulu\zulu-21": {"InstallationPath": str(jdk(21))}}), 21),
+    # The launcher's own view first, then the other: the 32-bit one, though its key comes
+    # before.
+    "own-view-first": ((), lambda m: m.registry.update({
+        r"SOFTWARE\WOW6432Node\JavaSoft\JDK\25": {"JavaHome": str(jdk(25))},
+        r"SOFTWARE\Microsoft\JDK\21\hotspot\MSI": {"Path": str(jdk(21))}}), 21),
     "java-home": ((), lambda m: m.env.update(JAVA_HOME=str(jdk(25))), 25),
     "java-on-path": ((), lambda m: m.env.update(PATH=f"/nowhere:{jdk(17)}/bin:/usr/bin"), 17),
     "usr-lib-jvm": ((), lambda m: m.system_runtime("temurin-25", jdk(25)), 25),
@@ -177,6 +199,14 @@ SEARCH_CASES = {
         m.env.update(JAVA_HOME=str(jdk(25))), m.system_runtime("jdk-17", jdk(17))), 17),
     "range-no-one-meets": (("--java-version", "21..21"), lambda m: (
         m.env.update(JAVA_HOME=str(jdk(17))), m.system_runtime("jdk-25", jdk(25))), None),
+    "range-takes-the-newest-inside": (("--java-version", "17..21"), lambda m: (
+        m.env.update(JAVA_HOME=str(jdk(25))), m.system_runtime("jdk-17", jdk(17)),
+        m.registry.update(shape(r"SOFTWARE\JavaSoft\JDK\21", "JavaHome", jdk(21)))), 21),
+    # Of two runtimes of one version the first in search order wins: the registry before
+    # JAVA_HOME.
+    "same-version-the-first-found": (("--java-version", "21"), lambda m: (
+        m.env.update(JAVA_HOME=str(jdk("21b"))),
+        m.registry.update(shape(r"SOFTWARE\JavaSoft\JDK\21", "JavaHome", jdk(21)))), 21),
 }
 
 
@@ -271,6 +301,48 @@ def test_vm_options_file(tmp_path, report_jar, mode, used):
     else:
         assert f"VM options file {options} not used: others may write it\n" in result.stderr
         assert "from.file=null\n" in result.stdout, result
+
+
+def padded_to(text, size):
+    """text followed by comment lines (each well inside the line limit) up to size bytes."""
+    padding = size - len(text)
+    lines = []
+    while padding > 0:
+        line = "#" * (min(padding, 1000) - 1) + "\n"
+        lines.append(line)
+        padding -= len(line)
+    return text + "".join(lines)
+
+
+LONGEST_OPTION = "-Dfrom.file=" + "y" * (1023 - len("-Dfrom.file="))
+# text of the options file, from.file as the program sees it, what standard error says
+OPTIONS_FILE_LIMITS = {
+    "64-KiB-in-all": (padded_to("-Dfrom.file=yes\n", 64 * 1024), "yes", None),
+    "one-byte-more": (padded_to("-Dfrom.file=yes\n", 64 * 1024 + 1), "null",
+                      "VM options file {options} not used: larger than the limit\n"),
+    "line-of-1023-bytes": (LONGEST_OPTION + "\r\n", LONGEST_OPTION[12:], None),
+    "line-of-1024-bytes": ("-Xmx96m\n" + LONGEST_OPTION + "y\n", "null",
+                           "Warning: line 2 of {options} left out: longer than 1023 bytes\n"),
+    "control-character": ("-Dfrom.file=a\x01b\n", "null",
+                          "Warning: line 1 of {options} left out: it holds a control character\n"),
+}
+
+
+@pytest.mark.parametrize("case", OPTIONS_FILE_LIMITS)
+@needs_search_settings
+def test_vm_options_file_limits(tmp_path, report_jar, case):
+    text, from_file, message = OPTIONS_FILE_LIMITS[case]
+    machine = Machine(tmp_path, report_jar, ["--options-file"], private=jdk(17))
+    options = machine.launcher.parent / "app.vmoptions"
+    options.write_bytes(text.encode())
+    options.chmod(0o644)
+    result = machine.run()
+    assert result.returncode == 0, result
+    assert f"from.file={from_file}\n" in result.stdout, result
+    if message:
+        assert message.format(options=options) in result.stderr, result
+    else:
+        assert "left out" not in result.stderr and "not used" not in result.stderr, result
 
 
 @needs_search_settings

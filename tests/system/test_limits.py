@@ -7,6 +7,7 @@ import pytest
 from conftest import (LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, pack, private_runtime,
                       run)
 from launch_support import WHERE_PROGRAM
+from probe_support import ProbeRunner, probe_path
 
 
 @pytest.fixture(scope="module")
@@ -88,3 +89,22 @@ def test_class_path_resource_beyond_every_fixed_buffer(tmp_path, sysroot, where_
     assert result.returncode == 0, result
     (line,) = [l for l in result.stdout.splitlines() if l.startswith("class.path=")]
     assert all(entry in line.split(":") for entry in entries)
+
+
+# From 260 UTF-16 units a full path goes to the Windows file calls in the "\\?\" form, which
+# they take beyond MAX_PATH; a shorter one as it is.
+@pytest.mark.parametrize("prefix, length, expected_prefix", [
+    ("C:\\", 259, ""),
+    ("C:\\", 260, "\\\\?\\"),
+    ("\\\\server\\share\\", 259, ""),
+    ("\\\\server\\share\\", 260, "\\\\?\\UNC\\"),
+], ids=["drive-259", "drive-260", "network-259", "network-260"])
+def test_wine_file_calls_get_the_long_form_from_260_units(request, prefix, length,
+                                                          expected_prefix):
+    probe = ProbeRunner("win64", request)
+    path = prefix + "d" * 200 + "\\" + "f" * (length - len(prefix) - 201)
+    assert len(path) == length
+    result, _ = probe.run(probe_path("win64"), "file-call-path", path)
+    assert result.returncode == 0, result
+    expected = expected_prefix + (path[2:] if expected_prefix.endswith("UNC\\") else path)
+    assert result.stdout == f"file-call-path {expected}\n", result

@@ -1,6 +1,7 @@
 """The option list that reaches the VM: command line, embedded VM options, the Java agent, the
 class path option and the hooks, in their order, on Linux with the real JDK."""
 import os
+from pathlib import Path
 
 import pytest
 
@@ -60,8 +61,8 @@ def test_options_reach_the_vm_in_their_documented_order(tmp_path, agent_jar):
     assert printed(result.stdout, "property ") == [
         "cl.first=1", "vm.second=2", "vm.home=" + home, "vm.title=My App", "agent.ran=yes"], result
     assert printed(result.stdout, "arg=") == ["in.txt"], result
-    # Class path entry and agent are the checked cache file, under the name the launch holds open.
-    assert cache_file == "/proc/self/fd/999"
+    # Class path entry and agent are the checked cache file, by its own path.
+    assert Path(cache_file).parent.name == "cache" and Path(cache_file).is_file()
 
 
 def test_failed_second_pass_hands_every_token_to_the_vm(tmp_path, agent_jar):

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "pack/byte_view.h"
-#include "pack/pe_headers.h"
-#include "pack/pe_resource_directory.h"
+#include "pack/pe/pe_headers.h"
+#include "pack/pe/pe_resource_directory.h"
 
 #include <cstring>
 #include <map>

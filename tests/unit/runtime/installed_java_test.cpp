@@ -16,10 +16,7 @@ namespace {
 
 class InstalledRuntimes : public MachineRootTest {
   protected:
-    void SetUp() override {
-        MachineRootTest::SetUp();
-        ForgetSearchedPlaces();
-    }
+    void SetUp() override { MachineRootTest::SetUp(); }
 
     // A runtime home of small files; javaVersion empty: no release file.
     std::string Runtime(const std::string& name, const std::string& javaVersion,
@@ -36,15 +33,16 @@ class InstalledRuntimes : public MachineRootTest {
     }
     std::vector<std::string> CandidatePlaces() {
         std::vector<std::string> places;
-        for (const RuntimeCandidate& candidate : InstalledRuntimeCandidates())
+        for (const RuntimeCandidate& candidate : InstalledRuntimeCandidates(searched))
             places.push_back(candidate.place + " -> " + candidate.home);
         return places;
     }
     std::string Found(const JavaSearchOptions& options) {
         char buffer[1024] = "";
-        return FindInstalledJava(buffer, sizeof buffer, options) ? buffer : "(none)";
+        return FindInstalledJava(buffer, sizeof buffer, options, searched) ? buffer : "(none)";
     }
 
+    SearchLog searched;
     EnvironmentValue javaHome{"JAVA_HOME", std::nullopt};
     EnvironmentValue path{"PATH", ""};
 };
@@ -138,14 +136,15 @@ TEST_F(InstalledRuntimes, PassesOverTheOtherBitnessAndRuntimesWithoutAVersionWhe
     testing::internal::CaptureStderr();
     EXPECT_EQ(Found(ranged), "(none)");
     testing::internal::GetCapturedStderr();
-    const std::string searched = SearchedPlacesLine();
-    EXPECT_NE(searched.find("thirty-two (a 32-bit runtime; this launcher is 64-bit)"),
+    const std::string searchedLine = searched.Line();
+    EXPECT_NE(searchedLine.find("thirty-two (a 32-bit runtime; this launcher is 64-bit)"),
               std::string::npos)
-        << searched;
-    EXPECT_NE(searched.find("no-release (no readable release file)"), std::string::npos)
-        << searched;
-    EXPECT_NE(searched.find("empty (no lib/libjava.so)"), std::string::npos) << searched;
-    EXPECT_NE(searched.find("JAVA_HOME (not set); PATH (no java)"), std::string::npos) << searched;
+        << searchedLine;
+    EXPECT_NE(searchedLine.find("no-release (no readable release file)"), std::string::npos)
+        << searchedLine;
+    EXPECT_NE(searchedLine.find("empty (no lib/libjava.so)"), std::string::npos) << searchedLine;
+    EXPECT_NE(searchedLine.find("JAVA_HOME (not set); PATH (no java)"), std::string::npos)
+        << searchedLine;
 }
 
 } // namespace

@@ -38,14 +38,16 @@ TEST_F(GetJreHomeFromRegistry, SettlesTheVersionAcrossKeys) {
              "\"JavaHome\"=\"/opt/jre8\"\n");
     char home[1024] = "untouched";
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion));
+    EXPECT_FALSE(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion,
+                            requirement.searched));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("GetJREHome(): Error opening registry key '") + kKey1 + "\\1.8'\n");
     EXPECT_EQ(Required(), "1.8");
     EXPECT_STREQ(home, "untouched");
 
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey2, &requirement.requiredJreVersion));
+    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey2, &requirement.requiredJreVersion,
+                           requirement.searched));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("Registry key '") + kKey2 +
                   "\\CurrentVersion' has value '11', but '1.8' is required.\n");
@@ -95,7 +97,7 @@ TEST_F(GetJreHomeFromRegistry, RefusesWhatIsNotAShortEnoughString) {
         std::optional<std::string> required;
         char home[1024] = "";
         testing::internal::CaptureStderr();
-        EXPECT_EQ(GetJREHome(home, sizeof home, kKey1, &required), c.found);
+        EXPECT_EQ(GetJREHome(home, sizeof home, kKey1, &required, requirement.searched), c.found);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
         if (c.found)
             EXPECT_EQ(std::strlen(home), 1022u);
@@ -112,7 +114,8 @@ TEST_F(GetJreHomeFromRegistry, StringsStoredWithoutTheirTerminatorEndWithTheirBy
     char home[1024];
     std::memset(home, 'X', sizeof home);
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion));
+    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion,
+                           requirement.searched));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_STREQ(home, "/opt");
     EXPECT_EQ(Required(), "17");
@@ -127,7 +130,8 @@ TEST_F(GetJreHomeFromRegistry, RequiredVersionFromTheCommandLineWins) {
     requirement.requiredJreVersion = required;
     char home[1024] = "";
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion));
+    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion,
+                           requirement.searched));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("Registry key '") + kKey1 +
                   "\\CurrentVersion' has value '1.8', but '1.7' is required.\n");

@@ -1,3 +1,0 @@
-#include "bridge/launcher_state.h"
-
-LauncherState launcherState;

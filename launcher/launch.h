@@ -1,0 +1,25 @@
+// What one launch holds from its start until the VM has ended: the state that was global or
+// static before. java_main owns it; the VM's exit and abort hooks, which get no context, reach
+// it through the one pointer java_main keeps while the VM may call them, and the first
+// instance's receiver thread gets its part when it is started.
+#pragma once
+
+#include "instance/instance_guard.h"
+#include "runtime/jre_home.h"
+#include "runtime/jvm_entry_points.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+struct Launch {
+    RuntimeRequirement runtime;
+    JvmEntryPoints jvmEntryPoints;       // bound before the VM exists, never changed afterwards
+    const char* cacheFilePath = nullptr; // set before the VM exists, never changed afterwards
+    // Written by the exit hook on a VM thread, read once by the main thread after main returned.
+    std::atomic<std::int32_t> exitStatus{0};
+    // Option texts the option list refers to until the VM exists.
+    std::string agentOption;
+    std::string javaCommandOption;
+    FirstInstance firstInstance;
+};

@@ -1,9 +1,0 @@
-// The digest text the packer writes as MD5-SUM by default: the jar's MD5 (RFC 1321) as 32
-// upper-case hexadecimal characters, the same text a launcher computes from its payload, so that a
-// warm start names its cache file without hashing the payload.
-#pragma once
-
-#include <string>
-#include <vector>
-
-std::string JarDigestText(const std::vector<unsigned char>& jar);

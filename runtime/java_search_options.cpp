@@ -1,3 +1,0 @@
-#include "runtime/java_search_options.h"
-
-JavaSearchOptions javaSearchOptions;
