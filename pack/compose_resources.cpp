@@ -10,10 +10,12 @@
 #include "pack/jar/jar_manifest.h"
 #include "pack/jar/manifest_class_path.h"
 #include "pack/jar/main_class_choice.h"
+#include "pack/jar/manifest_vm_options.h"
 #include "pack/pe/version_info.h"
 #include "pack/options/vm_options_forms.h"
 
 #include <algorithm>
+#include <sstream>
 #include <optional>
 
 namespace {
@@ -170,6 +172,103 @@ void WarnAboutTheJar(std::vector<std::string>& warnings, const ResourceList& res
                            "--no-jar runs the class path in place");
 }
 
+bool ChangesAs(const std::vector<ResourceChange>& changes, const char* type, bool remove) {
+    return std::any_of(changes.begin(), changes.end(), [&](const ResourceChange& change) {
+        return change.type == type && change.remove == remove;
+    });
+}
+
+// Packing again keeps the settings LAUNCHER carries unless the command line names or removes
+// them; `--remove LAUNCH-SETTINGS` starts from none. Adds the LAUNCH-SETTINGS change, if any,
+// and returns the settings the packed launcher will carry.
+std::vector<LaunchSettingLine> ComposeLaunchSettings(const PackRequest& request,
+                                                     std::vector<ResourceChange>& changes,
+                                                     const LauncherImage& image,
+                                                     std::vector<std::string>& notes) {
+    const auto text = [](const Bytes& bytes) {
+        return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
+    for (const ResourceChange& change : changes)
+        if (change.type == kLaunchSettingsType && !change.remove) { // --resource: its bytes
+            if (!request.launchSettings.empty() || !request.removedSettings.empty())
+                throw PackError("LAUNCH-SETTINGS is given twice (" + change.origin +
+                                " and the launch settings); only one can count");
+            return ReadLaunchSettingLines(text(change.bytes));
+        }
+    const bool startFresh = ChangesAs(changes, kLaunchSettingsType, true);
+    std::vector<LaunchSettingLine> carried;
+    if (!startFresh)
+        for (const Resource& resource : image.Resources())
+            if (resource.type == ResourceName::Text(kLaunchSettingsType))
+                carried = ReadLaunchSettingLines(text(resource.bytes));
+    if (request.launchSettings.empty() && request.removedSettings.empty())
+        return carried;
+
+    std::erase_if(changes, [](const ResourceChange& c) { return c.type == kLaunchSettingsType; });
+    const MergedLaunchSettings merged =
+        MergeLaunchSettings(carried, request.launchSettings, request.removedSettings);
+    if (merged.text.empty()) {
+        changes.push_back({kLaunchSettingsType, "--remove-setting", true, {}});
+    } else {
+        changes.push_back(TextChange(kLaunchSettingsType, "the launch settings", merged.text));
+    }
+    if (!merged.kept.empty()) {
+        std::string names;
+        for (const std::string& name : merged.kept)
+            names += (names.empty() ? "" : ", ") + name;
+        notes.push_back("launch settings kept from LAUNCHER: " + names +
+                        " (--remove-setting NAME leaves one out)");
+    }
+    return ReadLaunchSettingLines(merged.text);
+}
+
+// java -jar opens and exports packages and enables native access as the jar's manifest asks;
+// the launcher runs the VM itself, so these become VM options, added to the VM-OPTIONS text
+// given (or carried) unless they are there already.
+void AddManifestVmOptions(const ManifestVmOptions& found, const PackRequest& request,
+                          std::vector<ResourceChange>& changes, const LauncherImage& image,
+                          ComposedResources& composed) {
+    composed.warnings.insert(composed.warnings.end(), found.warnings.begin(), found.warnings.end());
+    if (!request.manifestOptions || found.options.empty())
+        return;
+    const auto given = std::find_if(changes.begin(), changes.end(),
+                                    [](const ResourceChange& c) { return c.type == "VM-OPTIONS"; });
+    if (given != changes.end() && given->origin != "--vm-options" && !given->remove) {
+        composed.warnings.push_back("VM-OPTIONS is given raw (" + given->origin +
+                                    "): the jar's manifest options are not added to it");
+        return;
+    }
+    std::string text;
+    if (given != changes.end()) {
+        text.assign(given->bytes.begin(), given->bytes.end());
+        changes.erase(given);
+    } else {
+        for (const Resource& resource : image.Resources())
+            if (resource.type == ResourceName::Text("VM-OPTIONS"))
+                text.assign(resource.bytes.begin(),
+                            std::find(resource.bytes.begin(), resource.bytes.end(), '\0'));
+    }
+    std::vector<std::string> tokens;
+    std::istringstream words(text);
+    for (std::string word; words >> word;)
+        tokens.push_back(word);
+    for (std::size_t i = 0; i < found.options.size(); ++i) {
+        if (std::find(tokens.begin(), tokens.end(), found.options[i]) != tokens.end())
+            continue;
+        text += (text.empty() ? "" : " ") + found.options[i];
+        composed.summary.push_back("  VM-OPTIONS from the jar's manifest " + found.summary[i]);
+    }
+    if (text.size() >= kResourceTextLimit)
+        throw PackError("VM-OPTIONS with the options of the jar's manifest would hold " +
+                        std::to_string(text.size()) +
+                        " bytes, more than the launcher's 1023 "
+                        "(--no-manifest-options leaves them out)");
+    changes.push_back(TextChange("VM-OPTIONS", "--vm-options", text));
+    if (!composed.summary.empty())
+        composed.notes.push_back("VM-OPTIONS: the jar's manifest options added, as java -jar "
+                                 "uses them (--no-manifest-options leaves them out)");
+}
+
 void RequireWindowsLauncher(const LauncherImage& image, const char* option) {
     if (!image.HoldsIcons())
         throw PackError(std::string(option) + " applies to the Windows launchers; a " +
@@ -181,13 +280,17 @@ void RequireWindowsLauncher(const LauncherImage& image, const char* option) {
 ComposedResources ComposeResources(PackRequest& request, const LauncherImage& image) {
     ComposedResources composed;
     std::vector<ResourceChange> changes = std::move(request.changes);
-    const bool noJar = IsChosen(request.launchSettings, "no-jar");
+    const std::vector<LaunchSettingLine> settings =
+        ComposeLaunchSettings(request, changes, image, composed.notes);
+    const bool noJar = IsChosen(settings, "no-jar");
     if (noJar && request.jarPath) {
         // --remove CLASSES takes the jar out again; without it the jar could not count.
-        if (!std::any_of(changes.begin(), changes.end(), [](const ResourceChange& change) {
-                return change.type == "CLASSES" && change.remove;
-            }))
-            throw PackError("--no-jar runs the class path in place: it takes no --jar");
+        if (!ChangesAs(changes, "CLASSES", true))
+            throw PackError(IsChosen(request.launchSettings, "no-jar")
+                                ? "--no-jar runs the class path in place: it takes no --jar"
+                                : "LAUNCHER carries the launch setting no-jar, which runs the "
+                                  "class path in place: it takes no --jar (--remove-setting "
+                                  "no-jar leaves it out)");
         request.jarPath.reset();
     }
 
@@ -220,6 +323,11 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
         else if (std::optional<JarArchive> carried = CarriedJar(changes, image))
             NameManifestFilesForTheArchive(changes, *carried, image, composed.notes);
     }
+    // Read before the jar's bytes move into their resource.
+    ManifestVmOptions manifestOptions;
+    if (jar)
+        if (const std::optional<std::string> manifest = ReadJarManifest(*jar))
+            manifestOptions = ManifestVmOptionsOf(*manifest);
     if (mainClass.name)
         changes.push_back(TextChange("MAIN-CLASS",
                                      request.mainClass ? "--main-class" : "the jar's manifest",
@@ -233,12 +341,10 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
             composed.notes.push_back("VM-OPTIONS: " + rewrite + ", the only form the VM takes");
         changes.push_back(TextChange("VM-OPTIONS", "--vm-options", options.text));
     }
+    AddManifestVmOptions(manifestOptions, request, changes, image, composed);
     const bool classPathGiven =
         std::any_of(changes.begin(), changes.end(),
                     [](const ResourceChange& change) { return change.origin == "--class-path"; });
-    if (!request.launchSettings.empty())
-        changes.push_back(TextChange(kLaunchSettingsType, "the launch settings",
-                                     LaunchSettingsText(request.launchSettings)));
     RefuseTwice(changes);
 
     std::vector<std::string> changedTypes;

@@ -70,6 +70,9 @@ constexpr PackOption kOptions[] = {
          r.changes.push_back({"MD5-SUM", "--no-md5-sum", true, {}});
      },
      "no MD5-SUM: each start computes the jar's digest"},
+    {"--no-manifest-options", nullptr, false,
+     [](PackRequest& r, const std::string&) { r.manifestOptions = false; },
+     "no VM options from the jar's Add-Opens, Add-Exports, Enable-Native-Access"},
     {"--update-path", "TEXT", false,
      [](PackRequest& r, const std::string& v) { SetText(r, "UPDATE-PATH", "--update-path", v); },
      "UPDATE-PATH text"},
@@ -78,6 +81,9 @@ constexpr PackOption kOptions[] = {
      "any catalogue resource from the raw bytes of FILE, unchecked"},
     {"--remove", "TYPE", true, [](PackRequest& r, const std::string& v) { RemoveResource(r, v); },
      "leave out a resource that LAUNCHER carries"},
+    {"--remove-setting", "NAME", true,
+     [](PackRequest& r, const std::string& v) { r.removedSettings.push_back(v); },
+     "leave out a launch setting that LAUNCHER carries (the others are kept)"},
     {"--icon", "FILE.ico", false, [](PackRequest& r, const std::string& v) { r.iconPath = v; },
      "the application icon (group 101) from an .ico file (Windows launchers)"},
     {"--version-info", "FIELD=VALUE", true,
@@ -157,7 +163,7 @@ std::string UsageText() {
         text += left + option.help + "\n";
     }
     text += "\nLaunch settings (any of them writes the LAUNCH-SETTINGS resource; without them the\n"
-            "launcher behaves as it always has):\n" +
+            "launcher behaves as it always has; packing again keeps those LAUNCHER carries):\n" +
             LaunchSettingUsage();
     std::string types, ids;
     for (const CatalogueType& type : kCatalogueTypes) {
@@ -167,7 +173,8 @@ std::string UsageText() {
     text += "\nTYPE is one of " + types + ";\neach goes under its catalogue id (" + ids +
             "),\nlanguage 1033, texts without terminator. Resources of LAUNCHER that are not\n"
             "replaced or removed are kept. FIELD is FileVersion, ProductVersion, ProductName,\n"
-            "CompanyName, FileDescription, LegalCopyright, OriginalFilename or InternalName.\n"
+            "CompanyName, FileDescription, LegalCopyright, LegalTrademarks, OriginalFilename,\n"
+            "InternalName, Comments, PrivateBuild or SpecialBuild.\n"
             "LAUNCHER is a Wendmoor launcher (PE32, PE32+ or Linux); it is never changed, and\n"
             "OUTPUT appears whole or not at all. A signature of LAUNCHER is dropped: sign OUTPUT\n"
             "after packing.\n";
