@@ -9,7 +9,7 @@
 namespace {
 
 bool ShowsExceptionsInABox() {
-    return kWindowedBuild && platform::StandardErrorGoesNowhere();
+    return IsWindowedBuild() && platform::StandardErrorGoesNowhere();
 }
 
 } // namespace

@@ -65,7 +65,7 @@ void WriteTraceLine(const char* text) {
 }
 
 void WriteInstanceReport(const char* text) {
-    if constexpr (kWindowedBuild) {
+    if (IsWindowedBuild()) {
         platform::WriteDebugOutput(text);
         platform::WriteDebugOutput("\n");
     } else {
@@ -129,9 +129,8 @@ bool AreReportsForEndUsers() {
 }
 
 void Trace(const char* format, ...) {
-    if constexpr (kWindowedBuild) {
+    if (IsWindowedBuild())
         return;
-    }
     if (!traceSwitches.traceEnabled)
         return;
     // Each call formats into its own buffer, so that threads tracing at once need no lock for it.
@@ -149,14 +148,14 @@ void ReportError(const char* format, ...) {
 }
 
 void ReportErrorText(const char* text) {
-    if constexpr (kWindowedBuild)
+    if (IsWindowedBuild())
         platform::ShowWarningBox(TextForBox(text).c_str(), "Fatal Error"); // fixed: the title
     else
         WriteReport(text);
 }
 
 void ReportJavaStyleError(const std::string& text) {
-    if constexpr (kWindowedBuild) {
+    if (IsWindowedBuild()) {
         ReportErrorText(text.c_str());
     } else {
         std::fputs(text.c_str(), stderr);
@@ -242,7 +241,7 @@ void PrintError(const char* format, ...) {
 void PrintFatalError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    if (kWindowedBuild && platform::StandardErrorGoesNowhere())
+    if (IsWindowedBuild() && platform::StandardErrorGoesNowhere())
         WriteFormatted<kReportBufferSize>(ReportErrorText, format, args);
     else
         WriteLine(stderr, format, args);

@@ -88,7 +88,7 @@ void ReportNoRuntimeToEndUser(const JavaSearchOptions& options, const SearchLog&
             Trace("Searched %s (%s)\n", place.place.c_str(), place.outcome.c_str());
     const EndUserNoRuntimeReport report = EndUserNoRuntimeText(
         GetExecutableBaseName(), LauncherBitnessText(), options, searched.Places(), registryExists);
-    if (!kWindowedBuild) {
+    if (!IsWindowedBuild()) {
         ReportErrorText((report.message + report.details).c_str());
         return;
     }
@@ -171,7 +171,7 @@ void ReportNoRuntime(const char* requiredVersion, const JavaSearchOptions& optio
         return;
     }
     const std::string text = NoRuntimeMessageText(requiredVersion, searched.Line(), options);
-    if (kWindowedBuild && OfferedAddress(options)) {
+    if (IsWindowedBuild() && OfferedAddress(options)) {
         const std::string question = text + "\nOpen " + options.downloadUrl + " now?";
         if (platform::AskWarningQuestion(question.c_str(), "Fatal Error"))
             platform::OpenWebAddress(options.downloadUrl.c_str());

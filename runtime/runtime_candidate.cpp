@@ -61,7 +61,7 @@ CandidateCheck CheckInstalledRuntime(const std::string& home,
     const LibraryBitness bitness = ReadLibraryBitness(javaLibrary.c_str());
     if (bitness != LibraryBitness::Unknown && bitness != kLauncherBitness)
         return Refused(std::string("a ") + BitnessText(bitness) + " runtime; this launcher is " +
-                           BitnessText(kLauncherBitness),
+                           BitnessText(kLauncherBitness) + ": " + OtherBitnessAdvice(bitness),
                        JavaWords(CheckRuntimeVersion(home, std::nullopt).feature) + " (" +
                            BitnessText(bitness) + ")");
     return CheckRuntimeVersion(home, range);

@@ -113,7 +113,8 @@ NO_JAVA_CASES = {
         "  {app}/jre/lib/libjava.so (missing)\n"
         "  PATH (no java)\n"
         "  JAVA_HOME {root}/usr/lib/jvm/jdk11 (Java 11, outside 17)\n"
-        "  {root}/usr/lib/jvm/jdk21-32 (a 32-bit runtime; this launcher is 64-bit)\n"),
+        "  {root}/usr/lib/jvm/jdk21-32 (a 32-bit runtime; this launcher is 64-bit: use a 64-bit "
+        "Java runtime)\n"),
     "registry-file-in-use": (
         ["--quiet"], lambda m: write_registry_file(m.root, {KEY1: {"CurrentVersion": "17"}}),
         "Demo needs Java (64-bit), which was not found on this computer.\n"

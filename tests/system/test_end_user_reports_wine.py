@@ -1,15 +1,15 @@
 """What an end user reads when a Windows launcher packed with launch settings cannot start the
-application, both builds under Wine with the stand-in VM: the one report when no Java is found,
+application, all four builds under Wine with the stand-in VM: the one report when no Java is found,
 a main class that cannot be loaded as the java command tells it, and a box that never grows past
 its line limit. The windowed build's boxes are read by the message box reader; each test that
 shows a box also keeps a picture of the screen with the box on it, `<case>.png` in the test's
 pytest temporary folder (under --basetemp, `popen-gw<N>/<test name>/`), for a reviewer to look at."""
 import pytest
 
-from launch_wine_support import BUILD_IDS, BUILDS, MAIN_CLASS, launch, make_app, require_stub_vm
+from launch_wine_support import (BITS, EVERY_BUILD, EVERY_BUILD_IDS, MAIN_CLASS, launch, make_app,
+                                 require_stub_vm)
 from runtime_support import clean_registry, needs_search_settings  # noqa: F401
 
-BITS = {"win64": "64-bit", "win32": "32-bit"}
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 BOX_LINE_LIMIT = 15
 LEFT_OUT = "(The rest of this message is not shown here.)\n"
@@ -29,7 +29,7 @@ def only_build_line_at_end(stderr):
 
 
 @needs_search_settings
-@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("target, launcher, windowed", EVERY_BUILD, ids=EVERY_BUILD_IDS)
 def test_no_java_is_one_report_in_plain_words(request, tmp_path, clean_registry, target,
                                               launcher, windowed):
     require_stub_vm(target)
@@ -60,7 +60,7 @@ def test_no_java_is_one_report_in_plain_words(request, tmp_path, clean_registry,
 
 
 @needs_search_settings
-@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("target, launcher, windowed", EVERY_BUILD, ids=EVERY_BUILD_IDS)
 def test_vendor_text_too_long_for_a_box_is_cut(request, tmp_path, clean_registry, target,
                                                launcher, windowed):
     require_stub_vm(target)
@@ -80,12 +80,12 @@ def test_vendor_text_too_long_for_a_box_is_cut(request, tmp_path, clean_registry
     assert box.text == "\n".join(words.split("\n")[:BOX_LINE_LIMIT - 1]) + "\n" + LEFT_OUT, box
     # What the box leaves out reaches standard error.
     assert "Line 15 of the vendor's instructions.\n" in run.result.stderr, run.result
-    assert "Line 30 of the vendor's instructions.\nSearched for Java (32-bit): " \
+    assert f"Line 30 of the vendor's instructions.\nSearched for Java ({BITS[target]}): " \
         in run.result.stderr, run.result
     assert_picture(picture)
 
 
-@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("target, launcher, windowed", EVERY_BUILD, ids=EVERY_BUILD_IDS)
 def test_main_class_not_found_reads_as_java_tells_it(request, tmp_path, target, launcher,
                                                      windowed):
     require_stub_vm(target)
@@ -110,7 +110,7 @@ def test_main_class_not_found_reads_as_java_tells_it(request, tmp_path, target, 
     assert len(traced) == 1 and "\\.corvane\\cache\\app." in traced[0], run.result
 
 
-@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("target, launcher, windowed", EVERY_BUILD, ids=EVERY_BUILD_IDS)
 def test_main_class_not_found_without_settings_keeps_the_vms_description(request, tmp_path,
                                                                          target, launcher,
                                                                          windowed):
