@@ -1,6 +1,8 @@
 #include "bridge/main_class_report.h"
 
 #include "bridge/java_exception.h"
+#include "bridge/java_vm.h"
+#include "core/diagnostics.h"
 
 namespace {
 
@@ -43,6 +45,20 @@ std::string NotFoundCause(JNIEnv* env, jthrowable thrown, const std::string& cla
     return causeText == missingItself ? causeText : text;
 }
 
+// The class path the VM searched, from its java.class.path property.
+std::string ClassPathOfVm(JNIEnv* env) {
+    std::string text;
+    if (jstring value = SystemPropertyValue(env, "java.class.path")) {
+        if (const char* chars = env->GetStringUTFChars(value, nullptr)) {
+            text = chars;
+            env->ReleaseStringUTFChars(value, chars);
+        }
+        env->DeleteLocalRef(value);
+    }
+    env->ExceptionClear();
+    return text;
+}
+
 } // namespace
 
 std::optional<std::string> MainClassLoadFailureText(JNIEnv* env, const char* className) {
@@ -66,4 +82,24 @@ std::optional<std::string> MainClassLoadFailureText(JNIEnv* env, const char* cla
         env->Throw(thrown);
     env->DeleteLocalRef(thrown);
     return text;
+}
+
+void ReportMainClassNotFound(JNIEnv* env, const char* className) {
+    if (!AreReportsForEndUsers()) {
+        DescribeJavaException(env);
+        return;
+    }
+    // The property is asked for with the lookup's exception set aside, as JNI requires.
+    jthrowable thrown = env->ExceptionOccurred();
+    env->ExceptionClear();
+    Trace("Main class %s not loaded from the class path %s\n", className,
+          ClassPathOfVm(env).c_str());
+    if (thrown != nullptr) {
+        env->Throw(thrown);
+        env->DeleteLocalRef(thrown);
+    }
+    if (const std::optional<std::string> report = MainClassLoadFailureText(env, className))
+        ReportJavaStyleError(*report);
+    else
+        DescribeJavaException(env);
 }

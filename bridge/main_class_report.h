@@ -11,3 +11,8 @@
 // Nothing, with the exception left pending, when loading itself did not fail (the class's
 // static initialiser threw), since that exception's stack trace is what helps there.
 std::optional<std::string> MainClassLoadFailureText(JNIEnv* env, const char* className);
+
+// With the failed lookup of the main class pending: launchers with launch settings report it as
+// the java command does, with the VM's class path in the trace; others have the VM describe the
+// exception. The exception is cleared.
+void ReportMainClassNotFound(JNIEnv* env, const char* className);

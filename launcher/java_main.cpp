@@ -7,7 +7,6 @@
 #include "args/vm_options_file.h"
 #include "bridge/java_vm.h"
 #include "bridge/launch_stack_size.h"
-#include "bridge/main_class_report.h"
 #include "bridge/vm_option_text.h"
 #include "instance/instance_guard.h"
 #include "core/diagnostics.h"
@@ -113,49 +112,10 @@ bool UseCacheFile(const LaunchSwitches& switches, OptionList& options, Launch& l
     return true;
 }
 
-// The class path as a reader of the trace wants it: the cache file under its own name (the VM
-// may have it under a name that only this process can open), no empty elements.
-std::string ClassPathForTrace(const std::string& classPath, const char* cacheFilePath) {
-    const char* cacheFileForVm = cacheFilePath ? GetCacheFileNameForVm() : nullptr;
-    std::string text;
-    std::size_t start = 0;
-    while (start <= classPath.size()) {
-        std::size_t end = classPath.find(platform::kPathListSeparator, start);
-        if (end == std::string::npos)
-            end = classPath.size();
-        std::string element = classPath.substr(start, end - start);
-        start = end + 1;
-        if (element.empty())
-            continue;
-        if (cacheFileForVm && element == cacheFileForVm)
-            element = cacheFilePath;
-        text += (text.empty() ? "" : std::string(1, platform::kPathListSeparator)) + element;
-    }
-    return text;
-}
-
-// Looks the main class up. For end users a class that cannot be loaded is told as the java
-// command tells it, with the class path searched in the trace.
-jclass FindMainClass(JNIEnv* env, const char* mainClassName, const std::string& classPath,
-                     const char* cacheFilePath) {
-    if (!AreReportsForEndUsers())
-        return GetMainClass(env, mainClassName);
-    jclass found = FindJavaClass(env, mainClassName);
-    if (found != nullptr)
-        return found;
-    Trace("Main class %s not loaded from the class path %s\n", mainClassName,
-          ClassPathForTrace(classPath, cacheFilePath).c_str());
-    if (const std::optional<std::string> report = MainClassLoadFailureText(env, mainClassName))
-        ReportJavaStyleError(*report);
-    else
-        DescribeJavaException(env);
-    return nullptr;
-}
-
 // The Java phase after the VM exists: the main class, the single-instance check, main itself.
 // Returns the launch result.
-int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassName,
-                 const std::string& classPath, int argc, char** argv) {
+int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassName, int argc,
+                 char** argv) {
     if (IsDebugTraceEnabled()) {
         PrintStatus("Main-Class is '%s'\n", mainClassName ? mainClassName : "");
         PrintStatus("App's (%d)\n", argc);
@@ -166,7 +126,7 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassN
     // Without a name there is no class to look up: end as for a main class that is not found.
     if (mainClassName == nullptr)
         return StatusOf(ExitCode::kLaunchFailed);
-    jclass mainClass = FindMainClass(env, mainClassName, classPath, launch.cacheFilePath);
+    jclass mainClass = GetMainClass(env, mainClassName);
     if (mainClass == nullptr)
         return StatusOf(ExitCode::kLaunchFailed);
 
@@ -259,7 +219,6 @@ struct JavaPhaseCall {
     Launch* launch;
     OptionList* options;
     const char* mainClassName;
-    std::string classPath;
     int argc;
     char** argv;
 };
@@ -277,8 +236,8 @@ int CreateVmAndRunMain(void* parameter) {
         return StatusOf(ExitCode::kLaunchFailed);
     }
 
-    const int launchResult = RunJavaPhase(vm, env, *call->launch, call->mainClassName,
-                                          call->classPath, call->argc, call->argv);
+    const int launchResult =
+        RunJavaPhase(vm, env, *call->launch, call->mainClassName, call->argc, call->argv);
 
     DebugTrace("Cleanup...%s\n", "");
     DebugTrace("Destroy VM()\n");
@@ -326,7 +285,6 @@ int java_main(int argc, char** argv) {
     const std::optional<LaunchSettings> carriedSettings = LoadLaunchSettings();
     const LaunchSettings settings = carriedSettings.value_or(LaunchSettings{});
     MakeNoticesQuiet(settings.quiet);
-    MakeReportsForEndUsers(carriedSettings.has_value());
     launch.runtime.options = JavaSearchOptions{
         .findInstalledJava = settings.findInstalledJava,
         .versionRange = settings.javaVersion,
@@ -417,7 +375,7 @@ int java_main(int argc, char** argv) {
         return StatusOf(ExitCode::kLaunchFailed);
     // The VM gets a thread of its own: the first thread's stack also holds the command line,
     // which may take much of it, and its size is the system's choice, not the -Xss given.
-    JavaPhaseCall call{&launch, &options, mainClassName, options.ClassPath(), argc, argv};
+    JavaPhaseCall call{&launch, &options, mainClassName, argc, argv};
     const std::size_t stackSize = LaunchThreadStackSize(options.Options(), options.Count());
     DebugTrace("Launch thread stack %lu bytes\n", static_cast<unsigned long>(stackSize));
     int launchResult = StatusOf(ExitCode::kLaunchFailed);
