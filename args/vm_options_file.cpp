@@ -75,7 +75,8 @@ void AddVmOptionsFromFile(OptionList* options) {
     std::string refusal;
     const auto text = ReadTrustedFile(path.c_str(), kVmOptionsFileSizeLimit, &refusal);
     if (!text) {
-        Trace("VM options file %s not used: %s\n", path.c_str(), refusal.c_str());
+        // Something the user must mend, so it is said in a quiet launch too.
+        PrintError("Warning: VM options file %s not used: %s\n", path.c_str(), refusal.c_str());
         return;
     }
     const VmOptionsFileContent content = ParseVmOptionsFile(*text);

@@ -161,17 +161,19 @@ bool ReadRegistryString(platform::RegistryKey key, const char* valueName, char* 
     return true;
 }
 
+// The lines of places that did not serve are notices: a quiet launch that finds its runtime
+// elsewhere writes none of them; a failed search names every place in its report all the same.
 bool GetJREHome(char* buffer, int size, const char* keyName,
                 std::optional<std::string>* requiredVersion, SearchLog& searched) {
     const std::unique_ptr<RuntimeKey> key = OpenRuntimeKey(keyName);
     if (key == nullptr) {
-        PrintError("GetJREHome(): Error opening registry key '%s'\n", keyName);
+        PrintErrorNotice("GetJREHome(): Error opening registry key '%s'\n", keyName);
         searched.Note(MachineKeyPlace(keyName), "no such key");
         return false;
     }
     char version[kRegistryValueBufferSize];
     if (!key->ReadValue("CurrentVersion", version, sizeof version)) {
-        PrintError("Failed reading value of registry key:\n\t%s\\CurrentVersion\n", keyName);
+        PrintErrorNotice("Failed reading value of registry key:\n\t%s\\CurrentVersion\n", keyName);
         searched.Note(MachineKeyPlace(keyName, nullptr, "CurrentVersion"),
                       "missing or not a short REG_SZ");
         return false;
@@ -181,18 +183,19 @@ bool GetJREHome(char* buffer, int size, const char* keyName,
     if (!requiredVersion->has_value())
         *requiredVersion = version;
     else if (**requiredVersion != version)
-        PrintError("Registry key '%s\\CurrentVersion' has value '%s', but '%s' is required.\n",
-                   keyName, version, (*requiredVersion)->c_str());
+        PrintErrorNotice(
+            "Registry key '%s\\CurrentVersion' has value '%s', but '%s' is required.\n", keyName,
+            version, (*requiredVersion)->c_str());
     const char* required = (*requiredVersion)->c_str();
 
     if (!key->OpenVersion(required)) {
-        PrintError("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required);
+        PrintErrorNotice("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required);
         searched.Note(MachineKeyPlace(keyName, required), "no such key");
         return false;
     }
     if (!key->ReadVersionValue("JavaHome", buffer, size)) {
-        PrintError("Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", keyName,
-                   required);
+        PrintErrorNotice("Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", keyName,
+                         required);
         searched.Note(MachineKeyPlace(keyName, required, "JavaHome"),
                       "missing or not a short REG_SZ");
         return false;
@@ -234,7 +237,7 @@ bool FindJREPath(char* buffer, int size, RuntimeRequirement* requirement, Runtim
                            requirement->searched) &&
                 InVersionRange(buffer, MachineKeyPlace(kPublicJreKey).c_str(), *requirement);
         if (found)
-            PrintStatus("Using public JRE from %s\n", buffer);
+            PrintNotice("Using public JRE from %s\n", buffer);
     }
     if (!found && requirement->options.findInstalledJava)
         found = FindInstalledJava(buffer, size, requirement->options, requirement->searched);

@@ -279,6 +279,29 @@ def test_no_runtime_report_carries_the_vendors_text_and_address(tmp_path, report
         result
 
 
+@pytest.mark.parametrize("options_file", [None, 0o644, 0o666],
+                         ids=["no options file", "options file", "options file others may write"])
+@needs_search_settings
+def test_quiet_launch_that_succeeds_says_nothing_but_what_the_user_must_fix(tmp_path, report_jar,
+                                                                            options_file):
+    # The runtime comes from JAVA_HOME after the registry places did not serve.
+    machine = Machine(tmp_path, report_jar, ["--quiet", "--find-installed-java", "--options-file"])
+    options = machine.launcher.parent / "app.vmoptions"
+    if options_file is not None:
+        options.write_text("-Dfrom.file=yes\n")
+        options.chmod(options_file)
+    result = run([machine.launcher], env=clean_env(WENDMOOR_SYSROOT=machine.root, PATH="/nowhere",
+                                                   JAVA_HOME=jdk(17)))
+    assert result.returncode == 0, result
+    used = options_file == 0o644
+    lines = result.stdout.splitlines()  # the program's three lines and nothing of the launcher
+    assert len(lines) == 3 and lines[0] == f"java.home={jdk(17)}", result
+    assert lines[2] == f"from.file={'yes' if used else 'null'}", result
+    expected = "" if options_file != 0o666 else \
+        f"Warning: VM options file {options} not used: others may write it\n"
+    assert result.stderr == expected, result
+
+
 @pytest.mark.parametrize("mode, used", [(0o644, True), (0o600, True), (0o666, False),
                                         (0o664, False)])
 @needs_search_settings
