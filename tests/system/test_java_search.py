@@ -302,6 +302,37 @@ def test_quiet_launch_that_succeeds_says_nothing_but_what_the_user_must_fix(tmp_
     assert result.stderr == expected, result
 
 
+# Notepad's "Unicode" (UTF-16 with its mark) is read; its "ANSI" (cp1252 here) is no UTF-8,
+# and Linux has no code page to read it in: refused with the line, never shown as raw bytes.
+@pytest.mark.parametrize("saved_as, refusal", [
+    ("utf-16-le", None), ("utf-16-be", None), ("cp1252", "line 2 is not UTF-8")])
+@needs_search_settings
+def test_vm_options_file_text(tmp_path, report_jar, saved_as, refusal):
+    machine = Machine(tmp_path, report_jar, ["--options-file"], private=jdk(17))
+    options = machine.launcher.parent / "app.vmoptions"
+    mark = "\ufeff" if saved_as.startswith("utf-16") else ""
+    options.write_bytes(f"{mark}-Dfrom.file=yes\n# Gr\u00fc\u00dfe\n".encode(saved_as))
+    result = machine.run()
+    assert result.returncode == 0, result
+    if refusal:
+        assert f"Warning: VM options file {options} not used: {refusal}\n" in result.stderr
+        assert "from.file=null\n" in result.stdout, result
+    else:
+        assert "from.file=yes\n" in result.stdout and "left out" not in result.stderr, result
+
+
+@needs_search_settings
+def test_an_option_from_the_file_the_vm_refuses_is_named_with_file_and_line(tmp_path, report_jar):
+    machine = Machine(tmp_path, report_jar, ["--options-file", "--quiet"], private=jdk(17))
+    options = machine.launcher.parent / "app.vmoptions"
+    options.write_text("# tuning\n-Xmx96m\n-Xfoo\n")
+    result = machine.run()
+    assert result.returncode == 1, result
+    assert "Unrecognized option: -Xfoo\n" in result.stderr, result
+    assert f"Options from the VM options file {options}: line 2 -Xmx96m, line 3 -Xfoo\n" in \
+        result.stderr, result
+
+
 @pytest.mark.parametrize("mode, used", [(0o644, True), (0o600, True), (0o666, False),
                                         (0o664, False)])
 @needs_search_settings
