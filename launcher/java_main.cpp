@@ -221,7 +221,6 @@ struct JavaPhaseCall {
     const char* mainClassName;
     int argc;
     char** argv;
-    const std::string* optionsFileOrigins; // AddVmOptionsFromFile's account, empty for none
 };
 
 // On the launch thread: creates the VM, runs the Java phase and destroys the VM; the result is
@@ -233,9 +232,6 @@ int CreateVmAndRunMain(void* parameter) {
     Trace("Starting VM\n");
     if (!StartJavaVM(&vm, &env, call->launch->jvmEntryPoints, call->options->Options(),
                      call->options->Count())) {
-        // The VM names an option it refuses but not where it came from.
-        if (!call->optionsFileOrigins->empty())
-            PrintError("Options from the VM options file %s\n", call->optionsFileOrigins->c_str());
         ReportError("Could not create the Java virtual machine.\n");
         return StatusOf(ExitCode::kLaunchFailed);
     }
@@ -365,9 +361,8 @@ int java_main(int argc, char** argv) {
             options.AddOption(option.c_str(), nullptr);
     }
     options.AddOptions(vmOptionTokenCount, vmOptionTokens);
-    std::string optionsFileOrigins;
     if (settings.optionsFile)
-        optionsFileOrigins = AddVmOptionsFromFile(&options);
+        AddVmOptionsFromFile(&options);
     if (carriedSettings && mainClassName) {
         launch.javaCommandOption = JavaCommandOption(mainClassName, argc, argv);
         options.AddOption(launch.javaCommandOption.c_str(), nullptr);
@@ -380,7 +375,7 @@ int java_main(int argc, char** argv) {
         return StatusOf(ExitCode::kLaunchFailed);
     // The VM gets a thread of its own: the first thread's stack also holds the command line,
     // which may take much of it, and its size is the system's choice, not the -Xss given.
-    JavaPhaseCall call{&launch, &options, mainClassName, argc, argv, &optionsFileOrigins};
+    JavaPhaseCall call{&launch, &options, mainClassName, argc, argv};
     const std::size_t stackSize = LaunchThreadStackSize(options.Options(), options.Count());
     DebugTrace("Launch thread stack %lu bytes\n", static_cast<unsigned long>(stackSize));
     int launchResult = StatusOf(ExitCode::kLaunchFailed);
