@@ -36,6 +36,14 @@ struct PendingArchive {
 
 PendingArchive pending;
 std::atomic<bool> pendingActive{false};
+
+// The mark of a launch whose VM maps the archive, removed when the VM comes back.
+struct MappedMark {
+    std::string path;
+    platform::FileHandle lock = platform::kNoFile;
+};
+MappedMark mappedMark;
+std::atomic<bool> mappedMarkActive{false};
 // The option texts; the option list refers to them until the VM has been created.
 std::vector<std::string> optionTexts;
 
@@ -102,7 +110,20 @@ std::uint64_t RoomForNewArchive(std::int64_t baseArchiveSize, const std::string&
 struct FolderScan {
     std::string archive; // a whole archive of this stem, empty when there is none
     std::vector<std::string> temporaries;
+    // A launch mapped this stem's archive and never came back: its VM crashed, maybe on the
+    // archive itself (a damaged one of the right size crashes every VM that maps it).
+    bool mappedAndCrashed = false;
 };
+
+// A mark that nobody holds any more was left by a launch that did not come back.
+bool LeftByCrashedLaunch(const std::string& markPath) {
+    const platform::FileHandle lock = platform::TryTakeFileLock(markPath.c_str());
+    if (lock == platform::kNoFile)
+        return false; // its launch still runs
+    platform::RemovePrivateFile(markPath.c_str());
+    platform::CloseFileHandle(lock);
+    return true;
+}
 
 // Removes what belongs to other versions, runtimes or class paths of this launcher and archives
 // of this stem whose size is not the one their name states; finds the usable archive.
@@ -124,6 +145,9 @@ FolderScan ScanFolder(const std::string& folder, const std::string& baseName,
         }
         if (entry->kind == ArchiveEntryKind::temporary) {
             scan.temporaries.push_back(path);
+        } else if (entry->kind == ArchiveEntryKind::mappedMark) {
+            if (LeftByCrashedLaunch(path))
+                scan.mappedAndCrashed = true;
         } else if (entry->kind == ArchiveEntryKind::archive) {
             const platform::OwnFile file = platform::InspectOwnFile(path.c_str());
             if (file.usable && file.size == entry->size && scan.archive.empty()) {
@@ -136,7 +160,22 @@ FolderScan ScanFolder(const std::string& folder, const std::string& baseName,
             }
         }
     }
+    // At most one crashed launch per archive: the next one makes a new archive.
+    if (scan.mappedAndCrashed && !scan.archive.empty()) {
+        Trace("Class-data archive: removing %s, a launch that mapped it did not come back\n",
+              scan.archive.c_str());
+        platform::RemovePrivateFile(scan.archive.c_str());
+        scan.archive.clear();
+    }
     return scan;
+}
+
+// Marks the archive as mapped by this launch until the VM comes back (FinishClassDataArchive).
+void MarkArchiveMapped(const std::string& folder, const std::string& stem) {
+    mappedMark.path = InFolder(folder, MappedArchiveMarkName(stem, platform::UniqueFileTag()));
+    mappedMark.lock = platform::TryTakeFileLock(mappedMark.path.c_str());
+    if (mappedMark.lock != platform::kNoFile)
+        mappedMarkActive.store(true);
 }
 
 const std::vector<std::string>& ArchiveOptions(ArchiveRole role, const std::string& path) {
@@ -213,6 +252,7 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
     FolderScan scan = ScanFolder(folder, baseName, stem);
     if (!scan.archive.empty()) {
         Trace("Class-data archive: using %s\n", scan.archive.c_str());
+        MarkArchiveMapped(folder, stem);
         return ArchiveOptions(ArchiveRole::use, scan.archive);
     }
     const std::string lockPath = InFolder(folder, ArchiveLockName(stem));
@@ -227,6 +267,7 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
     if (!scan.archive.empty()) {
         platform::CloseFileHandle(lock);
         Trace("Class-data archive: using %s\n", scan.archive.c_str());
+        MarkArchiveMapped(folder, stem);
         return ArchiveOptions(ArchiveRole::use, scan.archive);
     }
     // Only the holder of the lock writes, so temporaries left behind are of launches that died.
@@ -252,6 +293,11 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
 }
 
 void FinishClassDataArchive() {
+    // The VM came back: whatever it mapped did not crash it.
+    if (mappedMarkActive.exchange(false)) {
+        platform::RemovePrivateFile(mappedMark.path.c_str());
+        platform::CloseFileHandle(mappedMark.lock);
+    }
     if (!pendingActive.exchange(false))
         return;
     const platform::OwnFile written = platform::InspectOwnFile(pending.temporary.c_str());
