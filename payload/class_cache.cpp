@@ -365,7 +365,7 @@ namespace {
 
 // The entries one launch looks at in its search for stale files: another user may fill the
 // shared folder with files of matching names, which must not make every launch slow.
-constexpr std::size_t kStaleSearchEntries = 4096;
+constexpr std::size_t kStaleSearchEntries = 1024;
 
 bool RemoveStaleFiles(const char* keepPath) {
     const char* folder = GetAppCacheDir();

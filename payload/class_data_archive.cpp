@@ -213,6 +213,9 @@ bool SharingSwitchedOff(const ArchiveLaunch& launch) {
 
 } // namespace
 
+// The digest part of the archive's name for a launcher without a jar.
+constexpr const char* kClassPathOnlyDigest = "classpath";
+
 const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& launch) {
     const std::string& version = launch.runtimeVersion;
     if (ChooseArchiveMechanism(launch.featureVersion) == ArchiveMechanism::none) {
@@ -226,7 +229,12 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
         Trace("Class-data archive: none, the runtime shares no classes of its own\n");
         return optionTexts;
     }
+    // A launcher that runs its class path in place has no cache file and so no digest: its
+    // archive is known by the class path alone, which the fingerprint covers (and the VM checks
+    // each element's size and time).
     const char* digest = GetCacheDigest();
+    if (digest == nullptr)
+        digest = kClassPathOnlyDigest;
     std::string folder;
     if (digest == nullptr || !FindArchiveFolder(&folder))
         return optionTexts;
