@@ -18,6 +18,7 @@
 #include "payload/launch_settings_resource.h"
 #include "payload/own_resource.h"
 #include "payload/resource_catalogue.h"
+#include "payload/splash_screen.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
@@ -171,6 +172,8 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassN
 
     Trace("Calling main()\n");
     env->CallStaticVoidMethod(mainClass, mainMethod, arguments);
+    // An application whose main returns has shown what it shows, or runs on without a window.
+    CloseSplashScreen();
     if (env->ExceptionOccurred()) {
         HandOverUncaughtException(vm, env);
         return StatusOf(ExitCode::kLaunchFailed);
@@ -252,11 +255,13 @@ int CreateVmAndRunMain(void* parameter) {
 
 extern "C" void JNICALL java_AbortHook() {
     Trace("java_AbortHook called. JVM terminated abnormally\n");
+    CloseSplashScreen();
     DeleteCacheFileFromHook();
 }
 
 extern "C" void JNICALL java_ExitHook(jint code) {
     Trace("java_ExitHook called with EXIT status %d\n", static_cast<int>(code));
+    CloseSplashScreen();
     if (runningLaunch)
         runningLaunch->exitStatus.store(code);
     DeleteCacheFileFromHook();
@@ -285,6 +290,10 @@ int java_main(int argc, char** argv) {
     const std::optional<LaunchSettings> carriedSettings = LoadLaunchSettings();
     const LaunchSettings settings = carriedSettings.value_or(LaunchSettings{});
     MakeNoticesQuiet(settings.quiet);
+    // At once, before the runtime search: the picture is what the user sees while Java starts.
+    // Every way out of this function closes it.
+    const SplashScreenScope splashScope;
+    const bool splashShown = StartSplashScreen(settings);
     launch.runtime.options = JavaSearchOptions{
         .findInstalledJava = settings.findInstalledJava,
         .versionRange = settings.javaVersion,
@@ -367,6 +376,9 @@ int java_main(int argc, char** argv) {
         launch.javaCommandOption = JavaCommandOption(mainClassName, argc, argv);
         options.AddOption(launch.javaCommandOption.c_str(), nullptr);
     }
+    // The application can tell that a picture stands in for its window until it shows one.
+    if (splashShown)
+        options.AddOption("-Dwendmoor.splash=true", nullptr);
     options.AddClassPathOption();
     options.AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));
     options.AddOption("exit", reinterpret_cast<void*>(&java_ExitHook));
