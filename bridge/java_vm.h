@@ -13,3 +13,5 @@ jclass GetMainClass(JNIEnv* env, const char* name);
 jobjectArray NewPlatformStringArray(JNIEnv* env, char** strings, int count);
 // The VM created through these entry points, or null.
 JavaVM* GetRunningJavaVM(const JvmEntryPoints& entryPoints);
+// Whether the VM shares classes from an archive ("sharing" in its java.vm.info property).
+bool VmSharesClasses(JNIEnv* env);

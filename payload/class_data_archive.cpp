@@ -7,6 +7,7 @@
 #include "payload/class_data_options.h"
 #include "platform/ansi_text.h"
 #include "platform/app_data.h"
+#include "platform/background_job.h"
 #include "platform/cache_files.h"
 #include "platform/paths.h"
 #include "platform/private_files.h"
@@ -27,11 +28,16 @@ constexpr const char* kArchiveFolder = "class-data";
 
 // What a writing launch must finish once the VM has ended.
 struct PendingArchive {
+    ArchiveMechanism mechanism = ArchiveMechanism::dynamicArchive;
     std::string folder;
     std::string stem;
     std::string temporaryName;
     std::string temporary; // the path of temporaryName in folder
     platform::FileHandle lock = platform::kNoFile;
+    // The AOT cache only: what its background creation needs.
+    std::string java;
+    std::string classPath;
+    std::vector<std::string> vmOptions;
 };
 
 PendingArchive pending;
@@ -41,6 +47,7 @@ std::atomic<bool> pendingActive{false};
 struct MappedMark {
     std::string path;
     platform::FileHandle lock = platform::kNoFile;
+    std::string aotCache; // the AOT cache handed to the VM, if that is what it maps
 };
 MappedMark mappedMark;
 std::atomic<bool> mappedMarkActive{false};
@@ -128,7 +135,10 @@ bool LeftByCrashedLaunch(const std::string& markPath) {
 // Removes what belongs to other versions, runtimes or class paths of this launcher and archives
 // of this stem whose size is not the one their name states; finds the usable archive.
 FolderScan ScanFolder(const std::string& folder, const std::string& baseName,
-                      const std::string& stem) {
+                      const std::string& stem, ArchiveMechanism mechanism) {
+    const ArchiveEntryKind usable = mechanism == ArchiveMechanism::aotCache
+                                        ? ArchiveEntryKind::aotCache
+                                        : ArchiveEntryKind::archive;
     FolderScan scan;
     const std::optional<platform::Folder> open = platform::OpenFolderByPath(folder.c_str());
     if (!open)
@@ -138,7 +148,10 @@ FolderScan ScanFolder(const std::string& folder, const std::string& baseName,
         if (!entry)
             continue;
         const std::string path = InFolder(folder, name);
-        if (entry->stem != stem) {
+        const bool otherMechanism = (entry->kind == ArchiveEntryKind::archive ||
+                                     entry->kind == ArchiveEntryKind::aotCache) &&
+                                    entry->kind != usable;
+        if (entry->stem != stem || otherMechanism) {
             Trace("Class-data archive: removing stale %s\n", path.c_str());
             platform::RemovePrivateFile(path.c_str());
             continue;
@@ -148,7 +161,7 @@ FolderScan ScanFolder(const std::string& folder, const std::string& baseName,
         } else if (entry->kind == ArchiveEntryKind::mappedMark) {
             if (LeftByCrashedLaunch(path))
                 scan.mappedAndCrashed = true;
-        } else if (entry->kind == ArchiveEntryKind::archive) {
+        } else if (entry->kind == usable) {
             const platform::OwnFile file = platform::InspectOwnFile(path.c_str());
             if (file.usable && file.size == entry->size && scan.archive.empty()) {
                 scan.archive = path;
@@ -172,15 +185,68 @@ FolderScan ScanFolder(const std::string& folder, const std::string& baseName,
 
 // Marks the archive as mapped by this launch until the VM comes back (FinishClassDataArchive).
 void MarkArchiveMapped(const std::string& folder, const std::string& stem) {
+    mappedMark.aotCache.clear();
     mappedMark.path = InFolder(folder, MappedArchiveMarkName(stem, platform::UniqueFileTag()));
     mappedMark.lock = platform::TryTakeFileLock(mappedMark.path.c_str());
     if (mappedMark.lock != platform::kNoFile)
         mappedMarkActive.store(true);
 }
 
-const std::vector<std::string>& ArchiveOptions(ArchiveRole role, const std::string& path) {
-    optionTexts = ArchiveVmOptions(role, path);
+const std::vector<std::string>& ArchiveOptions(ArchiveMechanism mechanism, ArchiveRole role,
+                                               const std::string& path) {
+    optionTexts = ArchiveVmOptions(mechanism, role, path);
     return optionTexts;
+}
+
+const std::vector<std::string>& UseArchive(ArchiveMechanism mechanism, const std::string& folder,
+                                           const std::string& stem, const std::string& archive) {
+    Trace("Class-data archive: using %s\n", archive.c_str());
+    MarkArchiveMapped(folder, stem);
+    if (mechanism == ArchiveMechanism::aotCache)
+        mappedMark.aotCache = archive;
+    return ArchiveOptions(mechanism, ArchiveRole::use, archive);
+}
+
+// The runtime's own java command, which makes the AOT cache; empty when it has none.
+std::string RuntimeJavaCommand(const char* jreHome) {
+    if (jreHome == nullptr)
+        return {};
+    std::string java = std::string(jreHome) + platform::kDirSeparatorText + "bin" +
+                       platform::kDirSeparatorText + "java";
+    return platform::StampOfFile(java.c_str()) ? java : std::string();
+}
+
+// Makes the AOT cache from the configuration the VM recorded, in a process of its own that
+// outlives this one; it holds the writer's lock until the cache is in place.
+void StartAotCacheCreation() {
+    const platform::OwnFile recorded = platform::InspectOwnFile(pending.temporary.c_str());
+    std::optional<platform::Folder> folder = platform::OpenFolderByPath(pending.folder.c_str());
+    if (!recorded.usable || recorded.size <= 0 || !folder) {
+        Trace("Class-data archive: the VM recorded no training configuration\n");
+        if (recorded.exists)
+            platform::RemovePrivateFile(pending.temporary.c_str());
+        platform::CloseFileHandle(pending.lock);
+        return;
+    }
+    platform::BackgroundJob job;
+    job.program = pending.java;
+    job.output = TemporaryArchiveName(pending.stem, platform::UniqueFileTag());
+    job.arguments =
+        AotCacheCreationArguments(pending.temporary, InFolder(pending.folder, job.output),
+                                  pending.classPath, pending.vmOptions);
+    job.folder = *folder;
+    job.publishedPrefix = pending.stem + ".";
+    job.publishedSuffix = ".aot";
+    job.removeAfter = {pending.temporaryName};
+    job.keepOpen = pending.lock;
+    if (platform::StartBackgroundJob(job)) {
+        Trace("Class-data archive: making the AOT cache %s in the background\n",
+              InFolder(pending.folder, job.output).c_str());
+        return;
+    }
+    Trace("Class-data archive: could not start making the AOT cache\n");
+    platform::RemovePrivateFile(pending.temporary.c_str());
+    platform::CloseFileHandle(pending.lock);
 }
 
 // The base archive lies beside the VM library: classes.jsa, or classes_nocoops.jsa for a VM
@@ -215,7 +281,15 @@ bool SharingSwitchedOff(const ArchiveLaunch& launch) {
 
 const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& launch) {
     const std::string& version = launch.runtimeVersion;
-    if (ChooseArchiveMechanism(launch.featureVersion) == ArchiveMechanism::none) {
+    ArchiveMechanism mechanism =
+        ChooseArchiveMechanism(launch.featureVersion, platform::kBackgroundJobsAvailable);
+    // The cache is made by the runtime's own java command; a runtime without one (a jlink image
+    // may leave it out) keeps the dynamic archive.
+    const std::string java =
+        mechanism == ArchiveMechanism::aotCache ? RuntimeJavaCommand(launch.jreHome) : "";
+    if (mechanism == ArchiveMechanism::aotCache && java.empty())
+        mechanism = ArchiveMechanism::dynamicArchive;
+    if (mechanism == ArchiveMechanism::none) {
         Trace("Class-data archive: none for runtime version '%s'\n", version.c_str());
         return optionTexts;
     }
@@ -241,12 +315,9 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
               InFolder(folder, stem).c_str(), platform::AnsiCodePage());
         return optionTexts;
     }
-    FolderScan scan = ScanFolder(folder, baseName, stem);
-    if (!scan.archive.empty()) {
-        Trace("Class-data archive: using %s\n", scan.archive.c_str());
-        MarkArchiveMapped(folder, stem);
-        return ArchiveOptions(ArchiveRole::use, scan.archive);
-    }
+    FolderScan scan = ScanFolder(folder, baseName, stem, mechanism);
+    if (!scan.archive.empty())
+        return UseArchive(mechanism, folder, stem, scan.archive);
     const std::string lockPath = InFolder(folder, ArchiveLockName(stem));
     const platform::FileHandle lock = platform::TryTakeFileLock(lockPath.c_str());
     if (lock == platform::kNoFile) {
@@ -255,17 +326,17 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
     }
     // Another launch may have written the archive and let go of the lock between the look above
     // and taking the lock: look again, or two launches would each write one.
-    scan = ScanFolder(folder, baseName, stem);
+    scan = ScanFolder(folder, baseName, stem, mechanism);
     if (!scan.archive.empty()) {
         platform::CloseFileHandle(lock);
-        Trace("Class-data archive: using %s\n", scan.archive.c_str());
-        MarkArchiveMapped(folder, stem);
-        return ArchiveOptions(ArchiveRole::use, scan.archive);
+        return UseArchive(mechanism, folder, stem, scan.archive);
     }
     // Only the holder of the lock writes, so temporaries left behind are of launches that died.
     for (const std::string& temporary : scan.temporaries)
         platform::RemovePrivateFile(temporary.c_str());
-    const std::uint64_t room = RoomForNewArchive(*baseArchiveSize, classPath);
+    // An AOT cache needs room for its training configuration beside it, about as large.
+    const std::uint64_t room = RoomForNewArchive(*baseArchiveSize, classPath) *
+                               (mechanism == ArchiveMechanism::aotCache ? 2 : 1);
     if (const auto free = platform::FreeBytesInFolder(folder); free && *free < room) {
         platform::CloseFileHandle(lock);
         Trace("Class-data archive: not written, %llu bytes free where it needs %llu: %s\n",
@@ -273,15 +344,27 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
               folder.c_str());
         return optionTexts;
     }
+    pending.mechanism = mechanism;
     pending.folder = folder;
     pending.stem = stem;
     pending.temporaryName = TemporaryArchiveName(stem, platform::UniqueFileTag());
     pending.temporary = InFolder(folder, pending.temporaryName);
     pending.lock = lock;
+    if (mechanism == ArchiveMechanism::aotCache) {
+        pending.java = java;
+        pending.classPath = classPath;
+        for (int i = 0; i < launch.vmOptionCount; ++i)
+            if (launch.vmOptions[i] != nullptr)
+                pending.vmOptions.emplace_back(launch.vmOptions[i]);
+        pendingActive.store(true);
+        Trace("Class-data archive: the VM records its training in %s (runtime %s)\n",
+              pending.temporary.c_str(), version.c_str());
+        return ArchiveOptions(mechanism, ArchiveRole::record, pending.temporary);
+    }
     pendingActive.store(true);
     Trace("Class-data archive: the VM writes %s (runtime %s)\n", pending.temporary.c_str(),
           version.c_str());
-    return ArchiveOptions(ArchiveRole::write, pending.temporary);
+    return ArchiveOptions(mechanism, ArchiveRole::write, pending.temporary);
 }
 
 void FinishClassDataArchive() {
@@ -292,6 +375,10 @@ void FinishClassDataArchive() {
     }
     if (!pendingActive.exchange(false))
         return;
+    if (pending.mechanism == ArchiveMechanism::aotCache) {
+        StartAotCacheCreation();
+        return;
+    }
     const platform::OwnFile written = platform::InspectOwnFile(pending.temporary.c_str());
     if (written.usable && written.size > 0) {
         const std::string archive = ArchiveFileName(pending.stem, written.size);
@@ -306,4 +393,18 @@ void FinishClassDataArchive() {
     if (written.exists)
         platform::RemovePrivateFile(pending.temporary.c_str());
     platform::CloseFileHandle(pending.lock);
+}
+
+bool ClassDataCacheHandedOver() {
+    return mappedMarkActive.load() && !mappedMark.aotCache.empty();
+}
+
+void NoteClassDataSharing(bool sharing) {
+    if (sharing || !ClassDataCacheHandedOver())
+        return;
+    // The VM runs without sharing any class at all, slower than with none asked for: the next
+    // launch records a new cache.
+    Trace("Class-data archive: removing %s, the runtime did not map it\n",
+          mappedMark.aotCache.c_str());
+    platform::RemovePrivateFile(mappedMark.aotCache.c_str());
 }

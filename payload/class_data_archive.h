@@ -27,3 +27,10 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
 // this launch had the VM write into place, whole. Safe to call from the exit hook and again after
 // the VM was destroyed; only the first call acts.
 void FinishClassDataArchive();
+
+// Whether this launch handed the VM an AOT cache to map.
+bool ClassDataCacheHandedOver();
+
+// After the VM was created, whether it shares classes: a VM handed an AOT cache that it rejects
+// (damaged inside, or made for other settings) shares none, and the cache is removed.
+void NoteClassDataSharing(bool sharing);

@@ -102,6 +102,10 @@ std::string ArchiveFileName(std::string_view stem, std::int64_t size) {
     return std::string(stem) + "." + std::to_string(size) + ".jsa";
 }
 
+std::string AotCacheFileName(std::string_view stem, std::int64_t size) {
+    return std::string(stem) + "." + std::to_string(size) + ".aot";
+}
+
 std::string TemporaryArchiveName(std::string_view stem, std::string_view tag) {
     return std::string(stem) + ".~" + std::string(tag) + ".tmp";
 }
@@ -131,11 +135,11 @@ std::optional<ArchiveEntry> ParseArchiveEntry(std::string_view fileName,
     }
     if (parts.size() != 4)
         return std::nullopt;
-    if (parts[3] == "jsa") {
+    if (parts[3] == "jsa" || parts[3] == "aot") {
         const std::optional<std::int64_t> size = ParseSize(parts[2]);
         if (!size)
             return std::nullopt;
-        entry.kind = ArchiveEntryKind::archive;
+        entry.kind = parts[3] == "jsa" ? ArchiveEntryKind::archive : ArchiveEntryKind::aotCache;
         entry.size = *size;
         return entry;
     }
