@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "core/executable_path.h"
+#include "core/trusted_file.h"
 #include "payload/class_cache.h"
 #include "payload/class_data_names.h"
 #include "payload/class_data_options.h"
@@ -48,6 +49,8 @@ struct MappedMark {
     std::string path;
     platform::FileHandle lock = platform::kNoFile;
     std::string aotCache; // the AOT cache handed to the VM, if that is what it maps
+    std::string folder;
+    std::string stem;
 };
 MappedMark mappedMark;
 std::atomic<bool> mappedMarkActive{false};
@@ -202,18 +205,29 @@ const std::vector<std::string>& UseArchive(ArchiveMechanism mechanism, const std
                                            const std::string& stem, const std::string& archive) {
     Trace("Class-data archive: using %s\n", archive.c_str());
     MarkArchiveMapped(folder, stem);
-    if (mechanism == ArchiveMechanism::aotCache)
+    if (mechanism == ArchiveMechanism::aotCache) {
         mappedMark.aotCache = archive;
+        mappedMark.folder = folder;
+        mappedMark.stem = stem;
+    }
     return ArchiveOptions(mechanism, ArchiveRole::use, archive);
 }
 
-// The runtime's own java command, which makes the AOT cache; empty when it has none.
+// The runtime's own java command, which makes the AOT cache; empty when it has none or one
+// that others could have changed (it runs with the user's rights, like the VM library).
 std::string RuntimeJavaCommand(const char* jreHome) {
+    constexpr std::size_t kLargestJavaCommand = 4 << 20;
     if (jreHome == nullptr)
         return {};
     std::string java = std::string(jreHome) + platform::kDirSeparatorText + "bin" +
                        platform::kDirSeparatorText + "java";
-    return platform::StampOfFile(java.c_str()) ? java : std::string();
+    std::string refusal;
+    if (!ReadTrustedFile(java.c_str(), kLargestJavaCommand, &refusal)) {
+        Trace("Class-data archive: no AOT cache, %s: %s\n", java.c_str(),
+              refusal.empty() ? "missing" : refusal.c_str());
+        return {};
+    }
+    return java;
 }
 
 // Makes the AOT cache from the configuration the VM recorded, in a process of its own that
@@ -238,6 +252,8 @@ void StartAotCacheCreation() {
     job.publishedPrefix = pending.stem + ".";
     job.publishedSuffix = ".aot";
     job.removeAfter = {pending.temporaryName};
+    // A cache that cannot be made here would have every launch record again.
+    job.failureMark = DynamicArchiveFallbackName(pending.stem);
     job.keepOpen = pending.lock;
     if (platform::StartBackgroundJob(job)) {
         Trace("Class-data archive: making the AOT cache %s in the background\n",
@@ -314,6 +330,12 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
         Trace("Class-data archive: not used, %s has characters outside the ANSI code page %u\n",
               InFolder(folder, stem).c_str(), platform::AnsiCodePage());
         return optionTexts;
+    }
+    if (mechanism == ArchiveMechanism::aotCache &&
+        platform::InspectOwnFile(InFolder(folder, DynamicArchiveFallbackName(stem)).c_str())
+            .usable) {
+        Trace("Class-data archive: no AOT cache for this version, the dynamic archive instead\n");
+        mechanism = ArchiveMechanism::dynamicArchive;
     }
     FolderScan scan = ScanFolder(folder, baseName, stem, mechanism);
     if (!scan.archive.empty())
@@ -403,8 +425,20 @@ void NoteClassDataSharing(bool sharing) {
     if (sharing || !ClassDataCacheHandedOver())
         return;
     // The VM runs without sharing any class at all, slower than with none asked for: the next
-    // launch records a new cache.
+    // launch records a new cache, or, when a cache of this version was rejected before (made
+    // for settings the VM does not take, not damaged), uses the dynamic archive instead of
+    // recording at every other launch.
     Trace("Class-data archive: removing %s, the runtime did not map it\n",
           mappedMark.aotCache.c_str());
     platform::RemovePrivateFile(mappedMark.aotCache.c_str());
+    const std::string rejected =
+        InFolder(mappedMark.folder, AotCacheRejectedMarkName(mappedMark.stem));
+    const bool before = platform::InspectOwnFile(rejected.c_str()).usable;
+    const std::optional<platform::Folder> folder =
+        platform::OpenFolderByPath(mappedMark.folder.c_str());
+    if (!folder)
+        return;
+    const std::string mark = before ? DynamicArchiveFallbackName(mappedMark.stem)
+                                    : AotCacheRejectedMarkName(mappedMark.stem);
+    platform::CloseFileHandle(platform::CreateNewFileIn(*folder, mark.c_str()));
 }

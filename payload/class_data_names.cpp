@@ -110,6 +110,14 @@ std::string TemporaryArchiveName(std::string_view stem, std::string_view tag) {
     return std::string(stem) + ".~" + std::string(tag) + ".tmp";
 }
 
+std::string AotCacheRejectedMarkName(std::string_view stem) {
+    return std::string(stem) + ".rejected";
+}
+
+std::string DynamicArchiveFallbackName(std::string_view stem) {
+    return std::string(stem) + ".dynamic";
+}
+
 std::string ArchiveLockName(std::string_view stem) {
     return std::string(stem) + ".lock";
 }
@@ -131,6 +139,10 @@ std::optional<ArchiveEntry> ParseArchiveEntry(std::string_view fileName,
         std::string(fileName.substr(0, baseName.size() + 2 + parts[0].size() + parts[1].size()));
     if (parts.size() == 3 && parts[2] == "lock") {
         entry.kind = ArchiveEntryKind::lock;
+        return entry;
+    }
+    if (parts.size() == 3 && (parts[2] == "rejected" || parts[2] == "dynamic")) {
+        entry.kind = ArchiveEntryKind::mechanismMark;
         return entry;
     }
     if (parts.size() != 4)

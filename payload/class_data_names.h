@@ -40,7 +40,12 @@ std::string ArchiveLockName(std::string_view stem);
 // when the VM has come back. One that nobody holds is what a VM left that crashed on the archive.
 std::string MappedArchiveMarkName(std::string_view stem, std::string_view tag);
 
-enum class ArchiveEntryKind { archive, aotCache, temporary, lock, mappedMark };
+// "<stem>.rejected": the VM did not map an AOT cache of this stem once; "<stem>.dynamic": the AOT
+// cache could not be made or was rejected again, and this stem keeps the dynamic archive.
+std::string AotCacheRejectedMarkName(std::string_view stem);
+std::string DynamicArchiveFallbackName(std::string_view stem);
+
+enum class ArchiveEntryKind { archive, aotCache, temporary, lock, mappedMark, mechanismMark };
 
 struct ArchiveEntry {
     ArchiveEntryKind kind = ArchiveEntryKind::archive;

@@ -23,7 +23,8 @@ struct BackgroundJob {
     std::string publishedPrefix;
     std::string publishedSuffix;
     std::vector<std::string> removeAfter; // names in folder removed once the program has ended
-    FileHandle keepOpen = kNoFile;        // held until the program has ended (a writer's lock)
+    std::string failureMark;       // an empty file made in folder when no output was published
+    FileHandle keepOpen = kNoFile; // held until the program has ended (a writer's lock)
 };
 
 // Starts the job and returns at once; the job takes over keepOpen. False when it could not be

@@ -51,9 +51,11 @@ void AppendDecimal(char* text, std::size_t capacity, unsigned long long value) {
     text[length] = '\0';
 }
 
+// The output, made by this user's own program in a folder of the user's own, is closed to
+// others on the open descriptor whatever the umask made it.
 bool IsOwnWholeFile(int fd, struct stat* status) {
     return fstat(fd, status) == 0 && S_ISREG(status->st_mode) && status->st_uid == geteuid() &&
-           status->st_nlink == 1 && (status->st_mode & 022) == 0 && status->st_size > 0;
+           status->st_nlink == 1 && status->st_size > 0 && fchmod(fd, 0400) == 0;
 }
 
 struct PreparedJob {
@@ -63,6 +65,7 @@ struct PreparedJob {
     std::vector<char> published; // room for the prefix, the size and the suffix
     const char* suffix = nullptr;
     std::vector<const char*> removeAfter;
+    const char* failureMark = nullptr;
 };
 
 [[noreturn]] void RunJob(const PreparedJob& job, int lock) {
@@ -109,11 +112,21 @@ struct PreparedJob {
         AppendDecimal(published, job.published.size(),
                       static_cast<unsigned long long>(madeStatus.st_size));
         std::strncat(published, job.suffix, job.published.size() - std::strlen(published) - 1);
-        if (renameat(folder, job.output, folder, published) != 0)
-            unlinkat(folder, job.output, 0);
+        succeeded = renameat(folder, job.output, folder, published) == 0;
     } else {
-        unlinkat(folder, job.output, 0);
+        succeeded = false;
     }
+    if (!succeeded) {
+        unlinkat(folder, job.output, 0);
+        if (job.failureMark != nullptr && job.failureMark[0] != '\0') {
+            const int mark = openat(folder, job.failureMark,
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (mark >= 0)
+                close(mark);
+        }
+    }
+    if (made >= 0)
+        close(made);
     for (const char* name : job.removeAfter)
         unlinkat(folder, name, 0);
     _exit(0);
@@ -139,6 +152,7 @@ bool StartBackgroundJob(const BackgroundJob& job) {
     prepared.suffix = job.publishedSuffix.c_str();
     for (const std::string& name : job.removeAfter)
         prepared.removeAfter.push_back(name.c_str());
+    prepared.failureMark = job.failureMark.c_str();
 
     const pid_t job_process = fork();
     if (job_process < 0)

@@ -8,7 +8,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import build_jar, run
+from conftest import build_jar, run, trusted_runtime_view
 from test_class_data_archive import HELLO, ArchiveApp, crash_on_damaged, feature_of
 
 # The VM names the source of every class it loads; an AOT cache is its "shared objects file".
@@ -58,6 +58,16 @@ def assert_whole_cache(app):
     assert not cache.is_symlink()
     assert app.files(".jsa") == [] and app.files(".tmp") == [], app.files()
     return cache
+
+
+def assert_falls_back_to_the_dynamic_archive(app):
+    fallback = app.launch("x", trace=True)
+    assert fallback.returncode == 0 and fallback.stdout.endswith("hello x\n"), fallback
+    assert "the dynamic archive instead" in fallback.stderr, fallback
+    assert "-XX:ArchiveClassesAtExit=" in fallback.stderr and "AOTMode" not in fallback.stderr
+    assert len(app.files(".jsa")) == 1 and caches(app) == []
+    warm = app.launch("y", trace=True)
+    assert warm.returncode == 0 and "-XX:SharedArchiveFile=" in warm.stderr, warm
 
 
 def loads_from_cache(app):
@@ -133,6 +143,15 @@ def test_a_cache_the_runtime_rejects_costs_one_launch_and_is_made_again(tmp_path
     again = app.launch("z")
     assert (again.returncode, again.stdout.endswith("hello z\n"), again.stderr) == (0, True, "")
     assert loads_from_cache(app)
+    if damage == "garbage":
+        # Rejected a second time: no more training runs for this version, the dynamic archive.
+        (cache,) = caches(app)
+        size = cache.stat().st_size
+        cache.chmod(0o600)
+        cache.write_bytes(os.urandom(size))
+        assert app.launch().returncode == 0
+        assert caches(app) == [] and app.files(".dynamic"), app.files()
+        assert_falls_back_to_the_dynamic_archive(app)
 
 
 @by_aot_jdk
@@ -181,3 +200,25 @@ def test_a_cache_that_crashes_the_vm_crashes_one_launch_only(tmp_path, hello_jar
     assert_whole_cache(app)
     assert app.files(".mapped") == []
     assert loads_from_cache(app)
+
+
+@by_aot_jdk
+def test_a_cache_that_cannot_be_made_leaves_the_version_on_the_dynamic_archive(tmp_path,
+                                                                              hello_jar, jdk):
+    """A runtime whose java cannot make the cache: one training launch, then the dynamic archive
+    rather than a training run at every launch."""
+    home = trusted_runtime_view(jdk, tmp_path / "failing-java-jre")
+    (home / "bin").unlink()
+    (home / "bin").mkdir()
+    failing = home / "bin" / "java"
+    failing.write_text("#!/bin/sh\nexit 1\n")
+    failing.chmod(0o755)
+    app = ArchiveApp(tmp_path, hello_jar, home)
+    first = app.launch("x", trace=True)
+    assert first.returncode == 0 and "-XX:AOTMode=record" in first.stderr, first
+    deadline = time.monotonic() + 60
+    while not app.files(".dynamic") and time.monotonic() < deadline:
+        time.sleep(0.1)
+    assert app.files(".tmp") == [] or app.files(".dynamic"), app.files()
+    assert caches(app) == []
+    assert_falls_back_to_the_dynamic_archive(app)

@@ -76,6 +76,8 @@ TEST(ArchiveNames, TheStemKeepsAVendorsDigestTextInsideOneNamePart) {
     EXPECT_EQ(ArchiveStem("App", std::string(100, 'd'), "f"), "App." + std::string(64, 'd') + ".f");
     EXPECT_EQ(ArchiveFileName("App.D.F", 114688), "App.D.F.114688.jsa");
     EXPECT_EQ(AotCacheFileName("App.D.F", 114688), "App.D.F.114688.aot");
+    EXPECT_EQ(AotCacheRejectedMarkName("App.D.F"), "App.D.F.rejected");
+    EXPECT_EQ(DynamicArchiveFallbackName("App.D.F"), "App.D.F.dynamic");
     EXPECT_EQ(TemporaryArchiveName("App.D.F", "12-3-0"), "App.D.F.~12-3-0.tmp");
     EXPECT_EQ(ArchiveLockName("App.D.F"), "App.D.F.lock");
     EXPECT_EQ(MappedArchiveMarkName("App.D.F", "12-3-0"), "App.D.F.~12-3-0.mapped");
@@ -109,6 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"app.D1.f0.7.jsa", "App", ArchiveEntryKind::archive, "app.D1.f0", 7},
         EntryCase{"App.D1.f0.9900032.aot", "App", ArchiveEntryKind::aotCache, "App.D1.f0", 9900032},
         EntryCase{"App.D1.f0.x.aot", "App", std::nullopt},
+        EntryCase{"App.D1.f0.dynamic", "App", ArchiveEntryKind::mechanismMark, "App.D1.f0"},
+        EntryCase{"App.D1.f0.rejected", "App", ArchiveEntryKind::mechanismMark, "App.D1.f0"},
+        EntryCase{"App.D1.f0.other", "App", std::nullopt},
         EntryCase{"App.D1.f0.~12-3-0.tmp", "App", ArchiveEntryKind::temporary, "App.D1.f0"},
         EntryCase{"App.D1.f0.lock", "App", ArchiveEntryKind::lock, "App.D1.f0"},
         EntryCase{"App.D1.f0.~12-3-0.mapped", "App", ArchiveEntryKind::mappedMark, "App.D1.f0"},
