@@ -20,9 +20,11 @@ char* GetVmOptionsText() {
     DebugTrace("VM-Options size is %ld\n", static_cast<long>(size));
     // The limit holds for the stored bytes; within it the text is read as UTF-8.
     const std::string utf8 = ResourceTextAsUtf8(data, size);
+    const std::optional<std::string> directory = ExecutableDirectory();
+    const char* folder = directory ? directory->c_str() : nullptr;
     char* text = size >= kVmOptionsSizeLimit || data == nullptr
-                     ? PrepareVmOptionsText(data, size, GetExecutableDirectory())
-                     : PrepareVmOptionsUtf8(utf8, GetExecutableDirectory());
+                     ? PrepareVmOptionsText(data, size, folder)
+                     : PrepareVmOptionsUtf8(utf8, folder);
     if (text == nullptr)
         return nullptr;
     DebugTrace("VMOptions:%s\n", text);
@@ -57,7 +59,8 @@ void ReportFolderWithSeparator(const std::string& folder) {
 } // namespace
 
 bool VmOptionsClassPathUsable(int count, char* const* tokens) {
-    const char* folder = GetExecutableDirectory();
+    const std::optional<std::string> directory = ExecutableDirectory();
+    const char* folder = directory ? directory->c_str() : nullptr;
     if (!ClassPathValueSplitsFolder(count, tokens, folder, kPlatformPaths.pathListSeparator))
         return true;
     ReportFolderWithSeparator(folder);
@@ -73,8 +76,9 @@ bool GetClassPathFromResource(const char* home, char** text) {
     if (data == nullptr)
         return true;
     const std::string utf8 = ResourceTextAsUtf8(data, size);
+    const std::optional<std::string> directory = ExecutableDirectory();
     const ClassPathExpansion expansion = ExpandClassPathText(
-        utf8.data(), utf8.size(), GetExecutableDirectory(), home, kPlatformPaths);
+        utf8.data(), utf8.size(), directory ? directory->c_str() : nullptr, home, kPlatformPaths);
     for (const std::string& entry : expansion.droppedEntries)
         PrintError("Class-Path entry %s left out: the executable's folder is unknown\n",
                    entry.c_str());

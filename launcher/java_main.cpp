@@ -322,7 +322,12 @@ int java_main(int argc, char** argv) {
     ++argv;
     --argc;
 
-    const char* mainClassName = GetMainClassFromResource();
+    Result<std::optional<std::string>> carriedMainClass = GetMainClassFromResource();
+    if (!carriedMainClass)
+        PrintReport(carriedMainClass.GetReport());
+    else
+        launch.mainClass = std::move(*carriedMainClass);
+    const char* mainClassName = launch.mainClass ? launch.mainClass->c_str() : nullptr;
     Trace("Main Class %s\n", OrNull(mainClassName));
     if (settings.noJar)
         Trace("No jar: the class path runs in place\n");
@@ -363,8 +368,12 @@ int java_main(int argc, char** argv) {
     options.AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));
     options.AddOption("exit", reinterpret_cast<void*>(&java_ExitHook));
 
-    if (!ConvertOptionListForVm(options.Options(), options.Count()))
-        return StatusOf(ExitCode::kLaunchFailed);
+    if (const Status converted =
+            ConvertOptionListForVm(options.Options(), options.Count(), launch.convertedOptionTexts);
+        !converted) {
+        PrintReport(converted.GetReport());
+        return StatusOf(converted.GetReport().exitCode);
+    }
     // The VM gets a thread of its own: the first thread's stack also holds the command line,
     // which may take much of it, and its size is the system's choice, not the -Xss given.
     JavaPhaseCall call{&launch, &options, mainClassName, argc, argv};

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 
 struct Launch {
@@ -21,5 +23,7 @@ struct Launch {
     // Option texts the option list refers to until the VM exists.
     std::string agentOption;
     std::string javaCommandOption;
+    std::deque<std::string> convertedOptionTexts; // the options in the VM's code page
+    std::optional<std::string> mainClass;
     FirstInstance firstInstance;
 };
