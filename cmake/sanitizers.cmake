@@ -10,3 +10,5 @@ set(WENDMOOR_SANITIZE_FLAGS
 add_compile_options(${WENDMOOR_SANITIZE_FLAGS} -fsanitize=fuzzer-no-link)
 add_link_options(${WENDMOOR_SANITIZE_FLAGS})
 set(WENDMOOR_FUZZ ON CACHE BOOL "Build the libFuzzer targets of tests/fuzz")
+# The sanitizers' reports name functions and lines: the launchers keep their debug information.
+set(WENDMOOR_SEPARATE_DEBUG_INFO OFF CACHE BOOL "Ship the launchers without debug information")

@@ -1,5 +1,6 @@
 #include "formats/appended_catalogue.h"
 
+#include "formats/elf_sections.h"
 #include "platform/little_endian.h"
 
 #include <cstring>
@@ -69,17 +70,11 @@ std::size_t CatalogueSize(const std::vector<EntryBytes>& entries) {
     return size;
 }
 
-void AppendCatalogue(std::vector<unsigned char>& out, std::uint64_t imageEnd,
-                     const std::vector<EntryBytes>& entries) {
-    // File offsets count from the image's start; out may hold the image or only what follows it.
-    const std::size_t base = out.size();
-    auto fileOffset = [&] { return imageEnd + (out.size() - base); };
-    std::vector<std::uint64_t> offsets;
-    for (const EntryBytes& entry : entries) {
-        offsets.push_back(fileOffset());
-        out.insert(out.end(), entry.data, entry.data + entry.size);
-    }
-    const std::uint64_t directoryOffset = fileOffset();
+void AppendDirectoryAndTrailer(std::vector<unsigned char>& out, std::uint64_t regionStart,
+                               std::uint64_t directoryOffset,
+                               const std::vector<EntryBytes>& entries,
+                               const std::vector<std::uint64_t>& offsets) {
+    const std::size_t directoryStart = out.size();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const EntryBytes& entry = entries[i];
         AppendLittleEndian(out, entry.type.size(), 2);
@@ -89,12 +84,24 @@ void AppendCatalogue(std::vector<unsigned char>& out, std::uint64_t imageEnd,
         AppendLittleEndian(out, offsets[i], 8);
         AppendLittleEndian(out, entry.size, 4);
     }
-    const std::uint64_t directorySize = fileOffset() - directoryOffset;
+    const std::uint64_t directorySize = out.size() - directoryStart;
     out.insert(out.end(), std::begin(kTrailerMagic), std::end(kTrailerMagic));
-    AppendLittleEndian(out, imageEnd, 8);
+    AppendLittleEndian(out, regionStart, 8);
     AppendLittleEndian(out, directoryOffset, 8);
     AppendLittleEndian(out, directorySize, 4);
     AppendLittleEndian(out, entries.size(), 4);
+}
+
+void AppendCatalogue(std::vector<unsigned char>& out, std::uint64_t imageEnd,
+                     const std::vector<EntryBytes>& entries) {
+    // File offsets count from the image's start; out may hold the image or only what follows it.
+    const std::size_t base = out.size();
+    std::vector<std::uint64_t> offsets;
+    for (const EntryBytes& entry : entries) {
+        offsets.push_back(imageEnd + (out.size() - base));
+        out.insert(out.end(), entry.data, entry.data + entry.size);
+    }
+    AppendDirectoryAndTrailer(out, imageEnd, imageEnd + (out.size() - base), entries, offsets);
 }
 
 std::vector<unsigned char> BuildCatalogue(std::uint64_t imageEnd,
@@ -107,6 +114,42 @@ std::vector<unsigned char> BuildCatalogue(std::uint64_t imageEnd,
     out.reserve(CatalogueSize(views));
     AppendCatalogue(out, imageEnd, views);
     return out;
+}
+
+CarriedCatalogue FindCarriedCatalogue(const unsigned char* file, std::size_t fileSize) {
+    CarriedCatalogue carried;
+    const std::optional<elf::SectionTable> table = elf::ReadSectionTable(file, fileSize);
+    const elf::SectionHeader* section =
+        table ? elf::FindSection(file, *table, kCatalogueSectionName) : nullptr;
+    if (section != nullptr) {
+        carried.inSection = true;
+        carried.state = CatalogueState::kDamaged;
+        if (section->offset > fileSize || section->FileSize() > fileSize - section->offset ||
+            section->FileSize() < kTrailerSize)
+            return carried;
+        const unsigned char* bytes = file + section->offset;
+        const std::size_t size = static_cast<std::size_t>(section->FileSize());
+        if (!CatalogueRegionStart(bytes + size - kTrailerSize))
+            return carried;
+        std::optional<CatalogueView> view = ParseCatalogueTail(bytes, 0, size);
+        if (!view)
+            return carried;
+        view->imageEnd = section->offset;
+        for (EntryView& entry : view->entries)
+            entry.offset += section->offset;
+        carried.view = std::move(*view);
+        carried.state = CatalogueState::kFound;
+        return carried;
+    }
+    if (fileSize < kTrailerSize || !CatalogueRegionStart(file + fileSize - kTrailerSize)) {
+        carried.view.imageEnd = fileSize;
+        return carried;
+    }
+    std::optional<CatalogueView> view = ParseCatalogue(file, fileSize);
+    carried.state = view ? CatalogueState::kFound : CatalogueState::kDamaged;
+    if (view)
+        carried.view = std::move(*view);
+    return carried;
 }
 
 std::optional<std::uint32_t> ParseNumericName(const char* name) {

@@ -1,14 +1,18 @@
-// The resource catalogue that the packer appends to the Linux launcher, in place of the PE
-// resource section of the Windows builds. Layout (all integers little-endian):
+// The resource catalogue that the packer attaches to the Linux launcher, in place of the PE
+// resource section of the Windows builds. Its bytes (all integers little-endian):
 //
-//   [ELF image][resource bytes ...][directory][trailer]
+//   [resource bytes ...][directory][trailer]
 //
 //   directory entry: u16 type length, type bytes, u32 id, u16 language, u64 offset, u32 size
-//                    (offset counts from the start of the file)
-//   trailer (32 bytes): "WMCATLG1", u64 start of the catalogue region (end of the ELF image),
-//                       u64 directory offset, u32 directory size, u32 entry count
+//   trailer (32 bytes): "WMCATLG1", u64 start of the catalogue region, u64 directory offset,
+//                       u32 directory size, u32 entry count
 //
-// Readers check every offset and size against the file, so a damaged catalogue reads as none.
+// The packer writes it as the contents of the ELF section kCatalogueSectionName, offsets counted
+// from the section's start, so that strip and objcopy, which keep such a section and move it,
+// keep the resources. Packers before that appended it to the end of the file, offsets counted
+// from the file's start; it also writes that form's directory and trailer at the end (naming the
+// same bytes) for launchers of that time. Readers check every offset and size, so a damaged
+// catalogue reads as none.
 #pragma once
 
 #include <cstddef>
@@ -76,6 +80,30 @@ struct EntryBytes {
 void AppendCatalogue(std::vector<unsigned char>& out, std::uint64_t imageEnd,
                      const std::vector<EntryBytes>& entries);
 std::size_t CatalogueSize(const std::vector<EntryBytes>& entries);
+
+inline constexpr char kCatalogueSectionName[] = ".wendmoor.catalogue";
+
+enum class CatalogueState {
+    kAbsent, // neither the section nor a trailer at the end: no resources at all
+    kFound,
+    kDamaged, // a section or trailer whose offsets do not fit
+};
+
+struct CarriedCatalogue {
+    CatalogueState state = CatalogueState::kAbsent;
+    CatalogueView view; // entry offsets are file offsets, whichever form holds them
+    bool inSection = false;
+};
+
+// The catalogue an ELF file carries: its catalogue section, else a catalogue appended to its end.
+CarriedCatalogue FindCarriedCatalogue(const unsigned char* file, std::size_t fileSize);
+
+// Appends only a directory and a trailer for entries whose bytes lie at the given file offsets;
+// out's current end is the file offset directoryOffset.
+void AppendDirectoryAndTrailer(std::vector<unsigned char>& out, std::uint64_t regionStart,
+                               std::uint64_t directoryOffset,
+                               const std::vector<EntryBytes>& entries,
+                               const std::vector<std::uint64_t>& offsets);
 
 // "#1234" -> 1234; anything else (or an id beyond 32 bits) -> std::nullopt.
 std::optional<std::uint32_t> ParseNumericName(const char* name);

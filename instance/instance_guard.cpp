@@ -88,8 +88,15 @@ InstanceRole RoleOf(platform::InstanceClaim claim, const std::string& name) {
 
 InstanceRole IsFirstInstance(const char* mainClassName) {
     const std::string name = InstanceNameOf(mainClassName);
-    const InstanceRole role =
-        RoleOf(platform::ClaimInstanceName(name.c_str(), platform::ClaimPolicy::kFirstLook), name);
+    const platform::InstanceClaim claim =
+        platform::ClaimInstanceName(name.c_str(), platform::ClaimPolicy::kFirstLook);
+    // Another user who made the usual folder first keeps no launch from running: the next place
+    // that is this user's alone serves instead.
+    const platform::InstancePlace place = platform::GetInstancePlace();
+    if (!place.passedOver.empty() && !place.path.empty())
+        Trace("The single-instance folder %s; using %s\n", place.passedOver.c_str(),
+              place.path.c_str());
+    const InstanceRole role = RoleOf(claim, name);
     Trace(role == InstanceRole::kFirst ? "IsFirstInstance TRUE\n" : "IsFirstInstance FALSE\n");
     return role;
 }

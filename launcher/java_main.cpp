@@ -16,6 +16,7 @@
 #include "payload/class_cache.h"
 #include "payload/class_data_archive.h"
 #include "payload/launch_settings_resource.h"
+#include "payload/own_resource.h"
 #include "payload/resource_catalogue.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
@@ -273,6 +274,13 @@ int java_main(int argc, char** argv) {
 
     if (platform::IsEnvironmentVariableDefined("TRACE"))
         EnableTrace(true);
+    // A distribution's packaging strips every installed program; without its catalogue the
+    // launcher could only fail later with reports about single resources.
+    if (CarriesNoApplicationResources()) {
+        ReportError("this launcher carries no application resources (was it stripped after "
+                    "packing?)\n");
+        return StatusOf(ExitCode::kLaunchFailed);
+    }
     // Read before anything is printed; without the resource the launcher behaves as it always has.
     const std::optional<LaunchSettings> carriedSettings = LoadLaunchSettings();
     const LaunchSettings settings = carriedSettings.value_or(LaunchSettings{});

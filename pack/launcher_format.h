@@ -21,6 +21,9 @@ class LauncherImage {
     // Whether the format carries shell icons (RT_ICON and RT_GROUP_ICON resources), version
     // information and a manifest.
     virtual bool HoldsIcons() const { return false; }
+    // False for a launcher that keeps its resources beside the program (Linux) and carries no
+    // catalogue at all: never packed, or stripped after packing.
+    virtual bool CarriesCatalogue() const { return true; }
     // Whether the program itself (not its resources) carries the mark of this build's launchers.
     virtual bool CarriesLauncherMark() const = 0;
     // The image with its resources replaced by the given list; warnings go to standard error.

@@ -4,6 +4,7 @@
 #include "pack/launcher_format.h"
 #include "pack/options/pack_options.h"
 #include "pack/pack_summary.h"
+#include "pack/resource_listing.h"
 #include "pack/pack_version.h"
 #include "platform/arguments.h"
 
@@ -11,18 +12,6 @@
 #include <string>
 
 namespace {
-
-void List(const LauncherImage& image) {
-    const ResourceName md5SumType = ResourceName::Text("MD5-SUM");
-    for (const Resource& resource : image.Resources()) {
-        std::printf("%s %s %u %zu", resource.type.Display().c_str(),
-                    resource.name.Display().c_str(), static_cast<unsigned>(resource.language),
-                    resource.bytes.size());
-        if (resource.type == md5SumType)
-            std::printf(" %s", PrintableText(resource.bytes).c_str());
-        std::printf("\n");
-    }
-}
 
 void PrintLines(const char* label, const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
@@ -40,7 +29,15 @@ int Pack(PackRequest& request) {
         throw PackError(launcher + " is not a Wendmoor launcher (it lacks the launcher mark); "
                                    "pack a copy of Wendmoor_d.exe, Wendmoor.exe or Wendmoor_d");
     if (request.list) {
-        List(*image);
+        // Status 1, as grep's "nothing found": the launcher is fine, it carries nothing.
+        if (!image->CarriesCatalogue()) {
+            std::fprintf(stderr,
+                         "wendmoor-pack: %s: this launcher carries no application resources "
+                         "(was it stripped after packing?)\n",
+                         launcher.c_str());
+            return 1;
+        }
+        std::fputs(ResourceListing(image->Resources()).c_str(), stdout);
         return 0;
     }
     const std::string& output = request.positional[1];

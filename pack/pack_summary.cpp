@@ -1,28 +1,10 @@
 #include "pack/pack_summary.h"
 
-#include "pack/pe/version_info.h"
+#include "pack/resource_type_names.h"
 
 #include <cstdio>
 
 namespace {
-
-struct NumericTypeName {
-    std::uint32_t id;
-    const char* name;
-};
-
-constexpr NumericTypeName kWindowsTypes[] = {{3, "RT_ICON"},
-                                             {14, "RT_GROUP_ICON"},
-                                             {kVersionInfoType, "RT_VERSION"},
-                                             {kManifestType, "RT_MANIFEST"}};
-
-std::string TypeName(const ResourceName& type) {
-    if (type.numeric)
-        for (const NumericTypeName& known : kWindowsTypes)
-            if (known.id == type.id)
-                return known.name;
-    return type.Display();
-}
 
 // The texts worth seeing in the summary, with anything unprintable shown as \xNN.
 std::string ShownText(const Resource& resource) {
@@ -54,7 +36,7 @@ std::string PackSummary(const std::string& output, const char* formatName, std::
                         const ResourceList& resources) {
     std::string text = output + ": " + formatName + ", " + std::to_string(outputSize) + " bytes\n";
     for (const Resource& resource : resources)
-        text += "  " + TypeName(resource.type) + " " + resource.name.Display() + ": " +
+        text += "  " + ResourceTypeName(resource.type) + " " + resource.name.Display() + ": " +
                 std::to_string(resource.bytes.size()) + " bytes" + ShownText(resource) + "\n";
     return text;
 }

@@ -8,14 +8,14 @@ namespace {
 
 struct AppendedCatalogue {
     platform::OwnFileBytes file;
-    std::optional<catalogue::CatalogueView> view; // none: no file, or a damaged catalogue
+    catalogue::CarriedCatalogue carried;
 };
 
 const AppendedCatalogue& OwnCatalogue() {
     static const AppendedCatalogue own = [] {
-        AppendedCatalogue found{platform::MapOwnExecutableFile(), std::nullopt};
+        AppendedCatalogue found{platform::MapOwnExecutableFile(), {}};
         if (found.file.data != nullptr)
-            found.view = catalogue::ParseCatalogue(found.file.data, found.file.size);
+            found.carried = catalogue::FindCarriedCatalogue(found.file.data, found.file.size);
         return found;
     }();
     return own;
@@ -29,10 +29,11 @@ platform::OwnResource FindCarriedResource(const char* type, const char* name) {
         return platform::FindOwnResource(type, name);
     platform::OwnResource resource;
     const std::optional<std::uint32_t> id = catalogue::ParseNumericName(name);
-    if (!own.view || !id)
+    if (own.carried.state != catalogue::CatalogueState::kFound || !id)
         return resource;
-    for (std::size_t i = 0; i < own.view->entries.size(); ++i) {
-        const catalogue::EntryView& entry = own.view->entries[i];
+    const std::vector<catalogue::EntryView>& entries = own.carried.view.entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const catalogue::EntryView& entry = entries[i];
         if (entry.id == *id && entry.type == type) {
             // Like a resource handle: non-zero, and its low bits differ from entry to entry.
             resource.handle = 0x10000 + i * 0x10 + 0x10;
@@ -42,6 +43,11 @@ platform::OwnResource FindCarriedResource(const char* type, const char* name) {
         }
     }
     return resource;
+}
+
+bool CarriesNoApplicationResources() {
+    const AppendedCatalogue& own = OwnCatalogue();
+    return own.file.data != nullptr && own.carried.state != catalogue::CatalogueState::kFound;
 }
 
 std::optional<CarriedBytesOrigin> OriginOfCarriedBytes(const void* bytes, std::uint32_t size) {

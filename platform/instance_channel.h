@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -28,7 +29,7 @@ enum class InstanceClaim {
     kClaimed,      // this process holds the name now; on POSIX the receiver already listens
     kHeldByOther,  // a running launcher holds the name (also: one that this user may not open)
     kNotClaimable, // the name could not be made for another reason
-    kPlaceNotOwn,  // POSIX: the per-user folder is another user's; it is never used
+    kPlaceNotOwn,  // POSIX: no per-user folder is this user's own (see GetInstancePlace)
 };
 
 enum class ClaimPolicy {
@@ -45,6 +46,14 @@ enum class ClaimPolicy {
 // until the process ends (on Windows by the calling thread, which must live as long as the
 // instance runs).
 InstanceClaim ClaimInstanceName(const char* name, ClaimPolicy policy);
+
+// Where a claim put the POSIX per-user folder, and the first place passed over on the way with
+// the reason ("<path> belongs to another user"); both empty before a claim and on Windows.
+struct InstancePlace {
+    std::string path;
+    std::string passedOver;
+};
+InstancePlace GetInstancePlace();
 
 // --- Serve -----------------------------------------------------------------------------------
 

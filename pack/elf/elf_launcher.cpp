@@ -1,4 +1,6 @@
-// The Linux launcher: an ELF image followed by an appended resource catalogue.
+// The Linux launcher: an ELF image whose resource catalogue is a section of its own (or, packed
+// by an earlier packer, appended to the file).
+#include "pack/elf/elf_layout.h"
 #include "pack/launcher_format.h"
 #include "pack/launcher_mark_search.h"
 #include "pack/resource_copy_budget.h"
@@ -6,7 +8,6 @@
 #include "formats/appended_catalogue.h"
 #include "platform/little_endian.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -32,55 +33,40 @@ std::string CatalogueTypeBytes(const ResourceName& type) {
     return bytes;
 }
 
-std::uint64_t LittleEndian(const std::vector<unsigned char>& bytes, std::size_t at, int size) {
-    return ReadLittleEndian(bytes.data() + at, static_cast<std::size_t>(size));
-}
-
-// Where the ELF header, the program header table and the section header table end (the
-// header is known to be there: the format check read it).
-std::uint64_t ElfHeadersEnd(const std::vector<unsigned char>& bytes) {
-    constexpr std::uint64_t kHeaderSize = 64;
-    const std::uint64_t programTableEnd =
-        LittleEndian(bytes, 32, 8) + LittleEndian(bytes, 54, 2) * LittleEndian(bytes, 56, 2);
-    const std::uint64_t sectionTableEnd =
-        LittleEndian(bytes, 40, 8) + LittleEndian(bytes, 58, 2) * LittleEndian(bytes, 60, 2);
-    return std::max({kHeaderSize, programTableEnd, sectionTableEnd});
-}
-
+// The launcher as it is read: its resources and the parts of its file that stay.
 class ElfLauncher : public LauncherImage {
   public:
-    explicit ElfLauncher(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {
-        auto view = catalogue::ParseCatalogue(bytes_.data(), bytes_.size());
-        if (!view)
-            throw PackError("the resource catalogue at the end of the launcher is damaged");
-        // A catalogue that claims to start inside the ELF file's own headers would have repacking
-        // cut the program itself.
-        if (view->imageEnd < ElfHeadersEnd(bytes_))
-            throw PackError("the resource catalogue at the end of the launcher is damaged");
-        imageEnd_ = view->imageEnd;
-        ResourceCopyBudget budget(bytes_.size());
-        for (const auto& entry : view->entries) {
+    explicit ElfLauncher(const std::vector<unsigned char>& bytes) {
+        const catalogue::CarriedCatalogue carried =
+            catalogue::FindCarriedCatalogue(bytes.data(), bytes.size());
+        if (carried.state == catalogue::CatalogueState::kDamaged)
+            throw PackError(carried.inSection
+                                ? "the resource catalogue section of the launcher is damaged"
+                                : "the resource catalogue at the end of the launcher is damaged");
+        carriesCatalogue_ = carried.state == catalogue::CatalogueState::kFound;
+        ResourceCopyBudget budget(bytes.size());
+        for (const auto& entry : carried.view.entries) {
             if (!budget.Take(entry.size))
-                throw PackError("the resource catalogue at the end of the launcher is damaged: "
-                                "its entries add up to more than the file holds (they share "
-                                "their bytes)");
+                throw PackError("the resource catalogue of the launcher is damaged: its entries "
+                                "add up to more than the file holds (they share their bytes)");
             Resource resource;
             resource.type = TypeFromCatalogue(entry.type);
             resource.name = ResourceName::Number(entry.id);
             resource.language = entry.language;
-            resource.bytes.assign(bytes_.begin() + entry.offset,
-                                  bytes_.begin() + entry.offset + entry.size);
+            resource.bytes.assign(bytes.begin() + entry.offset,
+                                  bytes.begin() + entry.offset + entry.size);
             resources_.push_back(std::move(resource));
         }
-        // Only the image itself is needed from here on: the resources have their own copies.
-        bytes_.resize(imageEnd_);
-        bytes_.shrink_to_fit();
+        // Only the program's own parts are kept: the resources have their own copies.
+        layout_ = ReadElfLayout(bytes);
     }
 
     const char* FormatName() const override { return "Linux launcher (ELF)"; }
     const ResourceList& Resources() const override { return resources_; }
+    bool CarriesCatalogue() const override { return carriesCatalogue_; }
     bool CarriesLauncherMark() const override {
-        return HoldsLauncherMark(bytes_.data(), bytes_.data() + imageEnd_);
+        return HoldsLauncherMark(layout_.loaded.data(),
+                                 layout_.loaded.data() + layout_.loaded.size());
     }
 
     std::vector<unsigned char> Rebuild(const ResourceList& resources) const override {
@@ -98,17 +84,12 @@ class ElfLauncher : public LauncherImage {
             entries.push_back({typeNames.back(), resource.name.id, resource.language,
                                resource.bytes.data(), resource.bytes.size()});
         }
-        // One output buffer of the final size: each resource is copied once, straight into it.
-        std::vector<unsigned char> out;
-        out.reserve(imageEnd_ + catalogue::CatalogueSize(entries));
-        out.assign(bytes_.begin(), bytes_.begin() + imageEnd_);
-        catalogue::AppendCatalogue(out, imageEnd_, entries);
-        return out;
+        return WriteElfWithCatalogue(layout_, entries);
     }
 
   private:
-    std::vector<unsigned char> bytes_;
-    std::uint64_t imageEnd_ = 0;
+    ElfLayout layout_;
+    bool carriesCatalogue_ = false;
     ResourceList resources_;
 };
 
@@ -132,5 +113,5 @@ std::unique_ptr<LauncherImage> OpenElfLauncher(std::vector<unsigned char> bytes)
     const unsigned machine = static_cast<unsigned>(ReadLittleEndian(&bytes[18], 2));
     if ((type != 2 && type != 3) || machine != 62)
         throw PackError("not an x86-64 ELF executable");
-    return std::make_unique<ElfLauncher>(std::move(bytes));
+    return std::make_unique<ElfLauncher>(bytes);
 }

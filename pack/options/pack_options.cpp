@@ -88,7 +88,7 @@ constexpr PackOption kOptions[] = {
     {"--no-summary", nullptr, false, [](PackRequest& r, const std::string&) { r.summary = false; },
      "print no summary of the resources written"},
     {"--list", nullptr, false, [](PackRequest& r, const std::string&) { r.list = true; },
-     "print the resources of LAUNCHER (type, name, language, size; the MD5-SUM text too) and exit"},
+     "print the resources of LAUNCHER (type, name, language, size; texts too) and exit"},
     {"--version", nullptr, false, [](PackRequest& r, const std::string&) { r.showVersion = true; },
      "print the packer's version and exit"},
     {"--help", nullptr, false, [](PackRequest& r, const std::string&) { r.help = true; },

@@ -1,5 +1,6 @@
 // The POSIX stand-in: the socket "<folder>/<name>" in a per-user folder only this user can open:
-// $XDG_RUNTIME_DIR/wendmoor when the session has one, else <root>/tmp/wendmoor-<uid>. The folder
+// $XDG_RUNTIME_DIR/wendmoor when the session has one, else <root>/tmp/wendmoor-<uid>, and when
+// that is not this user's own (someone else made it first) <user cache folder>/wendmoor. The folder
 // is opened once and checked on the handle; sockets are named through /proc/self/fd/<folder>/,
 // so that a long folder path still fits a socket address and the checked folder is the one used.
 // A short lock beside the socket makes the decision who is first atomic: under the lock a
@@ -12,6 +13,7 @@
 // this user are served, and a record must arrive whole within one deadline.
 #include "platform/instance_channel.h"
 
+#include "platform/app_data.h"
 #include "platform/little_endian.h"
 #include "platform/posix/machine_root.h"
 
@@ -45,15 +47,13 @@ constexpr std::size_t kLongestPlainSocketName = 64;
 
 using Clock = std::chrono::steady_clock;
 
-int instanceFolderFd = -1; // the checked per-user folder, opened once
-int decisionLockFd = -1;   // held while a claim decides who is first
-int listeningFd = -1;      // the first instance's socket, kept until the process ends
-HandOffReceiver serving{}; // set before the receiver thread starts, never changed after
+int instanceFolderFd = -1;   // the checked per-user folder, opened once
+int decisionLockFd = -1;     // held while a claim decides who is first
+int listeningFd = -1;        // the first instance's socket, kept until the process ends
+HandOffReceiver serving{};   // set before the receiver thread starts, never changed after
+InstancePlace instancePlace; // where the folder is, set with instanceFolderFd
 
-std::string InstanceFolderPath() {
-    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-    if (runtimeDir != nullptr && runtimeDir[0] == '/')
-        return std::string(runtimeDir) + "/wendmoor";
+std::string MachineTmpPlace() {
     const std::string parent = posix::MachineRoot() + "/tmp";
     // Only for a fresh root (/tmp itself exists): open to every user like /tmp, whatever the
     // umask of the launch that happens to make it.
@@ -62,25 +62,67 @@ std::string InstanceFolderPath() {
     return parent + "/wendmoor-" + std::to_string(geteuid());
 }
 
-// The per-user folder, made when missing and checked on its handle: a folder of this user that
-// nobody else may enter (one of this user's own that others may enter is closed first). -1 when
-// it is not this user's: someone else made it to listen in or to switch single instance off.
+// The places the folder may be, in order of preference: the session's runtime folder, the
+// machine's /tmp, and, where another user holds the name in /tmp first, the user's own cache
+// folder, which nobody else can make.
+std::vector<std::string> InstanceFolderPlaces() {
+    std::vector<std::string> places;
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    if (runtimeDir != nullptr && runtimeDir[0] == '/')
+        places.push_back(std::string(runtimeDir) + "/wendmoor");
+    places.push_back(MachineTmpPlace());
+    char cache[1024];
+    if (GetUserCacheFolder(cache, sizeof cache)) {
+        mkdir(cache, 0700); // $HOME/.cache of a fresh account
+        places.push_back(std::string(cache) + "/wendmoor");
+    }
+    return places;
+}
+
+// The folder at path, made when missing and checked on its handle: a folder of this user that
+// nobody else may enter (one of this user's own that others may enter is closed first). -1 with
+// the reason when it is not.
+int OpenOwnFolder(const std::string& path, const char** why) {
+    mkdir(path.c_str(), 0700);
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        *why =
+            errno == ELOOP || errno == ENOTDIR ? "is a link or not a folder" : "cannot be opened";
+        return -1;
+    }
+    struct stat info {};
+    *why = nullptr;
+    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))
+        *why = "cannot be inspected";
+    else if (info.st_uid != geteuid())
+        *why = "belongs to another user";
+    else if ((info.st_mode & 077) != 0 && fchmod(fd, 0700) != 0)
+        *why = "cannot be closed to other users";
+    if (*why == nullptr)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// The per-user folder, opened once: the first place that serves. -1 when none does (someone
+// else made each of them, to listen in or to switch single instance off).
 int InstanceFolder() {
     if (instanceFolderFd >= 0)
         return instanceFolderFd;
-    const std::string path = InstanceFolderPath();
-    mkdir(path.c_str(), 0700);
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        ((info.st_mode & 077) != 0 && fchmod(fd, 0700) != 0)) {
-        close(fd);
-        return -1;
+    std::string passedOver;
+    for (const std::string& path : InstanceFolderPlaces()) {
+        const char* why = nullptr;
+        const int fd = OpenOwnFolder(path, &why);
+        if (fd >= 0) {
+            instanceFolderFd = fd;
+            instancePlace = {path, passedOver};
+            return fd;
+        }
+        if (passedOver.empty())
+            passedOver = path + " " + why;
     }
-    instanceFolderFd = fd;
-    return fd;
+    instancePlace = {"", passedOver};
+    return -1;
 }
 
 std::uint64_t Fnv1a(const char* text) {
@@ -304,6 +346,10 @@ InstanceClaim BindReceiver(const char* name) {
 }
 
 } // namespace
+
+InstancePlace GetInstancePlace() {
+    return instancePlace;
+}
 
 InstanceClaim ClaimInstanceName(const char* name, ClaimPolicy) {
     switch (LookUpName(name)) {

@@ -131,6 +131,11 @@ BOOL CALLBACK EnumAppWindowProc(HWND window, LPARAM) {
 
 } // namespace
 
+InstancePlace GetInstancePlace() {
+    // The names live in the session's own namespace and on its desktop: no folder to choose.
+    return {};
+}
+
 InstanceClaim ClaimInstanceName(const char* name, ClaimPolicy policy) {
     if (instanceMutex == nullptr) {
         // Create or open in one step: of two launchers started together exactly one creates

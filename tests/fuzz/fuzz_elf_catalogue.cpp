@@ -1,5 +1,5 @@
-// The resource catalogue appended to the Linux launcher: read by the launcher itself from its own
-// file and by the packer, which rebuilds it.
+// The resource catalogue of the Linux launcher (its own section, or appended to the file): read by
+// the launcher itself from its own file and by the packer, which rebuilds it.
 #include "pack/launcher_format.h"
 #include "formats/appended_catalogue.h"
 
@@ -10,7 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     unsigned char* file = static_cast<unsigned char*>(std::malloc(size ? size : 1));
     std::memcpy(file, data, size);
-    if (auto view = catalogue::ParseCatalogue(file, size)) {
+    const catalogue::CarriedCatalogue carried = catalogue::FindCarriedCatalogue(file, size);
+    if (const catalogue::CatalogueView* view =
+            carried.state == catalogue::CatalogueState::kFound ? &carried.view : nullptr) {
         if (view->imageEnd > size)
             std::abort();
         for (const auto& entry : view->entries) {

@@ -1,5 +1,6 @@
 """Helpers of the packer tests: independent readers of what wendmoor-pack writes (wrestool of
-icoutils, a PE header reader and checksum of our own in Python), .ico files and signing."""
+icoutils, readelf of binutils, a PE header reader and checksum of our own in Python), .ico files
+and signing."""
 import re
 import shutil
 import struct
@@ -27,14 +28,21 @@ def packer(*args):
     return run([PACKER, *args])
 
 
+# The Windows types that --list names, by the numbers that wrestool shows.
+WINDOWS_TYPE_NUMBERS = {"RT_ICON": "3", "RT_GROUP_ICON": "14", "RT_VERSION": "16",
+                        "RT_MANIFEST": "24"}
+
+
 def pack_list(exe):
-    """{(type, name, language): size} as wendmoor-pack --list prints it."""
+    """{(type, name, language): size} as wendmoor-pack --list prints it, the Windows types by
+    number as wrestool_list has them."""
     result = packer(exe, "--list")
     assert result.returncode == 0, result
     listing = {}
     for line in result.stdout.splitlines():
-        rtype, name, lang, size = line.split(" ")[:4]  # the MD5-SUM line also shows its text
-        key = (rtype, name, int(lang))
+        rtype, name, lang, size = line.split(" ")[:4]  # a text resource also shows its text
+        assert rtype not in WINDOWS_TYPE_NUMBERS.values(), f"{line}: its type is not named"
+        key = (WINDOWS_TYPE_NUMBERS.get(rtype, rtype), name, int(lang))
         assert key not in listing, f"{key} is listed twice"
         listing[key] = int(size)
     return listing
@@ -59,6 +67,21 @@ def wrestool_extract(exe, rtype, name, language):
                                 f"--language={language}", str(exe)], capture_output=True)
     assert completed.returncode == 0, completed.stderr
     return completed.stdout
+
+
+def elf_sections(path, complete=True):
+    """{name: (type, file offset, size)} as binutils' readelf reads the section header table;
+    readelf has nothing to say about a complete program."""
+    result = run(["readelf", "-SW", path])
+    assert result.returncode == 0 and not (complete and result.stderr), result
+    found = {}
+    for line in result.stdout.splitlines():
+        if not line.strip().startswith("[") or "]" not in line:
+            continue
+        fields = line.split("]", 1)[1].split()
+        if len(fields) >= 6 and fields[0] != "Name":
+            found[fields[0]] = (fields[1], int(fields[3], 16), int(fields[4], 16))
+    return found
 
 
 def pe_headers(path):

@@ -12,7 +12,7 @@ import pytest
 
 from conftest import BUILD, LINUX_LAUNCHER, PACKER, WIN32_LAUNCHER, WIN64_LAUNCHER, pack, run
 from msgbox_support import run_windowed
-from pack_support import (CATALOGUE_IDS, PROBES, make_ico, make_jar, make_signing_certificate,
+from pack_support import (CATALOGUE_IDS, PROBES, elf_sections, make_ico, make_jar, make_signing_certificate,
                           pack_list, packer, pe_checksum, pe_headers, sign, verify,
                           wrestool_extract, wrestool_list)
 
@@ -200,13 +200,13 @@ def _bad_inputs(tmp_path):
     rsrc = next(s for s in headers["sections"] if s[1] == headers["resource_dir"][0])
     data[rsrc[3] + 20:rsrc[3] + 24] = (0x80000000).to_bytes(4, "little")  # a loop to the root
     corrupt.write_bytes(bytes(data))
-    # The Linux launcher's catalogue trailer claiming that the ELF image ends after 1 KiB, inside
-    # the ELF file's own headers.
-    inside_headers = tmp_path / "inside-headers"
+    # The Linux launcher's catalogue section claiming more entries than its directory holds.
+    bad_catalogue = tmp_path / "bad-catalogue"
     elf = bytearray(LINUX_LAUNCHER.read_bytes())
-    assert elf[-32:-24] == b"WMCATLG1"
-    elf[-24:-16] = (1024).to_bytes(8, "little")
-    inside_headers.write_bytes(bytes(elf))
+    _, offset, size = elf_sections(LINUX_LAUNCHER)[".wendmoor.catalogue"]
+    assert elf[offset + size - 32:offset + size - 24] == b"WMCATLG1"
+    elf[offset + size - 4:offset + size] = (1000).to_bytes(4, "little")
+    bad_catalogue.write_bytes(bytes(elf))
     not_ico = tmp_path / "fake.ico"
     not_ico.write_bytes(b"\x89PNG\r\n\x1a\n not an icon")
     jar = make_jar(tmp_path / "app.jar", b"payload", classes=["a/B"])
@@ -224,7 +224,7 @@ def _bad_inputs(tmp_path):
         "truncated headers": ([truncated], "damaged PE image"),
         "sections beyond the file": ([cut_sections], "beyond the end of the file"),
         "resource directory loop": ([corrupt], "loop"),
-        "catalogue inside the ELF headers": ([inside_headers], "catalogue at the end of the launcher is damaged"),
+        "damaged catalogue section": ([bad_catalogue], "catalogue section of the launcher is damaged"),
         "unreadable jar": ([w64, "--jar", tmp_path / "missing.jar"], "cannot read"),
         "text file as jar": ([w64, "--jar", text, "--main-class", "a.B"],
                              "is not a zip archive with a central directory"),

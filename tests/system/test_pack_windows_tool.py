@@ -74,4 +74,4 @@ def test_windows_packer_writes_its_texts_as_utf8_in_every_code_page(wine, locale
     assert result.returncode == 0, result
     assert written.read_bytes() == expected.read_bytes()
     listing = run([PACKER, written, "--list"]).stdout
-    assert "TEXT-ENCODING 9100 1033 5\n" in listing
+    assert "TEXT-ENCODING 9100 1033 5 UTF-8\n" in listing

@@ -86,17 +86,37 @@ def test_session_runtime_folder_is_the_place_when_set(app, tmp_path, other_user)
     assert_handed_over(app, env, first, "session")
 
 
-def test_folder_of_another_user_is_never_used(app, tmp_path, other_user):
+@pytest.mark.parametrize("hostile", ["another user's folder", "a link to another user's folder",
+                                     "a file"])
+def test_a_place_another_user_took_first_stops_no_launch(app, tmp_path, other_user, hostile):
     root = make_sysroot(tmp_path / "root")
-    hostile = instance_folder(root)
-    hostile.mkdir(parents=True, mode=0o700)
-    other_user.chown(hostile)
-    env = linux_env(root, tmp_path / "record")
-    code, _, err = finish(start([app, "a"], env))
-    assert code == 1, err
-    assert f"The single-instance folder for t.Single belongs to another user" in err, err
-    assert read_records(env["SINGLE_RECORD"]) == []
-    assert list(hostile.iterdir()) == []
+    taken = instance_folder(root)
+    taken.parent.mkdir(parents=True, exist_ok=True)
+    if hostile == "a file":
+        taken.write_text("")
+    else:
+        theirs = tmp_path / "theirs"
+        theirs.mkdir(mode=0o700)
+        other_user.chown(theirs)
+        if hostile == "a link to another user's folder":
+            taken.symlink_to(theirs)
+        else:
+            theirs.rename(taken)
+    other_user.chown(taken)
+    home = tmp_path / "home"
+    home.mkdir()
+    env = linux_env(root, tmp_path / "record", SINGLE_WAIT=1, TRACE="1", HOME=home)
+    env.pop("XDG_CACHE_HOME", None)
+    first = start_first(app, env)
+    own = home / ".cache" / "wendmoor"
+    assert stat.S_ISSOCK((own / "t.Single").stat().st_mode)
+    assert (own.stat().st_uid, stat.S_IMODE(own.stat().st_mode)) == (os.geteuid(), 0o700)
+    assert_handed_over(app, env, first, "still", "one")
+    # The first instance said where it went and why; nothing was put in the other user's place.
+    _, _, err = finish(start([app, "alone"], env))
+    assert f"The single-instance folder {taken} " in err and f"; using {own}\n" in err, err
+    if taken.is_dir():
+        assert list(taken.iterdir()) == []
 
 
 def test_own_folder_that_others_may_open_is_closed_first(app, tmp_path):

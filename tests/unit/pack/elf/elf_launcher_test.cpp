@@ -1,6 +1,7 @@
-// The packer's reader of the Linux launcher: the ELF header check and the appended catalogue,
-// whose entries it copies out of the file.
+// The packer's reader and writer of the Linux launcher: the ELF header check and the resource
+// catalogue, whose entries it copies out of the file.
 #include "formats/appended_catalogue.h"
+#include "formats/elf_sections.h"
 #include "platform/little_endian.h"
 #include "pack/launcher_format.h"
 #include "tests/unit/pack/test_images.h"
@@ -57,4 +58,92 @@ TEST(PackElfImage, EntriesSharingTheirBytesAreRefused) {
     ASSERT_GT(kEntries * kDataSize, shared.size());
     EXPECT_NE(RefusalOf(shared).find("share their bytes"), std::string::npos)
         << "a catalogue whose entries share their bytes: " << RefusalOf(shared);
+}
+
+namespace {
+
+// The bare header with one section after it that the loader does not map (a comment, say):
+// [header][comment bytes][name table][section headers].
+std::vector<unsigned char> ElfWithComment(const std::string& comment) {
+    std::vector<unsigned char> file = ElfWith({});
+    file.resize(64); // no catalogue
+    const std::uint64_t commentOffset = file.size();
+    file.insert(file.end(), comment.begin(), comment.end());
+    const std::string names = std::string("\0.comment\0.shstrtab\0", 20);
+    const std::uint64_t namesOffset = file.size();
+    file.insert(file.end(), names.begin(), names.end());
+    const std::uint64_t tableOffset = file.size();
+    elf::AppendSectionHeader(file, {});
+    elf::SectionHeader section;
+    section.name = 1;
+    section.type = 1;
+    section.offset = commentOffset;
+    section.size = comment.size();
+    elf::AppendSectionHeader(file, section);
+    section.name = 10;
+    section.type = 3;
+    section.offset = namesOffset;
+    section.size = names.size();
+    elf::AppendSectionHeader(file, section);
+    StoreLittleEndian(&file[40], tableOffset, 8);
+    StoreLittleEndian(&file[58], 64, 2);
+    StoreLittleEndian(&file[60], 3, 2);
+    StoreLittleEndian(&file[62], 2, 2);
+    return file;
+}
+
+std::string SectionText(const std::vector<unsigned char>& file, std::string_view name) {
+    const auto table = elf::ReadSectionTable(file.data(), file.size());
+    const elf::SectionHeader* section =
+        table ? elf::FindSection(file.data(), *table, name) : nullptr;
+    if (!section)
+        return "(none)";
+    return std::string(file.begin() + section->offset,
+                       file.begin() + section->offset + section->size);
+}
+
+ResourceList OneText(const char* type, std::uint32_t id, const std::string& text) {
+    return {{ResourceName::Text(type), ResourceName::Number(id), 1033,
+             std::vector<unsigned char>(text.begin(), text.end())}};
+}
+
+} // namespace
+
+// The catalogue becomes a section of its own, which strip keeps; the sections that were there
+// keep their names and bytes, and each packing replaces the catalogue instead of adding one.
+TEST(PackElfImage, CatalogueIsASectionThatRepackingReplaces) {
+    const auto image = ElfWithComment("GCC: (Debian 12.2.0-14) 12.2.0");
+    ASSERT_FALSE(OpenLauncherImage(image)->CarriesCatalogue());
+    const auto once =
+        OpenLauncherImage(image)->Rebuild(OneText("MAIN-CLASS", 3000, "com.example.Main"));
+    const auto carried = catalogue::FindCarriedCatalogue(once.data(), once.size());
+    ASSERT_EQ(carried.state, catalogue::CatalogueState::kFound);
+    EXPECT_TRUE(carried.inSection);
+    EXPECT_EQ(SectionText(once, ".comment"), "GCC: (Debian 12.2.0-14) 12.2.0");
+    EXPECT_EQ(SectionText(once, catalogue::kCatalogueSectionName).substr(0, 16),
+              "com.example.Main");
+
+    const auto reopened = OpenLauncherImage(once);
+    ASSERT_EQ(reopened->Resources().size(), 1u);
+    EXPECT_EQ(reopened->Resources()[0].type, ResourceName::Text("MAIN-CLASS"));
+    const auto twice = reopened->Rebuild(OneText("MAIN-CLASS", 3000, "com.example.Other"));
+    const auto table = elf::ReadSectionTable(twice.data(), twice.size());
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->sections.size(), 4u) << "null, .comment, .shstrtab and the catalogue";
+    EXPECT_EQ(SectionText(twice, catalogue::kCatalogueSectionName).substr(0, 17),
+              "com.example.Other");
+    EXPECT_LE(twice.size(), once.size() + 16) << "the first catalogue stayed in the file";
+}
+
+// A section header table that does not fit the file is reported, not followed.
+TEST(PackElfImage, DamagedSectionTableIsRefused) {
+    auto image = ElfWithComment("x");
+    StoreLittleEndian(&image[60], 200, 2); // more sections than the file holds
+    EXPECT_NE(RefusalOf(image).find("section header table is damaged"), std::string::npos)
+        << RefusalOf(image);
+    image = ElfWithComment("x");
+    const std::uint64_t table = ReadLittleEndian(&image[40], 8);
+    StoreLittleEndian(&image[table + 64 + 24], image.size(), 8); // .comment past the end
+    EXPECT_NE(RefusalOf(image).find("a section lies beyond the end"), std::string::npos)
+        << RefusalOf(image);
 }

@@ -1,0 +1,196 @@
+#include "pack/elf/elf_layout.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+constexpr std::uint32_t kProgBits = 1; // SHT_PROGBITS
+constexpr std::uint32_t kStringTable = 3;
+constexpr std::uint64_t kCatalogueAlignment = 8;
+constexpr std::string_view kNameTableName = ".shstrtab";
+// Beyond this the section count moves into the first section header, which no launcher needs.
+constexpr std::size_t kMostSections = 0xFF00;
+
+void AlignTo(Bytes& out, std::uint64_t alignment) {
+    // A page is the most any section asks for that matters in the file.
+    alignment = std::clamp<std::uint64_t>(alignment, 1, 4096);
+    out.resize((out.size() + alignment - 1) / alignment * alignment, 0);
+}
+
+std::uint64_t ReadU64(const Bytes& bytes, std::uint64_t offset, const char* what) {
+    RequireRange(bytes, offset, 8, what);
+    return ReadLittleEndian(&bytes[offset], 8);
+}
+
+bool IsNameTable(const elf::SectionTable& table, std::size_t index) {
+    return index != 0 && index == table.nameTableIndex;
+}
+
+// Appends name to a string table (a NUL first where the table is empty); returns its offset.
+std::uint32_t AddName(Bytes& names, std::string_view name) {
+    if (names.empty())
+        names.push_back(0);
+    const std::uint32_t offset = static_cast<std::uint32_t>(names.size());
+    names.insert(names.end(), name.begin(), name.end());
+    names.push_back(0);
+    return offset;
+}
+
+} // namespace
+
+ElfLayout ReadElfLayout(const Bytes& file) {
+    std::optional<elf::SectionTable> table = elf::ReadSectionTable(file.data(), file.size());
+    if (!table)
+        throw PackError("the launcher's section header table is damaged");
+    ElfLayout layout;
+    layout.table = std::move(*table);
+
+    std::uint64_t loadedEnd = elf::kFileHeaderSize;
+    const std::uint64_t programTable = ReadU64(file, 32, "the program header table's offset");
+    const std::uint64_t programCount = ReadU16(file, 56, "the program header count");
+    if (programCount > 0) {
+        if (ReadU16(file, 54, "the program header size") != elf::kProgramHeaderSize)
+            throw PackError("the launcher's program headers are damaged");
+        RequireRange(file, programTable, programCount * elf::kProgramHeaderSize,
+                     "the program header table");
+        loadedEnd = std::max(loadedEnd, programTable + programCount * elf::kProgramHeaderSize);
+    }
+    for (std::uint64_t i = 0; i < programCount; ++i) {
+        const std::uint64_t header = programTable + i * elf::kProgramHeaderSize;
+        const std::uint64_t offset = ReadU64(file, header + 8, "a segment's offset");
+        const std::uint64_t size = ReadU64(file, header + 32, "a segment's size");
+        RequireRange(file, offset, size, "a segment");
+        if (size > 0)
+            loadedEnd = std::max(loadedEnd, offset + size);
+    }
+
+    std::vector<elf::SectionHeader>& sections = layout.table.sections;
+    const auto madeAnew = [&](std::size_t index) {
+        return index == 0 || IsNameTable(layout.table, index) ||
+               (elf::SectionName(file.data(), layout.table, sections[index]) ==
+                catalogue::kCatalogueSectionName);
+    };
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const elf::SectionHeader& section = sections[i];
+        if (i != 0 && !IsNameTable(layout.table, i) &&
+            elf::SectionName(file.data(), layout.table, section) ==
+                catalogue::kCatalogueSectionName)
+            layout.catalogueIndex = i;
+        if (section.FileSize() > 0)
+            RequireRange(file, section.offset, section.FileSize(), "a section");
+        if (!madeAnew(i) && section.FileSize() > 0 && (section.flags & elf::kSectionAllocated))
+            loadedEnd = std::max(loadedEnd, section.offset + section.FileSize());
+    }
+    // A section that begins among the kept bytes and ends after them is kept whole.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            const elf::SectionHeader& section = sections[i];
+            const std::uint64_t end = section.offset + section.FileSize();
+            if (!madeAnew(i) && section.FileSize() > 0 && section.offset < loadedEnd &&
+                end > loadedEnd) {
+                loadedEnd = end;
+                grew = true;
+            }
+        }
+    }
+    layout.movedContents.resize(sections.size());
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const elf::SectionHeader& section = sections[i];
+        if (!madeAnew(i) && section.FileSize() > 0 && section.offset >= loadedEnd)
+            layout.movedContents[i].assign(file.begin() + section.offset,
+                                           file.begin() + section.offset + section.FileSize());
+    }
+    if (!sections.empty() && layout.table.nameTableIndex != 0) {
+        // The old names stay the start of the new name table, so every section keeps its name.
+        const elf::SectionHeader& names = sections[layout.table.nameTableIndex];
+        layout.movedContents[layout.table.nameTableIndex].assign(
+            file.begin() + names.offset, file.begin() + names.offset + names.FileSize());
+    }
+    layout.loaded.assign(file.begin(), file.begin() + loadedEnd);
+    return layout;
+}
+
+Bytes WriteElfWithCatalogue(const ElfLayout& layout,
+                            const std::vector<catalogue::EntryBytes>& entries) {
+    std::vector<elf::SectionHeader> sections = layout.table.sections;
+    std::uint16_t nameTableIndex = layout.table.nameTableIndex;
+    Bytes names;
+    if (sections.empty())
+        sections.emplace_back(); // the null section every table starts with
+    if (nameTableIndex == 0) {
+        nameTableIndex = static_cast<std::uint16_t>(sections.size());
+        elf::SectionHeader table;
+        table.type = kStringTable;
+        table.alignment = 1;
+        sections.push_back(table);
+        sections[nameTableIndex].name = AddName(names, kNameTableName);
+    } else {
+        names = layout.movedContents[nameTableIndex];
+    }
+    std::size_t catalogueIndex = layout.catalogueIndex.value_or(sections.size());
+    if (!layout.catalogueIndex) {
+        elf::SectionHeader section;
+        section.name = AddName(names, catalogue::kCatalogueSectionName);
+        sections.push_back(section);
+    }
+    if (sections.size() >= kMostSections)
+        throw PackError("the launcher has too many sections");
+
+    std::uint64_t payload = 0;
+    for (const catalogue::EntryBytes& entry : entries)
+        payload += entry.size;
+    Bytes out;
+    out.reserve(layout.loaded.size() + payload + (1 << 20));
+    out.assign(layout.loaded.begin(), layout.loaded.end());
+
+    // The moved sections in their order in the file, each at its alignment.
+    std::vector<std::size_t> moved;
+    for (std::size_t i = 0; i < layout.movedContents.size(); ++i)
+        if (!layout.movedContents[i].empty() && i != layout.table.nameTableIndex)
+            moved.push_back(i);
+    std::sort(moved.begin(), moved.end(), [&](std::size_t a, std::size_t b) {
+        return sections[a].offset < sections[b].offset;
+    });
+    for (std::size_t i : moved) {
+        AlignTo(out, sections[i].alignment);
+        sections[i].offset = out.size();
+        out.insert(out.end(), layout.movedContents[i].begin(), layout.movedContents[i].end());
+    }
+
+    AlignTo(out, kCatalogueAlignment);
+    const std::uint64_t catalogueOffset = out.size();
+    catalogue::AppendCatalogue(out, 0, entries); // offsets from the section's start
+    elf::SectionHeader& catalogueSection = sections[catalogueIndex];
+    catalogueSection.type = kProgBits;
+    catalogueSection.flags = 0;
+    catalogueSection.address = 0;
+    catalogueSection.offset = catalogueOffset;
+    catalogueSection.size = out.size() - catalogueOffset;
+    catalogueSection.link = catalogueSection.info = 0;
+    catalogueSection.alignment = kCatalogueAlignment;
+    catalogueSection.entrySize = 0;
+
+    sections[nameTableIndex].offset = out.size();
+    sections[nameTableIndex].size = names.size();
+    out.insert(out.end(), names.begin(), names.end());
+
+    AlignTo(out, 8);
+    const std::uint64_t tableOffset = out.size();
+    for (const elf::SectionHeader& section : sections)
+        elf::AppendSectionHeader(out, section);
+    StoreLittleEndian(&out[40], tableOffset, 8);
+    StoreLittleEndian(&out[58], elf::kSectionHeaderSize, 2);
+    StoreLittleEndian(&out[60], sections.size(), 2);
+    StoreLittleEndian(&out[62], nameTableIndex, 2);
+
+    std::vector<std::uint64_t> offsets;
+    std::uint64_t next = catalogueOffset;
+    for (const catalogue::EntryBytes& entry : entries) {
+        offsets.push_back(next);
+        next += entry.size;
+    }
+    catalogue::AppendDirectoryAndTrailer(out, catalogueOffset, out.size(), entries, offsets);
+    return out;
+}
