@@ -112,6 +112,17 @@ std::string Escape(std::string_view value) {
     return text;
 }
 
+// Calls take(line) for every line that is not empty.
+template <typename Take> void ForEachLine(std::string_view text, Take take) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty())
+            take(line);
+    }
+}
+
 // The reason a line is ignored, or nothing when it was taken.
 Refusal ApplyLine(LaunchSettings& settings, std::string_view line) {
     const std::size_t equals = line.find('=');
@@ -143,16 +154,23 @@ const LaunchSettingRow* FindLaunchSetting(std::string_view name) {
 
 LaunchSettingsReading ReadLaunchSettings(std::string_view text) {
     LaunchSettingsReading reading;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (line.empty())
-            continue;
+    ForEachLine(text, [&](std::string_view line) {
         if (Refusal refusal = ApplyLine(reading.settings, line))
             reading.ignored.push_back(std::move(*refusal));
-    }
+    });
     return reading;
+}
+
+std::vector<LaunchSettingLine> ReadLaunchSettingLines(std::string_view text) {
+    std::vector<LaunchSettingLine> lines;
+    ForEachLine(text.substr(0, text.find('\0')), [&](std::string_view line) {
+        const std::size_t equals = line.find('=');
+        LaunchSettingLine read{std::string(line.substr(0, equals)), std::nullopt};
+        if (equals != std::string_view::npos)
+            read.value = Unescape(line.substr(equals + 1));
+        lines.push_back(std::move(read));
+    });
+    return lines;
 }
 
 std::string FormatLaunchSettings(const std::vector<LaunchSettingLine>& lines) {

@@ -60,5 +60,9 @@ struct LaunchSettingLine {
     std::optional<std::string> value;
 };
 
+// The lines of a resource text as they stand (names unchecked, values unescaped), up to the
+// text's first NUL byte; empty lines are skipped.
+std::vector<LaunchSettingLine> ReadLaunchSettingLines(std::string_view text);
+
 // The resource text for the given lines, values escaped; the lines keep their order.
 std::string FormatLaunchSettings(const std::vector<LaunchSettingLine>& lines);

@@ -94,6 +94,64 @@ std::optional<std::string> ClassPathWarning(const JarArchive& jar,
     return warning;
 }
 
+// With the class-data archive, the local files that the jar's manifest Class-Path names by
+// absolute path are named on CLASS-PATH too, right after the jar: the class loader finds them
+// there as it would through the manifest, and the VM's archive then holds their classes, which
+// it leaves out when they come through the manifest (Linux launchers, whose VM resolves such
+// entries against the cache folder).
+void NameManifestFilesForTheArchive(std::vector<ResourceChange>& changes, const JarArchive& jar,
+                                    const LauncherImage& image, std::vector<std::string>& notes) {
+    const std::optional<std::string> manifest = ReadJarManifest(jar);
+    const std::optional<std::string> classPath =
+        manifest ? MainManifestAttribute(*manifest, "Class-Path") : std::nullopt;
+    const std::vector<std::string> files =
+        classPath ? AbsoluteFileClassPathEntries(*classPath) : std::vector<std::string>{};
+    if (files.empty())
+        return;
+    auto change = std::find_if(changes.begin(), changes.end(),
+                               [](const ResourceChange& c) { return c.type == "CLASS-PATH"; });
+    if (change != changes.end() && change->remove)
+        return;
+    std::string text;
+    if (change != changes.end())
+        text.assign(change->bytes.begin(), change->bytes.end());
+    else
+        for (const Resource& resource : image.Resources())
+            if (resource.type == ResourceName::Text("CLASS-PATH"))
+                text.assign(resource.bytes.begin(), resource.bytes.end());
+    std::vector<std::string> added;
+    text = AppendMissingEntries(text, files, ':', &added);
+    if (added.empty())
+        return;
+    if (change != changes.end())
+        change->bytes.assign(text.begin(), text.end());
+    else
+        changes.push_back(TextChange("CLASS-PATH", "the jar's manifest", text));
+    std::string names;
+    for (const std::string& file : added)
+        names += (names.empty() ? "" : " ") + file;
+    notes.push_back("CLASS-PATH: the jar's manifest Class-Path " + names +
+                    " named on the class path as well, so that the class-data archive holds "
+                    "their classes");
+}
+
+// The jar the launcher will carry: the one given, else the CLASSES it carries already.
+std::optional<JarArchive> CarriedJar(const std::vector<ResourceChange>& changes,
+                                     const LauncherImage& image) {
+    for (const ResourceChange& change : changes)
+        if (change.type == "CLASSES")
+            return std::nullopt; // raw bytes or removed: not read as a jar
+    for (const Resource& resource : image.Resources())
+        if (resource.type == ResourceName::Text("CLASSES")) {
+            try {
+                return JarArchive(resource.bytes);
+            } catch (const PackError&) {
+                return std::nullopt; // not a jar: nothing to name
+            }
+        }
+    return std::nullopt;
+}
+
 bool Carries(const ResourceList& resources, const char* type) {
     return std::any_of(resources.begin(), resources.end(),
                        [&](const Resource& r) { return r.type == ResourceName::Text(type); });
@@ -112,6 +170,56 @@ void WarnAboutTheJar(std::vector<std::string>& warnings, const ResourceList& res
                            "--no-jar runs the class path in place");
 }
 
+bool ChangesAs(const std::vector<ResourceChange>& changes, const char* type, bool remove) {
+    return std::any_of(changes.begin(), changes.end(), [&](const ResourceChange& change) {
+        return change.type == type && change.remove == remove;
+    });
+}
+
+// Packing again keeps the settings LAUNCHER carries unless the command line names or removes
+// them; `--remove LAUNCH-SETTINGS` starts from none. Adds the LAUNCH-SETTINGS change, if any,
+// and returns the settings the packed launcher will carry.
+std::vector<LaunchSettingLine> ComposeLaunchSettings(const PackRequest& request,
+                                                     std::vector<ResourceChange>& changes,
+                                                     const LauncherImage& image,
+                                                     std::vector<std::string>& notes) {
+    const auto text = [](const Bytes& bytes) {
+        return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
+    for (const ResourceChange& change : changes)
+        if (change.type == kLaunchSettingsType && !change.remove) { // --resource: its bytes
+            if (!request.launchSettings.empty() || !request.removedSettings.empty())
+                throw PackError("LAUNCH-SETTINGS is given twice (" + change.origin +
+                                " and the launch settings); only one can count");
+            return ReadLaunchSettingLines(text(change.bytes));
+        }
+    const bool startFresh = ChangesAs(changes, kLaunchSettingsType, true);
+    std::vector<LaunchSettingLine> carried;
+    if (!startFresh)
+        for (const Resource& resource : image.Resources())
+            if (resource.type == ResourceName::Text(kLaunchSettingsType))
+                carried = ReadLaunchSettingLines(text(resource.bytes));
+    if (request.launchSettings.empty() && request.removedSettings.empty())
+        return carried;
+
+    std::erase_if(changes, [](const ResourceChange& c) { return c.type == kLaunchSettingsType; });
+    const MergedLaunchSettings merged =
+        MergeLaunchSettings(carried, request.launchSettings, request.removedSettings);
+    if (merged.text.empty()) {
+        changes.push_back({kLaunchSettingsType, "--remove-setting", true, {}});
+    } else {
+        changes.push_back(TextChange(kLaunchSettingsType, "the launch settings", merged.text));
+    }
+    if (!merged.kept.empty()) {
+        std::string names;
+        for (const std::string& name : merged.kept)
+            names += (names.empty() ? "" : ", ") + name;
+        notes.push_back("launch settings kept from LAUNCHER: " + names +
+                        " (--remove-setting NAME leaves one out)");
+    }
+    return ReadLaunchSettingLines(merged.text);
+}
+
 void RequireWindowsLauncher(const LauncherImage& image, const char* option) {
     if (!image.HoldsIcons())
         throw PackError(std::string(option) + " applies to the Windows launchers; a " +
@@ -123,13 +231,17 @@ void RequireWindowsLauncher(const LauncherImage& image, const char* option) {
 ComposedResources ComposeResources(PackRequest& request, const LauncherImage& image) {
     ComposedResources composed;
     std::vector<ResourceChange> changes = std::move(request.changes);
-    const bool noJar = IsChosen(request.launchSettings, "no-jar");
+    const std::vector<LaunchSettingLine> settings =
+        ComposeLaunchSettings(request, changes, image, composed.notes);
+    const bool noJar = IsChosen(settings, "no-jar");
     if (noJar && request.jarPath) {
         // --remove CLASSES takes the jar out again; without it the jar could not count.
-        if (!std::any_of(changes.begin(), changes.end(), [](const ResourceChange& change) {
-                return change.type == "CLASSES" && change.remove;
-            }))
-            throw PackError("--no-jar runs the class path in place: it takes no --jar");
+        if (!ChangesAs(changes, "CLASSES", true))
+            throw PackError(IsChosen(request.launchSettings, "no-jar")
+                                ? "--no-jar runs the class path in place: it takes no --jar"
+                                : "LAUNCHER carries the launch setting no-jar, which runs the "
+                                  "class path in place: it takes no --jar (--remove-setting "
+                                  "no-jar leaves it out)");
         request.jarPath.reset();
     }
 
@@ -156,6 +268,12 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
     if (jar)
         if (std::optional<std::string> warning = ClassPathWarning(*jar, changes, image))
             composed.warnings.push_back(std::move(*warning));
+    if (IsChosen(request.launchSettings, "class-data-archive") && !image.HoldsIcons()) {
+        if (jar)
+            NameManifestFilesForTheArchive(changes, *jar, image, composed.notes);
+        else if (std::optional<JarArchive> carried = CarriedJar(changes, image))
+            NameManifestFilesForTheArchive(changes, *carried, image, composed.notes);
+    }
     if (mainClass.name)
         changes.push_back(TextChange("MAIN-CLASS",
                                      request.mainClass ? "--main-class" : "the jar's manifest",
@@ -172,9 +290,6 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
     const bool classPathGiven =
         std::any_of(changes.begin(), changes.end(),
                     [](const ResourceChange& change) { return change.origin == "--class-path"; });
-    if (!request.launchSettings.empty())
-        changes.push_back(TextChange(kLaunchSettingsType, "the launch settings",
-                                     LaunchSettingsText(request.launchSettings)));
     RefuseTwice(changes);
 
     std::vector<std::string> changedTypes;

@@ -1,8 +1,13 @@
 #include "pack/jar/jar_digest.h"
 
+#include "platform/md5.h"
+
 #include <array>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -61,9 +66,34 @@ void HashBlock(std::array<std::uint32_t, 4>& state, const unsigned char* block) 
     state[3] += d;
 }
 
-} // namespace
+// The system's MD5 (libcrypto, cryptdll), several times faster than the routine below; none when
+// the system has none, and the routine below counts.
+std::optional<std::array<unsigned char, 16>> SystemDigest(const std::vector<unsigned char>& jar) {
+    platform::Md5Digest md5;
+    if (md5.Begin() != platform::Md5Outcome::kComputed)
+        return std::nullopt;
+    constexpr std::size_t kPart = 1u << 30;
+    for (std::size_t offset = 0; offset < jar.size(); offset += kPart)
+        md5.Add(jar.data() + offset,
+                static_cast<std::uint32_t>(std::min(kPart, jar.size() - offset)));
+    std::array<unsigned char, 16> digest;
+    unsigned char bytes[16];
+    md5.Finish(bytes);
+    std::copy(std::begin(bytes), std::end(bytes), digest.begin());
+    return digest;
+}
 
-std::string JarDigestText(const std::vector<unsigned char>& jar) {
+std::string HexText(const std::array<unsigned char, 16>& digest) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char byte : digest) {
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0x0F];
+    }
+    return text;
+}
+
+std::array<unsigned char, 16> OwnDigest(const std::vector<unsigned char>& jar) {
     std::array<std::uint32_t, 4> state = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
     const std::size_t whole = jar.size() / 64 * 64;
     for (std::size_t offset = 0; offset < whole; offset += 64)
@@ -80,13 +110,20 @@ std::string JarDigestText(const std::vector<unsigned char>& jar) {
         tail[tailSize - 8 + i] = static_cast<unsigned char>(bits >> (8 * i));
     for (std::size_t offset = 0; offset < tailSize; offset += 64)
         HashBlock(state, tail + offset);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::uint32_t word : state)
-        for (int i = 0; i < 4; ++i) {
-            const auto byte = static_cast<unsigned char>(word >> (8 * i));
-            text += kHex[byte >> 4];
-            text += kHex[byte & 0x0F];
-        }
-    return text;
+    std::array<unsigned char, 16> digest;
+    for (std::size_t w = 0; w < state.size(); ++w)
+        for (int i = 0; i < 4; ++i)
+            digest[4 * w + i] = static_cast<unsigned char>(state[w] >> (8 * i));
+    return digest;
+}
+
+} // namespace
+
+std::string JarDigestText(const std::vector<unsigned char>& jar) {
+    const std::optional<std::array<unsigned char, 16>> system = SystemDigest(jar);
+    return HexText(system ? *system : OwnDigest(jar));
+}
+
+std::string FallbackJarDigestText(const std::vector<unsigned char>& jar) {
+    return HexText(OwnDigest(jar));
 }

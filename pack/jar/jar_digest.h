@@ -7,3 +7,5 @@
 #include <vector>
 
 std::string JarDigestText(const std::vector<unsigned char>& jar);
+// The packer's own MD5 routine, which JarDigestText takes where the system has none.
+std::string FallbackJarDigestText(const std::vector<unsigned char>& jar);

@@ -88,3 +88,45 @@ std::optional<std::string> ManifestClassPathWarning(std::string_view classPath,
            ExecutableRelativeClassPath(missing, listSeparator, folderSeparator) +
            "' finds them (or --no-jar runs the jar in place)\n";
 }
+
+std::vector<std::string> AbsoluteFileClassPathEntries(std::string_view classPath) {
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start < classPath.size()) {
+        const std::size_t end = std::min(classPath.find_first_of(" \t", start), classPath.size());
+        std::string_view url = classPath.substr(start, end - start);
+        start = end + 1;
+        if (url.starts_with("file:"))
+            url.remove_prefix(5);
+        // "file://host/x" names another machine's file; only "/x" and "file:/x" are local.
+        if (url.starts_with('/') && !url.starts_with("//"))
+            entries.push_back(DecodeUrlPath(url));
+    }
+    return entries;
+}
+
+std::string AppendMissingEntries(std::string_view classPath,
+                                 const std::vector<std::string>& entries, char listSeparator,
+                                 std::vector<std::string>* added) {
+    std::vector<std::string_view> named;
+    for (std::size_t start = 0; start < classPath.size();) {
+        const std::size_t end = std::min(classPath.find(listSeparator, start), classPath.size());
+        named.push_back(classPath.substr(start, end - start));
+        start = end + 1;
+    }
+    // A blank text (the delivered launcher's placeholder) names nothing and is not kept.
+    std::string text(classPath.find_first_not_of(' ') == std::string_view::npos ? std::string_view()
+                                                                                : classPath);
+    for (const std::string& entry : entries) {
+        // An entry holding the separator cannot be named in the list.
+        if (entry.find(listSeparator) != std::string::npos ||
+            std::find(named.begin(), named.end(), entry) != named.end() ||
+            std::find(added->begin(), added->end(), entry) != added->end())
+            continue;
+        if (!text.empty() && text.back() != listSeparator)
+            text += listSeparator;
+        text += entry;
+        added->push_back(entry);
+    }
+    return text;
+}

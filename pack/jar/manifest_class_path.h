@@ -23,3 +23,15 @@ std::string ExecutableRelativeClassPath(const std::vector<std::string>& entries,
 std::optional<std::string> ManifestClassPathWarning(std::string_view classPath,
                                                     std::string_view givenClassPath,
                                                     char listSeparator, char folderSeparator);
+
+// The local files among the absolute entries of a Class-Path value ("/x" or "file:/x", %XX
+// decoded), in order. The VM's class-data sharing resolves every Class-Path entry against the
+// jar's folder, an absolute one too, so it archives the classes of these files only when the
+// class path itself names them.
+std::vector<std::string> AbsoluteFileClassPathEntries(std::string_view classPath);
+
+// The class path text with those of the entries appended that it does not name yet; the
+// entries appended in added.
+std::string AppendMissingEntries(std::string_view classPath,
+                                 const std::vector<std::string>& entries, char listSeparator,
+                                 std::vector<std::string>* added);

@@ -40,6 +40,44 @@ std::string LaunchSettingsText(const std::vector<LaunchSettingLine>& chosen) {
     return FormatLaunchSettings(lines);
 }
 
+MergedLaunchSettings MergeLaunchSettings(const std::vector<LaunchSettingLine>& carried,
+                                         const std::vector<LaunchSettingLine>& chosen,
+                                         const std::vector<std::string>& removed) {
+    const auto carries = [&](std::string_view name) { return IsChosen(carried, name); };
+    for (const std::string& name : removed) {
+        if (IsChosen(chosen, name))
+            throw PackError("--" + name + " and --remove-setting " + name +
+                            " contradict each other");
+        if (!FindLaunchSetting(name) && !carries(name))
+            throw PackError("--remove-setting " + name +
+                            ": no such launch setting, and LAUNCHER carries none of that name");
+    }
+    const auto isRemoved = [&](std::string_view name) {
+        return std::find(removed.begin(), removed.end(), name) != removed.end();
+    };
+    MergedLaunchSettings merged;
+    std::vector<LaunchSettingLine> lines;
+    for (const LaunchSettingRow& row : LaunchSettingRows()) {
+        const auto named = [&](const LaunchSettingLine& line) { return line.name == row.name; };
+        // As the launcher reads them: of a name carried twice, the last line counts.
+        const auto fromChosen = std::find_if(chosen.begin(), chosen.end(), named);
+        const auto fromCarried = std::find_if(carried.rbegin(), carried.rend(), named);
+        if (fromChosen != chosen.end()) {
+            lines.push_back(*fromChosen);
+        } else if (fromCarried != carried.rend() && !isRemoved(row.name)) {
+            lines.push_back(*fromCarried);
+            merged.kept.emplace_back(row.name);
+        }
+    }
+    for (const LaunchSettingLine& line : carried)
+        if (!FindLaunchSetting(line.name) && !isRemoved(line.name)) {
+            lines.push_back(line);
+            merged.kept.push_back(line.name);
+        }
+    merged.text = FormatLaunchSettings(lines);
+    return merged;
+}
+
 std::string LaunchSettingUsage() {
     constexpr std::size_t kColumn = 25;
     std::string text;

@@ -23,5 +23,17 @@ bool IsChosen(const std::vector<LaunchSettingLine>& chosen, std::string_view nam
 // same options give the same bytes.
 std::string LaunchSettingsText(const std::vector<LaunchSettingLine>& chosen);
 
+// The settings of a launcher packed again: those LAUNCHER carries that the command line neither
+// names nor removes, those it names (in the table's order), then carried lines of names this
+// packer does not know (a newer launcher's), as they were. Throws PackError for a name both
+// chosen and removed, or removed that is neither a setting nor carried.
+struct MergedLaunchSettings {
+    std::string text;              // the LAUNCH-SETTINGS text; empty: no settings are left
+    std::vector<std::string> kept; // the carried settings that stay, by name
+};
+MergedLaunchSettings MergeLaunchSettings(const std::vector<LaunchSettingLine>& carried,
+                                         const std::vector<LaunchSettingLine>& chosen,
+                                         const std::vector<std::string>& removed);
+
 // The usage lines of the settings options, in the column of the other options.
 std::string LaunchSettingUsage();

@@ -78,6 +78,9 @@ constexpr PackOption kOptions[] = {
      "any catalogue resource from the raw bytes of FILE, unchecked"},
     {"--remove", "TYPE", true, [](PackRequest& r, const std::string& v) { RemoveResource(r, v); },
      "leave out a resource that LAUNCHER carries"},
+    {"--remove-setting", "NAME", true,
+     [](PackRequest& r, const std::string& v) { r.removedSettings.push_back(v); },
+     "leave out a launch setting that LAUNCHER carries (the others are kept)"},
     {"--icon", "FILE.ico", false, [](PackRequest& r, const std::string& v) { r.iconPath = v; },
      "the application icon (group 101) from an .ico file (Windows launchers)"},
     {"--version-info", "FIELD=VALUE", true,
@@ -157,7 +160,7 @@ std::string UsageText() {
         text += left + option.help + "\n";
     }
     text += "\nLaunch settings (any of them writes the LAUNCH-SETTINGS resource; without them the\n"
-            "launcher behaves as it always has):\n" +
+            "launcher behaves as it always has; packing again keeps those LAUNCHER carries):\n" +
             LaunchSettingUsage();
     std::string types, ids;
     for (const CatalogueType& type : kCatalogueTypes) {

@@ -34,4 +34,5 @@ struct PackRequest {
     std::optional<std::string> manifestPath; // --manifest
     std::vector<std::pair<std::string, std::string>> versionInfo; // --version-info FIELD=VALUE
     std::vector<LaunchSetting> launchSettings;
+    std::vector<std::string> removedSettings; // --remove-setting NAME
 };

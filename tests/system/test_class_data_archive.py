@@ -8,8 +8,8 @@ from pathlib import Path
 
 import pytest
 
-from conftest import (LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, pack, private_runtime,
-                      run, trusted_runtime_view)
+from conftest import (LINUX_LAUNCHER, PACKER, build_jar, clean_env, java_tool, jdk_homes, pack,
+                      private_runtime, run, trusted_runtime_view)
 from launch_support import TEST_PROGRAMS
 
 HELLO = {
@@ -445,3 +445,54 @@ def test_another_users_archive_is_never_mapped(tmp_path, hello_jar, other_user):
     assert f"Class-data archive: ignoring {archive}" in result.stderr
     assert f"-XX:SharedArchiveFile={archive}" not in result.stderr
     assert result.stdout.endswith("hello x\n")
+
+
+USES_LIB = {
+    "t/UsesLib.java": """package t;
+public class UsesLib {
+    public static void main(String[] a) { System.out.println(Lib.greeting()); }
+}
+""",
+    "t/Lib.java": """package t;
+public class Lib {
+    public static String greeting() { return "hello from the library"; }
+}
+""",
+}
+
+
+@pytest.mark.parametrize("form", ["path", "file URL"])
+def test_jars_the_manifest_names_by_absolute_path_are_archived_too(tmp_path, form):
+    # The library's classes in a jar of their own, which the application's manifest names.
+    build_jar(tmp_path / "build", USES_LIB, "all.jar")
+    classes = tmp_path / "build" / "classes-all.jar"
+    # (No blank in its path: the VM archives no class of a jar whose URL needs %20.)
+    lib = tmp_path / "libs" / "lib.jar"
+    lib.parent.mkdir()
+    assert run([java_tool("jar"), "cf", lib, "-C", classes, "t/Lib.class"]).returncode == 0
+    manifest = tmp_path / "manifest.txt"
+    manifest.write_text(f"Class-Path: {'file:' if form == 'file URL' else ''}{lib}\n")
+    app_jar = tmp_path / "app.jar"
+    made = run([java_tool("jar"), "cfm", app_jar, manifest, "-C", classes, "t/UsesLib.class"])
+    assert made.returncode == 0, made
+
+    app = ArchiveApp(tmp_path, app_jar, JDKS[0], name="UsesLib", main_class="t.UsesLib")
+    # The placeholder " " of the delivered launcher gives way to the library's path.
+    listed = run([PACKER, app.launcher, "--list"])
+    assert any(line.startswith(f"CLASS-PATH 4000 1033 {len(str(lib).encode())} ")
+               for line in listed.stdout.splitlines()), listed
+    first = app.launch()
+    assert first.returncode == 0 and first.stdout.endswith("hello from the library\n"), first
+    assert app.archives()
+    later = run([app.launcher], env=app.env(JAVA_TOOL_OPTIONS="-Xlog:class+load=info"))
+    assert later.returncode == 0, later
+    assert "t.Lib source: shared objects file (top)" in later.stdout
+
+    # Without the setting the packer leaves the class path as the launcher had it.
+    app.repack(app_jar, setting=False)
+
+    def class_path_line(launcher):
+        listing = run([PACKER, launcher, "--list"]).stdout.splitlines()
+        return [line for line in listing if line.startswith("CLASS-PATH")]
+
+    assert class_path_line(app.launcher) == class_path_line(LINUX_LAUNCHER)

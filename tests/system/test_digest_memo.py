@@ -1,9 +1,11 @@
 """The digest memo of a launcher without MD5-SUM: a warm start of the same executable file names
 its cache file from the digest remembered in the user's own cache folder instead of hashing the
 payload, and a memo that may be stale, planted or damaged is never trusted."""
+import errno
 import os
 import shutil
 import stat
+import time
 import zipfile
 
 import pytest
@@ -68,8 +70,16 @@ def rewrite_in_place(launcher, new_bytes):
     """Another version written over the same file (same inode and size), its modification time
     set back as a careless installer might leave it: only the change time shows it."""
     before = launcher.stat()
-    with open(launcher, "r+b") as file:
-        file.write(new_bytes)
+    # The last launch's process may still be leaving: until then the file is busy.
+    for _ in range(100):
+        try:
+            with open(launcher, "r+b") as file:
+                file.write(new_bytes)
+            break
+        except OSError as error:
+            if error.errno != errno.ETXTBSY:
+                raise
+            time.sleep(0.05)
     os.utime(launcher, ns=(before.st_atime_ns, before.st_mtime_ns))
     after = launcher.stat()
     assert (after.st_ino, after.st_size, after.st_mtime_ns) == \

@@ -2,7 +2,7 @@
 refuses and what it warns about."""
 import pytest
 
-from conftest import LINUX_LAUNCHER, WIN32_LAUNCHER, WIN64_LAUNCHER, pack, run
+from conftest import LINUX_LAUNCHER, PACKER, WIN32_LAUNCHER, WIN64_LAUNCHER, pack, run
 from pack_support import PROBES, make_jar, pack_list, packer, wrestool_extract
 
 LAUNCHERS = {"win64": WIN64_LAUNCHER, "win32": WIN32_LAUNCHER, "linux": LINUX_LAUNCHER}
@@ -33,11 +33,27 @@ def test_settings_are_written_in_table_order_with_escaped_values(tmp_path, build
     assert pack_list(out)[SETTINGS_KEY] == len(expected)
     assert settings_bytes(build, out) == expected
 
-    # Packing again with other settings replaces them; without any, the resource is kept.
-    again = pack(out, tmp_path / "again", "--no-jar", "--class-path", "lib/a.jar")
-    assert settings_bytes(build, again) == b"no-jar\n"
+    # Packing again keeps every setting it does not name: a new one joins them in its row, a
+    # value named anew replaces the old one, --remove-setting leaves one out.
+    result = run([PACKER, out, tmp_path / "again", "--no-jar", "--class-path", "lib/a.jar",
+                  "--java-version", "21", "--remove-setting", "quiet",
+                  "--remove-setting", "options-file"])
+    assert result.returncode == 0, result
+    assert ("wendmoor-pack: note: launch settings kept from LAUNCHER: pass-arguments, "
+            "find-installed-java, no-java-message, download-url, class-data-archive "
+            "(--remove-setting NAME leaves one out)\n") in result.stderr
+    again = tmp_path / "again"
+    assert settings_bytes(build, again) == (
+        b"pass-arguments\nno-jar\nfind-installed-java\njava-version=21\n"
+        b"no-java-message=Needs Java 17.\\nC:\\\\Java\n"
+        b"download-url=https://example.com/j\nclass-data-archive\n")
     kept = pack(again, tmp_path / "kept", "--main-class", "c.D")
-    assert settings_bytes(build, kept) == b"no-jar\n"
+    assert settings_bytes(build, kept) == settings_bytes(build, again)
+    # --remove LAUNCH-SETTINGS starts from none; removing the last one leaves no resource.
+    fresh = pack(again, tmp_path / "fresh", "--remove", "LAUNCH-SETTINGS", "--no-jar")
+    assert settings_bytes(build, fresh) == b"no-jar\n"
+    none = pack(fresh, tmp_path / "none", "--remove-setting", "no-jar")
+    assert SETTINGS_KEY not in pack_list(none)
 
 
 @pytest.mark.parametrize("build", LAUNCHERS)
@@ -54,6 +70,8 @@ REFUSALS = {
     "download over http": (["--download-url", "http://example.com/"], "is not an https:// address"),
     "message twice": (["--no-java-message", "a", "--no-java-message", "b"], "--no-java-message is given twice"),
     "no-jar with a jar": (["--no-jar", "--jar", LINUX_LAUNCHER], "--no-jar runs the class path in place: it takes no --jar"),
+    "chosen and removed": (["--quiet", "--remove-setting", "quiet"], "--quiet and --remove-setting quiet contradict each other"),
+    "removing no setting": (["--remove-setting", "loud"], "--remove-setting loud: no such launch setting"),
 }
 
 
@@ -65,6 +83,20 @@ def test_bad_settings_are_refused_and_leave_no_output(tmp_path, what):
     assert result.returncode == 2, result
     assert result.stderr.startswith("wendmoor-pack: ") and message in result.stderr, result
     assert list(tmp_path.iterdir()) == []
+
+
+def test_a_carried_no_jar_refuses_a_jar_until_it_is_removed(tmp_path):
+    jar = make_jar(tmp_path / "app.jar", classes=["a/B"])
+    in_place = pack(LINUX_LAUNCHER, tmp_path / "in-place", "--main-class", "a.B", "--no-jar",
+                    "--quiet")
+    result = packer(in_place, tmp_path / "with-jar", "--jar", jar, "--main-class", "a.B")
+    assert result.returncode == 2, result
+    assert "LAUNCHER carries the launch setting no-jar" in result.stderr
+    assert "--remove-setting no-jar" in result.stderr
+    with_jar = pack(in_place, tmp_path / "with-jar", "--jar", jar, "--main-class", "a.B",
+                    "--remove-setting", "no-jar")
+    assert pack_list(with_jar)[("CLASSES", "1000", 1033)] == jar.stat().st_size
+    assert pack_list(with_jar)[SETTINGS_KEY] == len(b"quiet\n")
 
 
 def test_warnings_about_the_jar(tmp_path):

@@ -70,4 +70,34 @@ TEST(ManifestClassPathWarning, NothingWhenEveryEntryIsFoundAnyway) {
     EXPECT_NE(ManifestClassPathWarning("lib/a.jar", "#lib/a.jar.old", ':', '/'), std::nullopt);
 }
 
+TEST(ManifestClassPathForArchive, TakesTheLocalAbsoluteFilesOnly) {
+    EXPECT_EQ(AbsoluteFileClassPathEntries("lib/a.jar /opt/b.jar file:/opt/c%20d.jar "
+                                           "http://host/e.jar file://host/f.jar //host/g.jar "
+                                           "\tfile:/opt/h.jar"),
+              (std::vector<std::string>{"/opt/b.jar", "/opt/c d.jar", "/opt/h.jar"}));
+    EXPECT_TRUE(AbsoluteFileClassPathEntries("a.jar ../b.jar").empty());
+}
+
+TEST(ManifestClassPathForArchive, AppendsWhatTheClassPathDoesNotNameYet) {
+    struct Case {
+        const char* given;
+        std::vector<std::string> entries;
+        const char* text;
+        std::vector<std::string> added;
+    };
+    const Case cases[] = {
+        {"", {"/a.jar", "/b.jar"}, "/a.jar:/b.jar", {"/a.jar", "/b.jar"}},
+        {" ", {"/a.jar"}, "/a.jar", {"/a.jar"}}, // the delivered launcher's placeholder
+        {"#lib/x.jar", {"/a.jar"}, "#lib/x.jar:/a.jar", {"/a.jar"}},
+        {"/a.jar:#x.jar:", {"/a.jar", "/b.jar"}, "/a.jar:#x.jar:/b.jar", {"/b.jar"}},
+        {"", {"/a.jar", "/a.jar"}, "/a.jar", {"/a.jar"}},
+        {"", {"/odd:name.jar"}, "", {}}, // would split into two entries
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> added;
+        EXPECT_EQ(AppendMissingEntries(c.given, c.entries, ':', &added), c.text) << c.given;
+        EXPECT_EQ(added, c.added) << c.given;
+    }
+}
+
 } // namespace

@@ -163,3 +163,44 @@ TEST(PackManifest, OnlyAnAssemblyOfTheSideBySideSchemaIsAManifest) {
                                   std::string("\xFF\xFE<\0a\0", 6), std::string()})
         EXPECT_THROW(CheckApplicationManifest(Bytes(bad.begin(), bad.end())), PackError) << bad;
 }
+
+// Packing again: what LAUNCHER carries stays unless it is named or removed; a line of a setting
+// this packer does not know (a newer launcher's) stays as it was, after the known ones.
+TEST(PackLaunchSettings, PackingAgainMergesWithTheCarriedSettings) {
+    const std::vector<LaunchSettingLine> carried =
+        ReadLaunchSettingLines("quiet\nsplash=a.png\njava-version=11\njava-version=17\n");
+    struct Case {
+        const char* what;
+        std::vector<LaunchSettingLine> chosen;
+        std::vector<std::string> removed;
+        std::string text;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"nothing named",
+         {},
+         {},
+         "quiet\njava-version=17\nsplash=a.png\n",
+         {"quiet", "java-version", "splash"}},
+        {"a new one joins in its row",
+         {{"pass-arguments", std::nullopt}},
+         {},
+         "quiet\npass-arguments\njava-version=17\nsplash=a.png\n",
+         {"quiet", "java-version", "splash"}},
+        {"a value named anew",
+         {{"java-version", "21"}},
+         {},
+         "quiet\njava-version=21\nsplash=a.png\n",
+         {"quiet", "splash"}},
+        {"removed by name", {}, {"quiet", "splash"}, "java-version=17\n", {"java-version"}},
+        {"all removed", {}, {"quiet", "splash", "java-version"}, "", {}},
+    };
+    for (const Case& c : cases) {
+        const MergedLaunchSettings merged = MergeLaunchSettings(carried, c.chosen, c.removed);
+        EXPECT_EQ(merged.text, c.text) << c.what;
+        EXPECT_EQ(merged.kept, c.kept) << c.what;
+    }
+    EXPECT_THROW(MergeLaunchSettings(carried, {{"quiet", std::nullopt}}, {"quiet"}), PackError);
+    EXPECT_THROW(MergeLaunchSettings(carried, {}, {"loud"}), PackError);
+    EXPECT_NO_THROW(MergeLaunchSettings({}, {}, {"no-jar"})) << "a known setting not carried";
+}
