@@ -95,14 +95,14 @@ bool HandedOverToUpdate(int argc, char** argv) {
 bool UseCacheFile(const LaunchSwitches& switches, OptionList& options, Launch& launch) {
     DebugTrace("Adding Module as Class Path\n");
     Trace("Preparing Cache\n");
-    launch.cacheFilePath = SaveCache();
+    launch.cacheFilePath = launch.classCache.Save();
     if (launch.cacheFilePath == nullptr) {
         ReportError("Could not save cache.\n");
         return false;
     }
     Trace("Using cache\n");
     // The VM gets the file that was checked, under a name that nobody else can redirect.
-    const char* cacheFileForVm = GetCacheFileNameForVm();
+    const char* cacheFileForVm = launch.classCache.FileNameForVm();
     options.AddClassPath(cacheFileForVm);
     if (switches.agentMode) {
         launch.agentOption = std::string("-javaagent:") + cacheFileForVm;
@@ -243,7 +243,7 @@ int CreateVmAndRunMain(void* parameter) {
     DebugTrace("Destroy VM()\n");
     const jint destroyed = vm->DestroyJavaVM();
     DebugTrace("Destroy Done... %d\n", static_cast<int>(destroyed));
-    FinishClassDataArchive();
+    call->launch->classDataArchive.Finish();
     DebugTrace("After cleanup...\n");
     return launchResult;
 }
@@ -261,7 +261,8 @@ extern "C" void JNICALL java_ExitHook(jint code) {
         runningLaunch->exitStatus.store(code);
     DeleteCacheFileFromHook();
     // The VM has written a new archive by now; the process ends when this hook returns.
-    FinishClassDataArchive();
+    if (runningLaunch)
+        runningLaunch->classDataArchive.Finish();
 }
 
 // Fixed output: the error reports and status lines of the launch sequence (and its traces, which
@@ -354,15 +355,16 @@ int java_main(int argc, char** argv) {
     }
     // Before the embedded options, so that a vendor's own archive options win.
     if (settings.classDataArchive) {
-        ArchiveLaunch launch;
-        launch.jreHome = jrePath;
-        launch.vmLibrary = jvmPath;
-        launch.runtimeVersion = ReadRuntimeVersion(jrePath);
-        launch.featureVersion = FeatureVersionOf(launch.runtimeVersion);
-        launch.classPath = options.ClassPath().c_str();
-        launch.vmOptionCount = vmOptionTokenCount;
-        launch.vmOptions = vmOptionTokens;
-        for (const std::string& option : PrepareClassDataArchive(launch))
+        ArchiveLaunch archiveLaunch;
+        archiveLaunch.jreHome = jrePath;
+        archiveLaunch.vmLibrary = jvmPath;
+        archiveLaunch.runtimeVersion = ReadRuntimeVersion(jrePath);
+        archiveLaunch.featureVersion = FeatureVersionOf(archiveLaunch.runtimeVersion);
+        archiveLaunch.classPath = options.ClassPath().c_str();
+        archiveLaunch.vmOptionCount = vmOptionTokenCount;
+        archiveLaunch.vmOptions = vmOptionTokens;
+        archiveLaunch.cacheDigest = launch.classCache.Digest();
+        for (const std::string& option : launch.classDataArchive.Prepare(archiveLaunch))
             options.AddOption(option.c_str(), nullptr);
     }
     options.AddOptions(vmOptionTokenCount, vmOptionTokens);

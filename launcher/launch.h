@@ -5,6 +5,8 @@
 #pragma once
 
 #include "instance/instance_guard.h"
+#include "payload/class_cache.h"
+#include "payload/class_data_archive.h"
 #include "runtime/jre_home.h"
 #include "runtime/jvm_entry_points.h"
 
@@ -26,4 +28,6 @@ struct Launch {
     std::deque<std::string> convertedOptionTexts; // the options in the VM's code page
     std::optional<std::string> mainClass;
     FirstInstance firstInstance;
+    ClassCache classCache;
+    ClassDataArchive classDataArchive;
 };

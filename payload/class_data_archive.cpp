@@ -25,20 +25,6 @@ namespace {
 constexpr const char* kVendorFolder = ".corvane";
 constexpr const char* kArchiveFolder = "class-data";
 
-// What a writing launch must finish once the VM has ended.
-struct PendingArchive {
-    std::string folder;
-    std::string stem;
-    std::string temporaryName;
-    std::string temporary; // the path of temporaryName in folder
-    platform::FileHandle lock = platform::kNoFile;
-};
-
-PendingArchive pending;
-std::atomic<bool> pendingActive{false};
-// The option texts; the option list refers to them until the VM has been created.
-std::vector<std::string> optionTexts;
-
 std::string InFolder(const std::string& folder, std::string_view name) {
     return folder + platform::kDirSeparatorText + std::string(name);
 }
@@ -139,11 +125,6 @@ FolderScan ScanFolder(const std::string& folder, const std::string& baseName,
     return scan;
 }
 
-const std::vector<std::string>& ArchiveOptions(ArchiveRole role, const std::string& path) {
-    optionTexts = ArchiveVmOptions(role, path);
-    return optionTexts;
-}
-
 // The base archive lies beside the VM library: classes.jsa, or classes_nocoops.jsa for a VM
 // run without compressed object pointers. Its size, the larger when both are there.
 std::optional<std::int64_t> BaseArchiveSize(const char* vmLibrary) {
@@ -174,23 +155,34 @@ bool SharingSwitchedOff(const ArchiveLaunch& launch) {
 
 } // namespace
 
-const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& launch) {
+ClassDataArchive::~ClassDataArchive() {
+    if (pendingActive_.load())
+        platform::CloseFileHandle(pending_.lock);
+}
+
+const std::vector<std::string>& ClassDataArchive::Options(ArchiveRole role,
+                                                          const std::string& path) {
+    optionTexts_ = ArchiveVmOptions(role, path);
+    return optionTexts_;
+}
+
+const std::vector<std::string>& ClassDataArchive::Prepare(const ArchiveLaunch& launch) {
     const std::string& version = launch.runtimeVersion;
     if (ChooseArchiveMechanism(launch.featureVersion) == ArchiveMechanism::none) {
         Trace("Class-data archive: none for runtime version '%s'\n", version.c_str());
-        return optionTexts;
+        return optionTexts_;
     }
     // A dynamic archive extends the runtime's own base archive: without it HotSpot 17 refuses to
     // start when asked to write one ("DynamicDumpSharedSpaces is unsupported ...").
     const std::optional<std::int64_t> baseArchiveSize = BaseArchiveSize(launch.vmLibrary);
     if (!baseArchiveSize || SharingSwitchedOff(launch)) {
         Trace("Class-data archive: none, the runtime shares no classes of its own\n");
-        return optionTexts;
+        return optionTexts_;
     }
-    const char* digest = GetCacheDigest();
+    const char* digest = launch.cacheDigest;
     std::string folder;
     if (digest == nullptr || !FindArchiveFolder(&folder))
-        return optionTexts;
+        return optionTexts_;
     const std::string baseName = GetExecutableBaseName();
     const std::string classPath = launch.classPath ? launch.classPath : "";
     const std::string stem =
@@ -200,18 +192,18 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
     if (std::string ansi; !platform::Utf8ToAnsiExactly(InFolder(folder, stem), &ansi)) {
         Trace("Class-data archive: not used, %s has characters outside the ANSI code page %u\n",
               InFolder(folder, stem).c_str(), platform::AnsiCodePage());
-        return optionTexts;
+        return optionTexts_;
     }
     FolderScan scan = ScanFolder(folder, baseName, stem);
     if (!scan.archive.empty()) {
         Trace("Class-data archive: using %s\n", scan.archive.c_str());
-        return ArchiveOptions(ArchiveRole::use, scan.archive);
+        return Options(ArchiveRole::use, scan.archive);
     }
     const std::string lockPath = InFolder(folder, ArchiveLockName(stem));
     const platform::FileHandle lock = platform::TryTakeFileLock(lockPath.c_str());
     if (lock == platform::kNoFile) {
         Trace("Class-data archive: another launch is writing it, this one runs without\n");
-        return optionTexts;
+        return optionTexts_;
     }
     // Another launch may have written the archive and let go of the lock between the look above
     // and taking the lock: look again, or two launches would each write one.
@@ -219,7 +211,7 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
     if (!scan.archive.empty()) {
         platform::CloseFileHandle(lock);
         Trace("Class-data archive: using %s\n", scan.archive.c_str());
-        return ArchiveOptions(ArchiveRole::use, scan.archive);
+        return Options(ArchiveRole::use, scan.archive);
     }
     // Only the holder of the lock writes, so temporaries left behind are of launches that died.
     for (const std::string& temporary : scan.temporaries)
@@ -230,34 +222,34 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
         Trace("Class-data archive: not written, %llu bytes free where it needs %llu: %s\n",
               static_cast<unsigned long long>(*free), static_cast<unsigned long long>(room),
               folder.c_str());
-        return optionTexts;
+        return optionTexts_;
     }
-    pending.folder = folder;
-    pending.stem = stem;
-    pending.temporaryName = TemporaryArchiveName(stem, platform::UniqueFileTag());
-    pending.temporary = InFolder(folder, pending.temporaryName);
-    pending.lock = lock;
-    pendingActive.store(true);
-    Trace("Class-data archive: the VM writes %s (runtime %s)\n", pending.temporary.c_str(),
+    pending_.folder = folder;
+    pending_.stem = stem;
+    pending_.temporaryName = TemporaryArchiveName(stem, platform::UniqueFileTag());
+    pending_.temporary = InFolder(folder, pending_.temporaryName);
+    pending_.lock = lock;
+    pendingActive_.store(true);
+    Trace("Class-data archive: the VM writes %s (runtime %s)\n", pending_.temporary.c_str(),
           version.c_str());
-    return ArchiveOptions(ArchiveRole::write, pending.temporary);
+    return Options(ArchiveRole::write, pending_.temporary);
 }
 
-void FinishClassDataArchive() {
-    if (!pendingActive.exchange(false))
+void ClassDataArchive::Finish() {
+    if (!pendingActive_.exchange(false))
         return;
-    const platform::OwnFile written = platform::InspectOwnFile(pending.temporary.c_str());
+    const platform::OwnFile written = platform::InspectOwnFile(pending_.temporary.c_str());
     if (written.usable && written.size > 0) {
-        const std::string archive = ArchiveFileName(pending.stem, written.size);
+        const std::string archive = ArchiveFileName(pending_.stem, written.size);
         const std::optional<platform::Folder> folder =
-            platform::OpenFolderByPath(pending.folder.c_str());
+            platform::OpenFolderByPath(pending_.folder.c_str());
         if (folder &&
-            platform::ReplaceEntry(*folder, pending.temporaryName.c_str(), archive.c_str()))
-            Trace("Class-data archive: written %s\n", InFolder(pending.folder, archive).c_str());
+            platform::ReplaceEntry(*folder, pending_.temporaryName.c_str(), archive.c_str()))
+            Trace("Class-data archive: written %s\n", InFolder(pending_.folder, archive).c_str());
     } else {
         Trace("Class-data archive: the VM wrote none\n");
     }
     if (written.exists)
-        platform::RemovePrivateFile(pending.temporary.c_str());
-    platform::CloseFileHandle(pending.lock);
+        platform::RemovePrivateFile(pending_.temporary.c_str());
+    platform::CloseFileHandle(pending_.lock);
 }
