@@ -13,7 +13,15 @@
 #   BENCH_REPEATS=N    runs of the digest and packer commands and of each memory measurement (10)
 #   BENCH_QUICK=1      a fast pass over fewer payload sizes with few runs, to try the harness
 #   BENCH_SOURCE=head  build the committed HEAD (through git archive) instead of the work tree
-#   BENCH_ONLY="a b"   run only these groups: warm cold scale users digest cachedir memory pack classdata
+#   BENCH_ONLY="a b"   run only these groups: warm cold scale users digest cachedir memory pack
+#                      classdata routes
+#   BENCH_CPUS=0-3     the CPUs the routes group pins every command to (taskset; default 0-3)
+#
+# The routes group (bench/routes.py) puts every route of a launch beside its reference in one
+# run: warm starts with and without MD5-SUM at 1/100/500 MiB against java -cp and the floor, cold
+# starts against cp + java -cp, the packer against cp (with its peak resident size) and Clojure's
+# class-data archive against java -cp and the VM's own archive made by hand; wall and CPU ratios
+# with their spread, in bench/results/routes.md and routes.svg.
 #
 # The users group needs root: it makes a second local account (wmbench) for the length of the run
 # and runs its launches with setpriv; without root it is left out with a message.
@@ -33,7 +41,7 @@ if [ "${BENCH_QUICK:-}" = 1 ]; then
   repeats=${BENCH_REPEATS:-3}
   sizes=(1 10 100 500)
 fi
-groups=${BENCH_ONLY:-warm cold scale users digest cachedir memory pack classdata}
+groups=${BENCH_ONLY:-warm cold scale users digest cachedir memory pack classdata routes}
 wants() { [[ " $groups " == *" $1 "* ]]; }
 
 for tool in hyperfine javac openssl python3 g++ cmake; do
@@ -319,6 +327,15 @@ if wants classdata; then
   # Real applications with and without the class-data archive, on each JDK the machine has.
   source bench/class_data_bench.sh
   class_data_group "$(((rounds + 2) / 3))"
+fi
+
+if wants routes; then
+  echo "bench: every route side by side"
+  python3 bench/routes.py --launcher "$launcher" --packer "$packer" --floor "$floor" \
+    --jdk "$jdk" --classes "$work/classes" --work "$work/routes" --results "$results" \
+    --rounds "$rounds" --cpus "${BENCH_CPUS:-0-3}" \
+    $([ "${BENCH_QUICK:-}" = 1 ] && echo --sizes 1,100)
+  rm -rf "$work/routes/payloads" "$work/routes/apps" "$work/routes/sysroot"
 fi
 
 {

@@ -51,8 +51,11 @@ std::optional<SectionTable> ReadSectionTable(const unsigned char* file, std::siz
     const std::uint64_t count = ReadLittleEndian(file + 60, 2);
     SectionTable table;
     table.nameTableIndex = static_cast<std::uint16_t>(ReadLittleEndian(file + 62, 2));
-    if (tableOffset == 0 && count == 0)
+    if (tableOffset == 0 && count == 0) {
+        // Without sections there is no name table, whatever index the header names.
+        table.nameTableIndex = 0;
         return table;
+    }
     // A count of 0 beside a table means more than 65279 sections (the count moves into the
     // first entry), which no launcher has; it is read as a table that does not fit.
     if (entrySize != kSectionHeaderSize || count == 0 || tableOffset > size ||

@@ -30,19 +30,19 @@ done
 [ "$(id -u)" -eq 0 ] || { echo "fresh-root-check: needs root (debootstrap, chroot, mounts)" >&2; exit 2; }
 command -v debootstrap >/dev/null || { echo "fresh-root-check: install debootstrap first" >&2; exit 2; }
 
-# The first Debian archive that apt's sources name, in the one-line or the deb822 form.
-debian_mirror() {
-  local files=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
+# The archives that apt's sources name (one-line and deb822 forms), one URL a line.
+apt_archives() {
   local f
-  for f in "${files[@]}"; do
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
     awk '
-      /^[[:space:]]*deb[[:space:]]/ { for (i = 2; i <= NF; i++) if ($i ~ /^https?:\/\//) { print $i; exit } }
-      /^URIs:/ { print $2; exit }
+      /^[[:space:]]*deb[[:space:]]/ { for (i = 2; i <= NF; i++) if ($i ~ /^https?:\/\//) { print $i; break } }
+      /^URIs:/ { for (i = 2; i <= NF; i++) print $i }
     ' "$f"
-  done | grep -v -e security -e updates | grep -m1 '/debian/*$' || true
+  done | sed 's:/*$::'
 }
-mirror=$(debian_mirror)
+mirror=$(apt_archives | grep -m1 '/debian$' || true)
+security=$(apt_archives | grep -m1 '/debian-security$' || true)
 [ -n "$mirror" ] || { echo "fresh-root-check: no Debian mirror in /etc/apt/sources.list*" >&2; exit 2; }
 
 [ -n "$work" ] || work=$(mktemp -d /var/tmp/wendmoor-fresh.XXXXXX)
@@ -64,6 +64,7 @@ cleanup() {
   mounted=()
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 mount_into() { # type-or-bind source target
   mkdir -p "$3"
@@ -88,12 +89,18 @@ for round in $(seq 1 "$rounds"); do
   debootstrap --variant=minbase --unpack-tarball="$base_tarball" bookworm "$root" "$mirror" >>"$work/debootstrap.log" 2>&1 \
     || { echo "fresh-root-check: debootstrap failed (see $work/debootstrap.log)" >&2; exit 1; }
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+  # What a new machine's apt has: the release, its updates and, where this machine has them,
+  # the security updates.
+  {
+    echo "deb $mirror bookworm main"
+    echo "deb $mirror bookworm-updates main"
+    [ -z "$security" ] || echo "deb $security bookworm-security main"
+  } >"$root/etc/apt/sources.list"
   mount_into proc proc "$root/proc"
   mount_into sysfs sysfs "$root/sys"
   mount_into bind /dev "$root/dev"
   mount_into devpts devpts "$root/dev/pts"
   mount_into tmpfs tmpfs "$root/dev/shm"
-  mount_into tmpfs tmpfs "$root/tmp"
 
   mkdir -p "$root/src/wendmoor"
   git -C "$repo" ls-files -z --cached --others --exclude-standard \

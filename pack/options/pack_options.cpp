@@ -170,7 +170,8 @@ std::string UsageText() {
     text += "\nTYPE is one of " + types + ";\neach goes under its catalogue id (" + ids +
             "),\nlanguage 1033, texts without terminator. Resources of LAUNCHER that are not\n"
             "replaced or removed are kept. FIELD is FileVersion, ProductVersion, ProductName,\n"
-            "CompanyName, FileDescription, LegalCopyright, OriginalFilename or InternalName.\n"
+            "CompanyName, FileDescription, LegalCopyright, LegalTrademarks, OriginalFilename,\n"
+            "InternalName, Comments, PrivateBuild or SpecialBuild.\n"
             "LAUNCHER is a Wendmoor launcher (PE32, PE32+ or Linux); it is never changed, and\n"
             "OUTPUT appears whole or not at all. A signature of LAUNCHER is dropped: sign OUTPUT\n"
             "after packing.\n";

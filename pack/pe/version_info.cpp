@@ -8,12 +8,17 @@
 
 namespace {
 
-constexpr const char* kFields[] = {"CompanyName",  "FileDescription", "FileVersion",
-                                   "InternalName", "LegalCopyright",  "OriginalFilename",
-                                   "ProductName",  "ProductVersion"};
+// The standard string fields of a version resource, in the order they are written.
+constexpr const char* kFields[] = {"Comments",        "CompanyName",      "FileDescription",
+                                   "FileVersion",     "InternalName",     "LegalCopyright",
+                                   "LegalTrademarks", "OriginalFilename", "PrivateBuild",
+                                   "ProductName",     "ProductVersion",   "SpecialBuild"};
 constexpr std::uint32_t kFixedSignature = 0xFEEF04BD;
 constexpr std::uint32_t kFixedStructVersion = 0x00010000;
 constexpr std::uint32_t kFileFlagsMask = 0x3F;
+// Windows shows PrivateBuild and SpecialBuild only for a file whose flags say it is one.
+constexpr std::uint32_t kPrivateBuildFlag = 0x08;
+constexpr std::uint32_t kSpecialBuildFlag = 0x20;
 constexpr std::uint32_t kOsWindowsNt = 0x00040004;
 constexpr std::uint32_t kFileTypeApplication = 1;
 constexpr std::uint16_t kEnglishUs = 0x0409;
@@ -133,18 +138,24 @@ Bytes BuildVersionInfo(const std::vector<std::pair<std::string, std::string>>& f
         strings.emplace(strings.begin() + at, field, RequireUtf8(field, value));
     }
     FixedVersion fileVersion, productVersion;
+    std::uint32_t fileFlags = 0;
     for (const auto& [field, value] : fields) {
         if (field == "FileVersion")
             fileVersion = ParseFixedVersion(field, value);
         else if (field == "ProductVersion")
             productVersion = ParseFixedVersion(field, value);
+        else if (field == "PrivateBuild")
+            fileFlags |= kPrivateBuildFlag;
+        else if (field == "SpecialBuild")
+            fileFlags |= kSpecialBuildFlag;
     }
 
     Bytes out;
     const std::size_t root = BeginBlock(out, "VS_VERSION_INFO", kFixedInfoSize, kBinaryValue);
-    for (std::uint32_t value : {kFixedSignature, kFixedStructVersion, fileVersion.high,
-                                fileVersion.low, productVersion.high, productVersion.low,
-                                kFileFlagsMask, 0u, kOsWindowsNt, kFileTypeApplication, 0u, 0u, 0u})
+    for (std::uint32_t value :
+         {kFixedSignature, kFixedStructVersion, fileVersion.high, fileVersion.low,
+          productVersion.high, productVersion.low, kFileFlagsMask, fileFlags, kOsWindowsNt,
+          kFileTypeApplication, 0u, 0u, 0u})
         AppendU32(out, value);
     if (!strings.empty()) {
         const std::size_t fileInfo = BeginBlock(out, "StringFileInfo", 0, kTextValue);

@@ -4,6 +4,7 @@
 #include "core/diagnostics.h"
 #include "platform/posix/registry_file.h"
 #include "runtime/jre_home.h"
+#include "runtime/search_log.h"
 
 #include <cstring>
 #include <optional>
@@ -28,18 +29,24 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
                 std::abort();
     }
 
-    // The registry is read once per machine root: two roots taken in turn make every input a
-    // fresh read.
-    static int turn = 0;
-    const std::filesystem::path root = fuzz::ScratchFolder() / (turn++ % 2 ? "a" : "b");
+    // Every key opened reads the file anew, so one machine root serves every input.
+    static const std::filesystem::path root = [] {
+        const std::filesystem::path folder = fuzz::ScratchFolder() / "root";
+        setenv("WENDMOOR_SYSROOT", folder.c_str(), 1);
+        return folder;
+    }();
     fuzz::WriteFile(root / "etc" / "wendmoor" / "registry.reg", data, size);
-    setenv("WENDMOOR_SYSROOT", root.c_str(), 1);
     EnableDebugTrace(true);
+    // Each input is a launch of its own, with a log of the places searched that ends with
+    // it. One kept from input to input would grow with every input, and the leak check
+    // that libFuzzer runs whenever an input allocates more than it frees would scan the
+    // whole heap after each one.
+    SearchLog searched;
     for (const char* key : kKeys) {
         char home[kJrePathBufferSize];
         std::memset(home, 0x55, sizeof home);
         std::optional<std::string> requiredVersion;
-        if (GetJREHome(home, sizeof home, key, &requiredVersion) &&
+        if (GetJREHome(home, sizeof home, key, &requiredVersion, searched) &&
             std::memchr(home, '\0', sizeof home) == nullptr)
             std::abort();
     }

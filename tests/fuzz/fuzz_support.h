@@ -10,10 +10,25 @@
 
 namespace fuzz {
 
-// A private scratch folder for the whole fuzzing process, removed at exit.
+// Where the scratch folder goes: TMPDIR when it is set, else the memory file system. A target
+// that writes a file per input makes thousands of writes a second; on a disk that other work
+// keeps busy each write may wait for the disk, and the target makes a few hundred runs where
+// it could make tens of thousands.
+inline std::filesystem::path ScratchParent() {
+    if (const char* chosen = std::getenv("TMPDIR"); chosen != nullptr && *chosen != '\0')
+        return chosen;
+    std::error_code error;
+    if (std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
+// A private scratch folder for the whole fuzzing process, removed at a normal exit (a fuzzing
+// run that ends by its time limit leaves it; tests/fuzz/run.sh gives each run a TMPDIR of its
+// own and removes that).
 inline const std::filesystem::path& ScratchFolder() {
     static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wendmoor-fuzz-XXXXXX");
+        std::string pattern = (ScratchParent() / "wendmoor-fuzz-XXXXXX");
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
         std::atexit([] { std::filesystem::remove_all(ScratchFolder()); });

@@ -41,6 +41,12 @@ for binary in "$build"/fuzz/fuzz_*; do
 done
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz target built" >&2; exit 1; }
 
+# The targets' scratch files go into one folder for this run, on the memory file system where
+# there is one, removed at the end: a target ended by its time limit cannot remove its own.
+scratch=$(mktemp -d "${TMPDIR:-/dev/shm}/wendmoor-fuzz-run.XXXXXX" 2>/dev/null || mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
+
 logs="$build/fuzz-logs/${seconds}s"
 mkdir -p "$logs"
 failed=0

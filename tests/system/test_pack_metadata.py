@@ -24,7 +24,12 @@ FIELDS = {
     "OriginalFilename": "Démo.exe",
     "ProductName": "Wendmoor Demo",
     "ProductVersion": "5.6.7-beta",
+    "Comments": "Built for the 🦊 release",
+    "LegalTrademarks": "Wendmoor™ is a mark of nobody",
+    "PrivateBuild": "built by Jörg on build-7",
+    "SpecialBuild": "with the ünicode fixes",
 }
+PRIVATE_AND_SPECIAL_BUILD = 0x08 | 0x20  # the file flags Windows shows those two fields for
 
 MANIFEST = b"""<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">
@@ -40,7 +45,7 @@ MANIFEST = b"""<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 
 def read_version_info(data):
     """An independent reader of a VS_VERSIONINFO block: (fixed file version, fixed product
-    version, translation, {field: value})."""
+    version, translation, {field: value}, file flags)."""
     def block(at):
         length, value_length, kind = struct.unpack_from("<HHH", data, at)
         key_end = at + 6
@@ -75,7 +80,8 @@ def read_version_info(data):
                 _, chars, _, field, text_at = block(entry)
                 strings[field] = data[text_at:text_at + 2 * (chars - 1)].decode("utf-16-le")
             assert table_key == "040904B0"
-    return version(fixed[2], fixed[3]), version(fixed[4], fixed[5]), translation, strings
+    return (version(fixed[2], fixed[3]), version(fixed[4], fixed[5]), translation, strings,
+            fixed[7])
 
 
 def version_options(fields):
@@ -127,7 +133,7 @@ def test_version_information_and_manifest_read_back_everywhere(wine, packed, bui
     assert listing[("16", "1", 1033)] > 0 and listing[("24", "1", 1033)] == len(MANIFEST)
     assert wrestool_extract(exe, 24, 1, 1033) == MANIFEST
     info = read_version_info(wrestool_extract(exe, 16, 1, 1033))
-    assert info == ("1.2.3.4", "5.6.7.0", (0x0409, 1200), FIELDS)
+    assert info == ("1.2.3.4", "5.6.7.0", (0x0409, 1200), FIELDS, PRIVATE_AND_SPECIAL_BUILD)
     assert wine_reads(wine, exe) == expected_wine_lines(FIELDS, "1.2.3.4", "5.6.7.0")
     starts_under_wine(wine, build, exe)
 
@@ -145,6 +151,7 @@ def test_second_packing_keeps_or_replaces_the_metadata(wine, packed, tmp_path):
     assert versions == [("16", "1", 1033)]
     assert wine_reads(wine, replaced) == expected_wine_lines(
         {"ProductName": "Other", "FileVersion": "2.0"}, "2.0.0.0", "0.0.0.0")
+    assert read_version_info(wrestool_extract(replaced, 16, 1, 1033))[4] == 0
     assert wrestool_extract(replaced, 24, 1, 1033) == MANIFEST
     starts_under_wine(wine, "win64", replaced)
 
