@@ -50,6 +50,29 @@ def test_blank_class_path_resource_lets_no_planted_folder_in(tmp_path, sysroot, 
     assert "planted=null\n" in result.stdout, result
 
 
+def test_blank_and_empty_elements_never_reach_the_class_path(tmp_path, sysroot, show_jar):
+    """Empty and blank elements from every source (the command line's -cp, VM-OPTIONS' -cp and
+    CLASS-PATH) are left out: the VM would search the current folder for an empty one and the
+    folder " " below it for a blank one, where anyone may have put a class."""
+    launcher = linux_app(tmp_path / "app", show_jar, "#a.jar: :\t::#b.jar:")
+    work = tmp_path / "work"
+    (work / " ").mkdir(parents=True)
+    (work / " " / "planted.txt").write_text("planted below")
+    (work / "planted.txt").write_text("planted here")
+    result = run([launcher, "-cp", " ", "-cp", "x.jar::", "-cp", "\t"],
+                 env=clean_env(WENDMOOR_SYSROOT=sysroot), cwd=work)
+    assert result.returncode == 0, result
+    (class_path,) = [l[len("class.path="):] for l in result.stdout.splitlines()
+                     if l.startswith("class.path=")]
+    bin_folder = tmp_path / "app" / "bin"
+    # The command line's -cp values, the cache file (by its path or the name the launch holds
+    # open), then CLASS-PATH.
+    first, cache_file, *rest = class_path.split(":")
+    assert (first, rest) == ("x.jar", [f"{bin_folder}/a.jar", f"{bin_folder}/b.jar"]), result
+    assert cache_file.endswith(".dat") or cache_file.startswith("/proc/self/fd/"), result
+    assert "planted=null\n" in result.stdout, result
+
+
 # A class path value of VM-OPTIONS would be split by the VM just the same: "My" and
 # "App/bin/../lib/x.jar", a path below the current folder.
 @pytest.mark.parametrize("option, entry", [("--class-path", "#lib/x.jar"),

@@ -5,7 +5,10 @@ one-word form that the VM takes."""
 import os
 import zipfile
 
-from conftest import LINUX_LAUNCHER, clean_env, java_tool, jdk_homes, pack, private_runtime, run
+import pytest
+
+from conftest import (LINUX_LAUNCHER, build_jar, clean_env, java_tool, jdk_homes, pack,
+                      private_runtime, run)
 from pack_support import pack_list, packer
 
 # A package name long enough that "Main-Class: ..." runs past the 72 bytes of a manifest line.
@@ -111,3 +114,45 @@ def test_a_jar_of_exactly_65535_entries_without_zip64_records(tmp_path, sysroot)
     result = launch(launcher, sysroot)
     assert result.returncode == 0, result
     assert "main class ran, java.lang opened: true\n" in result.stdout, result
+
+
+# Manifests as other tools write them. The packer must take the main class that `java -jar`
+# takes from the same jar, or name none where java finds none.
+MANIFESTS = {
+    "lf": b"Manifest-Version: 1.0\nMain-Class: m.First\n",
+    "cr": b"Manifest-Version: 1.0\rMain-Class: m.First\r",
+    "crlf-continued": b"Manifest-Version: 1.0\r\nMain-Class: m.Fi\r\n rst\r\n\r\n",
+    "lf-continued-twice": b"Main-Class: m\n .Sec\n ond\n",
+    "name-in-any-case": b"Manifest-Version: 1.0\nMAIN-class: m.Second\n",
+    "only-in-an-entry-section": b"Manifest-Version: 1.0\n\nName: m/First.class\nMain-Class: m.First\n",
+}
+
+
+@pytest.fixture(scope="module")
+def two_mains(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("two-mains")
+    sources = {f"m/{name}.java": f'package m; public class {name} {{ public static void '
+               f'main(String[] a) {{ System.out.println("ran m.{name}"); }} }}'
+               for name in ("First", "Second")}
+    jar = build_jar(folder, sources, "classes.jar")
+    with zipfile.ZipFile(jar) as built:
+        return {name: built.read(name) for name in built.namelist() if name.endswith(".class")}
+
+
+@pytest.mark.parametrize("case", MANIFESTS)
+def test_the_main_class_is_the_one_java_takes_from_the_manifest(tmp_path, two_mains, case):
+    jar = tmp_path / "app.jar"
+    with zipfile.ZipFile(jar, "w") as out:
+        out.writestr("META-INF/MANIFEST.MF", MANIFESTS[case])
+        for name, data in two_mains.items():
+            out.writestr(name, data)
+    java = run([java_tool("java"), "-jar", jar])
+    packed = packer(LINUX_LAUNCHER, tmp_path / "app", "--jar", jar)
+    if java.returncode != 0:
+        assert "no main manifest attribute" in java.stderr, java
+        assert packed.returncode == 2, packed
+        assert "names no Main-Class in its manifest" in packed.stderr, packed
+        return
+    taken = java.stdout.strip().removeprefix("ran ")
+    assert packed.returncode == 0, packed
+    assert f"  MAIN-CLASS 3000: {len(taken)} bytes  {taken}\n" in packed.stdout, (java, packed)
