@@ -1,11 +1,9 @@
 #include "args/embedded_options.h"
 
 #include "args/text_formats.h"
-#include "core/checked_alloc.h"
 #include "core/diagnostics.h"
 #include "core/executable_path.h"
 #include "core/path_conventions.h"
-#include "core/text_copy.h"
 #include "payload/resource_catalogue.h"
 
 #include <cstdint>
@@ -31,21 +29,20 @@ char* GetVmOptionsText() {
     return text;
 }
 
-int GetVirtualMachineOptions(char*** tokens) {
+std::vector<std::string> GetVirtualMachineOptions() {
     char* text = GetVmOptionsText();
     if (text == nullptr)
-        return 0;
+        return {};
     const std::vector<std::string> pieces = SplitVmOptionsText(text);
     std::free(text);
-    if (pieces.empty())
-        return 0;
-    char** decoded = static_cast<char**>(CheckedMalloc(pieces.size() * sizeof(char*)));
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        Trace("GetVirtualMachineOptions Token %s\n", pieces[i].c_str());
-        decoded[i] = UnescapeToken(pieces[i].c_str());
+    std::vector<std::string> decoded;
+    for (const std::string& piece : pieces) {
+        Trace("GetVirtualMachineOptions Token %s\n", piece.c_str());
+        char* token = UnescapeToken(piece.c_str());
+        decoded.emplace_back(token);
+        std::free(token);
     }
-    *tokens = decoded;
-    return static_cast<int>(pieces.size());
+    return decoded;
 }
 
 namespace {
@@ -67,8 +64,8 @@ bool VmOptionsClassPathUsable(int count, char* const* tokens) {
     return false;
 }
 
-bool GetClassPathFromResource(const char* home, char** text) {
-    *text = nullptr;
+bool GetClassPathFromResource(const char* home, std::string* text) {
+    text->clear();
     DebugTrace("GetClasspath from resource\n");
     std::uint32_t size = 0;
     const void* data = LoadClassPathResource(&size);
@@ -86,7 +83,7 @@ bool GetClassPathFromResource(const char* home, char** text) {
         ReportFolderWithSeparator(expansion.folderWithSeparator);
         return false;
     }
-    *text = expansion.text.empty() ? nullptr : CopyText(expansion.text);
-    Trace("GetClassPathFromResource(): %s\n", *text ? *text : "(null)");
+    *text = expansion.text;
+    Trace("GetClassPathFromResource(): %s\n", text->empty() ? "(null)" : text->c_str());
     return true;
 }

@@ -1,7 +1,6 @@
 #include "args/vm_options_file.h"
 
 #include "args/option_list.h"
-#include "core/checked_alloc.h"
 #include "core/diagnostics.h"
 #include "core/executable_path.h"
 #include "core/trusted_file.h"
@@ -82,10 +81,6 @@ void AddVmOptionsFromFile(OptionList* options) {
     for (const BadVmOptionsLine& bad : content.badLines)
         PrintError("Warning: line %d of %s left out: %s\n", bad.lineNumber, path.c_str(),
                    bad.reason.c_str());
-    for (const std::string& option : content.options) {
-        // The option list keeps the text until the VM has been created.
-        char* copy = static_cast<char*>(CheckedMalloc(option.size() + 1));
-        std::memcpy(copy, option.c_str(), option.size() + 1);
-        options->AddOption(copy, nullptr);
-    }
+    for (const std::string& option : content.options)
+        options->AddOwnedOption(option);
 }

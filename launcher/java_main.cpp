@@ -305,8 +305,11 @@ int java_main(int argc, char** argv) {
     if (!settings.passArguments && !ParseArguments(&argc, &argv, &switches, &options))
         return StatusOf(ExitCode::kLaunchFailed);
 
-    char** vmOptionTokens = nullptr;
-    int vmOptionTokenCount = GetVirtualMachineOptions(&vmOptionTokens);
+    launch.vmOptionTexts = GetVirtualMachineOptions();
+    for (std::string& text : launch.vmOptionTexts)
+        launch.vmOptionWords.push_back(text.data());
+    char** vmOptionTokens = launch.vmOptionWords.empty() ? nullptr : launch.vmOptionWords.data();
+    int vmOptionTokenCount = static_cast<int>(launch.vmOptionWords.size());
     TraceTokens("VM Args [%d]=%s\n", vmOptionTokenCount, vmOptionTokens);
     if (!VmOptionsClassPathUsable(vmOptionTokenCount, vmOptionTokens))
         return StatusOf(ExitCode::kLaunchFailed);
@@ -346,12 +349,12 @@ int java_main(int argc, char** argv) {
     if (HandedOverToUpdate(argc, argv))
         return StatusOf(ExitCode::kSuccess);
 
-    char* resourceClassPath = nullptr;
+    std::string resourceClassPath;
     if (!GetClassPathFromResource(jrePath, &resourceClassPath))
         return StatusOf(ExitCode::kLaunchFailed);
-    if (resourceClassPath) {
-        DebugTrace("Resource class path '%s'\n", resourceClassPath);
-        options.AddClassPath(resourceClassPath);
+    if (!resourceClassPath.empty()) {
+        DebugTrace("Resource class path '%s'\n", resourceClassPath.c_str());
+        options.AddClassPath(resourceClassPath.c_str());
     }
     // Before the embedded options, so that a vendor's own archive options win.
     if (settings.classDataArchive) {

@@ -15,6 +15,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Launch {
     RuntimeRequirement runtime;
@@ -27,6 +28,9 @@ struct Launch {
     std::string javaCommandOption;
     std::deque<std::string> convertedOptionTexts; // the options in the VM's code page
     std::optional<std::string> mainClass;
+    // The embedded VM options and the words the option list refers to.
+    std::vector<std::string> vmOptionTexts;
+    std::vector<char*> vmOptionWords;
     FirstInstance firstInstance;
     ClassCache classCache;
     ClassDataArchive classDataArchive;
