@@ -10,10 +10,12 @@
 #include "pack/jar/jar_manifest.h"
 #include "pack/jar/manifest_class_path.h"
 #include "pack/jar/main_class_choice.h"
+#include "pack/jar/manifest_vm_options.h"
 #include "pack/pe/version_info.h"
 #include "pack/options/vm_options_forms.h"
 
 #include <algorithm>
+#include <sstream>
 #include <optional>
 
 namespace {
@@ -220,6 +222,53 @@ std::vector<LaunchSettingLine> ComposeLaunchSettings(const PackRequest& request,
     return ReadLaunchSettingLines(merged.text);
 }
 
+// java -jar opens and exports packages and enables native access as the jar's manifest asks;
+// the launcher runs the VM itself, so these become VM options, added to the VM-OPTIONS text
+// given (or carried) unless they are there already.
+void AddManifestVmOptions(const ManifestVmOptions& found, const PackRequest& request,
+                          std::vector<ResourceChange>& changes, const LauncherImage& image,
+                          ComposedResources& composed) {
+    composed.warnings.insert(composed.warnings.end(), found.warnings.begin(), found.warnings.end());
+    if (!request.manifestOptions || found.options.empty())
+        return;
+    const auto given = std::find_if(changes.begin(), changes.end(),
+                                    [](const ResourceChange& c) { return c.type == "VM-OPTIONS"; });
+    if (given != changes.end() && given->origin != "--vm-options" && !given->remove) {
+        composed.warnings.push_back("VM-OPTIONS is given raw (" + given->origin +
+                                    "): the jar's manifest options are not added to it");
+        return;
+    }
+    std::string text;
+    if (given != changes.end()) {
+        text.assign(given->bytes.begin(), given->bytes.end());
+        changes.erase(given);
+    } else {
+        for (const Resource& resource : image.Resources())
+            if (resource.type == ResourceName::Text("VM-OPTIONS"))
+                text.assign(resource.bytes.begin(),
+                            std::find(resource.bytes.begin(), resource.bytes.end(), '\0'));
+    }
+    std::vector<std::string> tokens;
+    std::istringstream words(text);
+    for (std::string word; words >> word;)
+        tokens.push_back(word);
+    for (std::size_t i = 0; i < found.options.size(); ++i) {
+        if (std::find(tokens.begin(), tokens.end(), found.options[i]) != tokens.end())
+            continue;
+        text += (text.empty() ? "" : " ") + found.options[i];
+        composed.summary.push_back("  VM-OPTIONS from the jar's manifest " + found.summary[i]);
+    }
+    if (text.size() >= kResourceTextLimit)
+        throw PackError("VM-OPTIONS with the options of the jar's manifest would hold " +
+                        std::to_string(text.size()) +
+                        " bytes, more than the launcher's 1023 "
+                        "(--no-manifest-options leaves them out)");
+    changes.push_back(TextChange("VM-OPTIONS", "--vm-options", text));
+    if (!composed.summary.empty())
+        composed.notes.push_back("VM-OPTIONS: the jar's manifest options added, as java -jar "
+                                 "uses them (--no-manifest-options leaves them out)");
+}
+
 void RequireWindowsLauncher(const LauncherImage& image, const char* option) {
     if (!image.HoldsIcons())
         throw PackError(std::string(option) + " applies to the Windows launchers; a " +
@@ -274,6 +323,11 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
         else if (std::optional<JarArchive> carried = CarriedJar(changes, image))
             NameManifestFilesForTheArchive(changes, *carried, image, composed.notes);
     }
+    // Read before the jar's bytes move into their resource.
+    ManifestVmOptions manifestOptions;
+    if (jar)
+        if (const std::optional<std::string> manifest = ReadJarManifest(*jar))
+            manifestOptions = ManifestVmOptionsOf(*manifest);
     if (mainClass.name)
         changes.push_back(TextChange("MAIN-CLASS",
                                      request.mainClass ? "--main-class" : "the jar's manifest",
@@ -287,6 +341,7 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
             composed.notes.push_back("VM-OPTIONS: " + rewrite + ", the only form the VM takes");
         changes.push_back(TextChange("VM-OPTIONS", "--vm-options", options.text));
     }
+    AddManifestVmOptions(manifestOptions, request, changes, image, composed);
     const bool classPathGiven =
         std::any_of(changes.begin(), changes.end(),
                     [](const ResourceChange& change) { return change.origin == "--class-path"; });

@@ -11,6 +11,7 @@ struct ComposedResources {
     ResourceList resources;
     std::vector<std::string> warnings; // for standard error, one a line
     std::vector<std::string> notes;    // likewise: what the packer changed in what it was given
+    std::vector<std::string> summary;  // lines for the summary after the resources'
 };
 
 // Throws PackError for anything that cannot work: a jar that is no zip archive, no main class,

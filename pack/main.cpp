@@ -51,6 +51,9 @@ int Pack(PackRequest& request) {
         std::fputs(
             PackSummary(output, image->FormatName(), bytes.size(), composed.resources).c_str(),
             stdout);
+    if (request.summary)
+        for (const std::string& line : composed.summary)
+            std::printf("%s\n", line.c_str());
     return 0;
 }
 

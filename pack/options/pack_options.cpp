@@ -70,6 +70,9 @@ constexpr PackOption kOptions[] = {
          r.changes.push_back({"MD5-SUM", "--no-md5-sum", true, {}});
      },
      "no MD5-SUM: each start computes the jar's digest"},
+    {"--no-manifest-options", nullptr, false,
+     [](PackRequest& r, const std::string&) { r.manifestOptions = false; },
+     "no VM options from the jar's Add-Opens, Add-Exports, Enable-Native-Access"},
     {"--update-path", "TEXT", false,
      [](PackRequest& r, const std::string& v) { SetText(r, "UPDATE-PATH", "--update-path", v); },
      "UPDATE-PATH text"},

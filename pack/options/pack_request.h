@@ -35,4 +35,5 @@ struct PackRequest {
     std::vector<std::pair<std::string, std::string>> versionInfo; // --version-info FIELD=VALUE
     std::vector<LaunchSetting> launchSettings;
     std::vector<std::string> removedSettings; // --remove-setting NAME
+    bool manifestOptions = true; // --no-manifest-options: no VM options from the jar's manifest
 };

@@ -1,5 +1,6 @@
 #include "platform/thread.h"
 
+#include <cstdlib>
 #include <limits.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -8,7 +9,22 @@ namespace platform {
 
 namespace {
 
+// glibc gives a new thread a malloc heap of its own and makes it usable a page at a time as it
+// grows: a VM started on this thread made some 250 mprotect calls of 4 KiB each. Taking the first
+// two MiB in a few blocks below the mmap threshold and giving it back at once leaves it usable
+// (free hands the pages back to the system but keeps their protection) for a handful of calls.
+void PrepareThreadHeap() {
+    constexpr std::size_t kBlock = 120 << 10;
+    constexpr int kBlocks = 17;
+    void* volatile blocks[kBlocks];
+    for (int i = 0; i < kBlocks; ++i)
+        blocks[i] = std::malloc(kBlock);
+    for (int i = kBlocks - 1; i >= 0; --i)
+        std::free(blocks[i]);
+}
+
 void* ThreadStart(void* call) {
+    PrepareThreadHeap();
     detail::RunThreadCall(call);
     return nullptr;
 }

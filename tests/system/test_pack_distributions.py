@@ -7,7 +7,8 @@ import subprocess
 
 import pytest
 
-from conftest import BUILD, LINUX_BUILD, LINUX_LAUNCHER, PACKER, clean_env, jdk_homes, run
+from conftest import (BUILD, LINUX_BUILD, LINUX_LAUNCHER, PACKER, clean_env, jdk_homes,
+                      private_runtime, run)
 from launch_support import make_private_jre_app, programs_jar
 from pack_support import elf_sections, make_ico, pe_headers
 
@@ -222,3 +223,103 @@ def test_list_shows_every_text_and_names_the_windows_types(tmp_path):
         assert f"--type={number} " in wrestool
         assert [l for l in lines if l.startswith(name + " ")], (name, lines)
     assert not [l for l in lines if l.split(" ")[0].isdigit()], lines
+
+
+# Reads a private field of java.lang.String (which needs java.base/java.lang opened to it) and
+# the class path module's native access.
+OPENS_PROGRAM = {
+    "t/Opens.java": """package t;
+public class Opens {
+    public static void main(String[] a) throws Exception {
+        java.lang.reflect.Field hash = String.class.getDeclaredField("hash");
+        hash.setAccessible(true);
+        System.out.println("opened " + hash.getName());
+        System.out.println("native access " + Opens.class.getModule().isNativeAccessEnabled());
+    }
+}
+""",
+    "t/Agent.java": """package t;
+public class Agent { public static void agentmain(String a) { System.out.println("agent"); } }
+""",
+}
+OPENS_MANIFEST = ("Main-Class: t.Opens\nAdd-Opens: java.base/java.lang java.base/java.util\n"
+                  "Add-Exports: java.base/sun.nio.ch not-a-package\n"
+                  "Enable-Native-Access: ALL-UNNAMED\nLauncher-Agent-Class: t.Agent\n"
+                  "SplashScreen-Image: splash.png\n")
+
+
+def feature_version(jdk):
+    for line in (jdk / "release").read_text().splitlines():
+        if line.startswith("JAVA_VERSION="):
+            return int(line.split("=", 1)[1].strip('"').split(".")[0])
+    return 0
+
+
+def opens_jar(tmp_path, jdk):
+    """The program compiled by that JDK, with OPENS_MANIFEST as the jar's manifest."""
+    sources = []
+    for name, text in OPENS_PROGRAM.items():
+        sources.append(tmp_path / "src" / name)
+        sources[-1].parent.mkdir(parents=True, exist_ok=True)
+        sources[-1].write_text(text)
+    classes = tmp_path / "classes"
+    assert run([jdk / "bin" / "javac", "-d", classes, *sources]).returncode == 0
+    manifest = tmp_path / "manifest.txt"
+    manifest.write_text(OPENS_MANIFEST)
+    jar = tmp_path / "opens.jar"
+    result = run([jdk / "bin" / "jar", "cfm", jar, manifest, "-C", classes, "."])
+    assert result.returncode == 0, result
+    return jar
+
+
+def test_manifest_options_become_the_vm_options_java_jar_uses(tmp_path):
+    # The manifest's Enable-Native-Access and Module.isNativeAccessEnabled came with Java 22.
+    jdk = next((home for home in jdk_homes() if feature_version(home) >= 22), None)
+    if jdk is None:
+        pytest.skip("no JDK 22 or later on this machine")
+    jar = opens_jar(tmp_path, jdk)
+    java = run([jdk / "bin" / "java", "-jar", jar])
+    assert java.returncode == 0 and java.stdout.startswith("agent\n"), java
+
+    app_dir = tmp_path / "app"
+    (app_dir / "bin").mkdir(parents=True)
+    (app_dir / "jre").symlink_to(private_runtime(jdk))
+    launcher = app_dir / "bin" / "app"
+    packed = run([PACKER, LINUX_LAUNCHER, launcher, "--jar", jar, "--vm-options", "-Xss2m",
+                  "--quiet"])
+    assert packed.returncode == 0, packed
+    options = ("-Xss2m --add-opens=java.base/java.lang=ALL-UNNAMED "
+               "--add-opens=java.base/java.util=ALL-UNNAMED "
+               "--add-exports=java.base/sun.nio.ch=ALL-UNNAMED --enable-native-access=ALL-UNNAMED")
+    assert f"VM-OPTIONS 5000 1033 {len(options)} {options.replace(' ', chr(92) + 'x20')}" in (
+        list_resources(launcher).stdout.splitlines())
+    summary = [l for l in packed.stdout.splitlines() if "from the jar's manifest" in l]
+    assert summary == [
+        "  VM-OPTIONS from the jar's manifest Add-Opens java.base/java.lang: "
+        "--add-opens=java.base/java.lang=ALL-UNNAMED",
+        "  VM-OPTIONS from the jar's manifest Add-Opens java.base/java.util: "
+        "--add-opens=java.base/java.util=ALL-UNNAMED",
+        "  VM-OPTIONS from the jar's manifest Add-Exports java.base/sun.nio.ch: "
+        "--add-exports=java.base/sun.nio.ch=ALL-UNNAMED",
+        "  VM-OPTIONS from the jar's manifest Enable-Native-Access ALL-UNNAMED: "
+        "--enable-native-access=ALL-UNNAMED"]
+    warnings = [l for l in packed.stderr.splitlines() if l.startswith("wendmoor-pack: warning:")]
+    assert len(warnings) == 3, packed.stderr
+    assert "'not-a-package', which is no module/package" in warnings[0]
+    assert "Launcher-Agent-Class" in warnings[1] and "-javaagent:JAR" in warnings[1]
+    assert "SplashScreen-Image" in warnings[2] and "show one from the main class" in warnings[2]
+
+    result = run([launcher], env=clean_env())
+    assert (result.returncode, result.stdout) == (0, java.stdout.replace("agent\n", "")), result
+    assert "opened hash\nnative access true\n" in result.stdout
+
+    # Packing again with the same jar adds nothing twice; --no-manifest-options adds nothing.
+    again = app_dir / "bin" / "again"
+    assert run([PACKER, launcher, again, "--jar", jar, "--no-summary"]).returncode == 0
+    assert list_resources(again).stdout == list_resources(launcher).stdout
+    plain = app_dir / "bin" / "plain"
+    result = run([PACKER, LINUX_LAUNCHER, plain, "--jar", jar, "--no-manifest-options"])
+    assert result.returncode == 0 and "from the jar's manifest" not in result.stdout, result
+    assert not [l for l in list_resources(plain).stdout.splitlines() if l.startswith("VM-OPT")]
+    result = run([plain], env=clean_env())
+    assert result.returncode == 1 and "InaccessibleObjectException" in result.stderr, result
