@@ -19,9 +19,9 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path) {
     const std::int64_t size = platform::RegularFileSize(path.c_str());
     if (size >= 0 && static_cast<std::uint64_t>(size) >= SIZE_MAX)
         throw PackError("cannot read " + path + ": it is too large");
-    std::optional<std::string> bytes;
+    std::optional<std::vector<unsigned char>> bytes;
     if (size >= 0)
-        bytes = platform::ReadFileBytes(path.c_str(), 0, static_cast<std::size_t>(size) + 1);
+        bytes = platform::ReadFileByteVector(path.c_str(), 0, static_cast<std::size_t>(size) + 1);
     const int reason = errno;
     if (!bytes) {
         const bool exists = size >= 0 || platform::PathHasFileStatus(path.c_str());
@@ -33,7 +33,7 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path) {
     // One byte more than the size was asked for, so that a file that grows is noticed as well.
     if (bytes->size() != static_cast<std::uint64_t>(size))
         throw PackError("cannot read " + path + ": it changed while it was read");
-    return std::vector<unsigned char>(bytes->begin(), bytes->end());
+    return std::move(*bytes);
 }
 
 void WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes,

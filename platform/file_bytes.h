@@ -13,6 +13,9 @@ namespace platform {
 // names no regular file or it cannot be read. A FIFO or device is refused without waiting on it.
 std::optional<std::string> ReadFileBytes(const char* path, std::uint64_t offset,
                                          std::size_t maxSize);
+// The same as bytes, read straight into the vector that the packer keeps for its inputs.
+std::optional<std::vector<unsigned char>> ReadFileByteVector(const char* path, std::uint64_t offset,
+                                                             std::size_t maxSize);
 
 struct FolderEntry {
     std::string name;

@@ -9,16 +9,16 @@
 
 namespace platform {
 
-std::optional<std::string> ReadFileBytes(const char* path, std::uint64_t offset,
-                                         std::size_t maxSize) {
+std::optional<std::vector<unsigned char>> ReadFileByteVector(const char* path, std::uint64_t offset,
+                                                             std::size_t maxSize) {
     // Non-blocking, so that a FIFO planted where a file is expected cannot hold the launch.
     const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat status;
-    std::optional<std::string> bytes;
+    std::optional<std::vector<unsigned char>> bytes;
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        std::string data(maxSize, '\0');
+        std::vector<unsigned char> data(maxSize);
         std::size_t filled = 0;
         bool failed = false;
         while (filled < maxSize) {

@@ -6,19 +6,19 @@
 
 namespace platform {
 
-std::optional<std::string> ReadFileBytes(const char* path, std::uint64_t offset,
-                                         std::size_t maxSize) {
+std::optional<std::vector<unsigned char>> ReadFileByteVector(const char* path, std::uint64_t offset,
+                                                             std::size_t maxSize) {
     HANDLE file = CreateFileW(FileCallPath(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    std::optional<std::string> bytes;
+    std::optional<std::vector<unsigned char>> bytes;
     LARGE_INTEGER position;
     position.QuadPart = static_cast<LONGLONG>(offset);
     if (GetFileType(file) == FILE_TYPE_DISK &&
         SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) {
-        std::string data(maxSize, '\0');
+        std::vector<unsigned char> data(maxSize);
         std::size_t filled = 0;
         bool failed = false;
         while (filled < maxSize) {
