@@ -190,12 +190,13 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassN
 ExitCode ChooseVmLibrary(char (&jrePath)[kJrePathBufferSize], char (&jvmPath)[kJrePathBufferSize],
                          RuntimeRequirement* runtime) {
     for (;;) {
-        RuntimeSource source = RuntimeSource::kRegistry;
-        if (!FindJREPath(jrePath, sizeof jrePath, runtime, &source)) {
+        const Result<RuntimeSource> found = FindJREPath(jrePath, sizeof jrePath, runtime);
+        if (!found) {
+            PrintReport(found.GetReport());
             ReportNoRuntime(runtime->requiredJreVersion ? runtime->requiredJreVersion->c_str()
                                                         : nullptr,
                             runtime->options, runtime->searched);
-            return ExitCode::kNoJavaRuntime;
+            return found.GetReport().exitCode;
         }
         KnownVmTable knownVms = ReadJvmConfig(jrePath);
         if (knownVms.empty())
@@ -205,7 +206,7 @@ ExitCode ChooseVmLibrary(char (&jrePath)[kJrePathBufferSize], char (&jvmPath)[kJ
             return ExitCode::kNoVmLibrary;
         }
         ReleaseKnownVmTable(&knownVms);
-        if (source == RuntimeSource::kRegistry)
+        if (*found == RuntimeSource::kRegistry)
             return ExitCode::kSuccess;
         const TrustVerdict verdict = CheckTrustedChain(jrePath, jvmPath + std::strlen(jrePath));
         if (verdict.Trusted())
