@@ -34,7 +34,7 @@ std::string ThrowableDescription(JNIEnv* env, jthrowable thrown) {
 }
 
 bool ShowsExceptionsInABox() {
-    return kWindowedBuild && platform::StandardErrorGoesNowhere();
+    return IsWindowedBuild() && platform::StandardErrorGoesNowhere();
 }
 
 } // namespace

@@ -64,7 +64,7 @@ void WriteTraceLine(const char* text) {
 }
 
 void WriteInstanceReport(const char* text) {
-    if constexpr (kWindowedBuild) {
+    if (IsWindowedBuild()) {
         platform::WriteDebugOutput(text);
         platform::WriteDebugOutput("\n");
     } else {
@@ -119,9 +119,8 @@ bool AreNoticesQuiet() {
 }
 
 void Trace(const char* format, ...) {
-    if constexpr (kWindowedBuild) {
+    if (IsWindowedBuild())
         return;
-    }
     if (!traceSwitches.traceEnabled)
         return;
     // Each call formats into its own buffer, so that threads tracing at once need no lock for it.
@@ -139,7 +138,7 @@ void ReportError(const char* format, ...) {
 }
 
 void ReportErrorText(const char* text) {
-    if constexpr (kWindowedBuild)
+    if (IsWindowedBuild())
         platform::ShowWarningBox(text, "Fatal Error"); // fixed output: the box's title
     else
         WriteReport(text);
@@ -211,7 +210,7 @@ void PrintError(const char* format, ...) {
 void PrintFatalError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    if (kWindowedBuild && platform::StandardErrorGoesNowhere())
+    if (IsWindowedBuild() && platform::StandardErrorGoesNowhere())
         WriteFormatted<kReportBufferSize>(ReportErrorText, format, args);
     else
         WriteLine(stderr, format, args);

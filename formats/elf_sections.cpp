@@ -85,9 +85,10 @@ std::optional<std::string_view> SectionName(const unsigned char* file, const Sec
 
 const SectionHeader* FindSection(const unsigned char* file, const SectionTable& table,
                                  std::string_view name) {
-    for (const SectionHeader& section : table.sections)
-        if (SectionName(file, table, section) == name)
-            return &section;
+    // Entry 0 is the null section (or holds the counts of a very large table): never a section.
+    for (std::size_t i = 1; i < table.sections.size(); ++i)
+        if (SectionName(file, table, table.sections[i]) == name)
+            return &table.sections[i];
     return nullptr;
 }
 

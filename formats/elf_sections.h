@@ -48,7 +48,7 @@ std::optional<SectionTable> ReadSectionTable(const unsigned char* file, std::siz
 std::optional<std::string_view> SectionName(const unsigned char* file, const SectionTable& table,
                                             const SectionHeader& section);
 
-// The first section of that name, or null.
+// The first section of that name (after the null section 0), or null.
 const SectionHeader* FindSection(const unsigned char* file, const SectionTable& table,
                                  std::string_view name);
 

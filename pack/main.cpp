@@ -37,6 +37,8 @@ int Pack(PackRequest& request) {
                          launcher.c_str());
             return 1;
         }
+        // Standard output keeps one resource a line for scripts; the kind is for the reader.
+        std::fprintf(stderr, "wendmoor-pack: %s: %s\n", launcher.c_str(), image->FormatName());
         std::fputs(ResourceListing(image->Resources()).c_str(), stdout);
         return 0;
     }

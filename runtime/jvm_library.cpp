@@ -23,8 +23,9 @@ bool BindJvmLibrary(const char* jvmPath, JvmEntryPoints* entryPoints) {
     // A library of the other bitness cannot load; the loader would only say that it failed.
     const LibraryBitness bitness = ReadLibraryBitness(jvmPath);
     if (bitness != LibraryBitness::Unknown && bitness != kLauncherBitness) {
-        ReportError("Error: %s is a %s library; this launcher is %s.\n", jvmPath,
-                    BitnessText(bitness), BitnessText(kLauncherBitness));
+        ReportError("Error: %s is a %s library; this launcher is %s: %s.\n", jvmPath,
+                    BitnessText(bitness), BitnessText(kLauncherBitness),
+                    OtherBitnessAdvice(bitness).c_str());
         return false;
     }
     // Never freed: the VM lives in this library until the process ends.

@@ -1,6 +1,8 @@
 #include "runtime/library_bitness.h"
 
+#include "core/build_variant.h"
 #include "platform/file_bytes.h"
+#include "platform/launcher_builds.h"
 
 #include <cstdint>
 
@@ -78,4 +80,13 @@ const char* BitnessText(LibraryBitness bitness) {
     default:
         return "unknown";
     }
+}
+
+std::string OtherBitnessAdvice(LibraryBitness runtimeBitness) {
+    if (!platform::kLaunchersOfBothBitnesses)
+        return std::string("use a ") + BitnessText(kLauncherBitness) + " Java runtime";
+    // The launcher of the same subsystem in the runtime's bitness, as the vendor knows it.
+    const char* bits = BitnessText(runtimeBitness);
+    return std::string("use the ") + bits + " launcher (the " + bits + " " +
+           (IsWindowedBuild() ? "Wendmoor.exe" : "Wendmoor_d.exe") + ")";
 }

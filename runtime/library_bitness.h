@@ -2,6 +2,7 @@
 // so that a VM library of the other bitness is named as such instead of failing to load.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 enum class LibraryBitness { Unknown, Bits32, Bits64 };
@@ -23,3 +24,7 @@ LibraryBitness ReadLibraryBitness(const char* path);
 
 // "32-bit" or "64-bit".
 const char* BitnessText(LibraryBitness bitness);
+
+// What to do about a runtime of the other bitness, for the reports that refuse it: "use the
+// 64-bit launcher" where that launcher exists, "use a 64-bit Java runtime" where it does not.
+std::string OtherBitnessAdvice(LibraryBitness runtimeBitness);

@@ -53,7 +53,7 @@ void ReportNoRuntime(const char* requiredVersion, const JavaSearchOptions& optio
     const std::string text = NoRuntimeMessageText(requiredVersion, searched.Line(), options);
     if (!options.downloadUrl.empty() && !OfferedAddress(options))
         Trace("Download address left out: only an https address is offered\n");
-    if (kWindowedBuild && OfferedAddress(options)) {
+    if (IsWindowedBuild() && OfferedAddress(options)) {
         const std::string question = text + "\nOpen " + options.downloadUrl + " now?";
         if (platform::AskWarningQuestion(question.c_str(), "Fatal Error"))
             platform::OpenWebAddress(options.downloadUrl.c_str());

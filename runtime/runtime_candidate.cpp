@@ -49,7 +49,7 @@ CandidateCheck CheckInstalledRuntime(const std::string& home,
     const LibraryBitness bitness = ReadLibraryBitness(javaLibrary.c_str());
     if (bitness != LibraryBitness::Unknown && bitness != kLauncherBitness)
         return Refused(std::string("a ") + BitnessText(bitness) + " runtime; this launcher is " +
-                       BitnessText(kLauncherBitness));
+                       BitnessText(kLauncherBitness) + ": " + OtherBitnessAdvice(bitness));
     return CheckRuntimeVersion(home, range);
 }
 

@@ -25,7 +25,7 @@ WENDMOOR_LINUX_BUILD=build/asan /usr/bin/python3 -m pytest -q -n "$workers" \
   tests/system/test_class_cache.py tests/system/test_cache_trust.py tests/system/test_single_instance.py \
   tests/system/test_update_client.py tests/system/test_limits.py tests/system/test_concurrency.py \
   tests/system/test_launch_settings.py tests/system/test_failure_messages.py \
-  tests/system/test_class_data_archive.py \
+  tests/system/test_class_data_archive.py tests/system/test_digest_memo.py \
   -k "not wine"
 unset ASAN_OPTIONS LSAN_OPTIONS
 step "fuzz targets: kept inputs, then 10 s of fuzzing each"

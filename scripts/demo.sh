@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything, packs the demo Java application into a copy of the Linux launcher (with VM
 # options and a CLASS-PATH entry), and runs it with the machine's JDK as its private runtime.
+# It also packs the same application for Windows desktops into a copy of the 64-bit windowed
+# launcher (build/demo/windows), the one to ship beside a 64-bit Java runtime.
 # Ends with the application's exit status. Arguments are passed on to the application.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +26,19 @@ build/linux/wendmoor-pack build/linux/Wendmoor_d "$out/bin/demo" \
   --jar "$out/demo.jar" \
   --class-path "#../lib/demo-extras.jar" \
   --vm-options "-Xmx128m -Ddemo.title=the%20Wendmoor%20demo"
+
+# For Windows desktops: the 64-bit windowed launcher opens no console window and shows fatal
+# errors in a box; a 64-bit runtime goes into windows\jre beside windows\bin\Demo.exe.
+mkdir -p "$out/windows/bin" "$out/windows/lib"
+cp "$out/lib/demo-extras.jar" "$out/windows/lib/"
+echo "\$ wendmoor-pack build/win64/Wendmoor.exe $out/windows/bin/Demo.exe ..."
+build/linux/wendmoor-pack build/win64/Wendmoor.exe "$out/windows/bin/Demo.exe" \
+  --main-class com.corvane.demo.Demo \
+  --jar "$out/demo.jar" \
+  --class-path '#..\lib\demo-extras.jar' \
+  --vm-options "-Xmx128m -Ddemo.title=the%20Wendmoor%20demo" \
+  --version-info "FileDescription=Wendmoor demo" --version-info FileVersion=1.0
+echo
 
 # The cache folder and the other machine-wide places of this run stay inside build/demo.
 mkdir -p "$out/sysroot"

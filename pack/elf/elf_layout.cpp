@@ -50,7 +50,10 @@ ElfLayout ReadElfLayout(const Bytes& file) {
     const std::uint64_t programTable = ReadU64(file, 32, "the program header table's offset");
     const std::uint64_t programCount = ReadU16(file, 56, "the program header count");
     if (programCount > 0) {
-        if (ReadU16(file, 54, "the program header size") != elf::kProgramHeaderSize)
+        // The writer changes the file header's section table fields, which must not be part
+        // of a program header.
+        if (ReadU16(file, 54, "the program header size") != elf::kProgramHeaderSize ||
+            programTable < elf::kFileHeaderSize)
             throw PackError("the launcher's program headers are damaged");
         RequireRange(file, programTable, programCount * elf::kProgramHeaderSize,
                      "the program header table");
@@ -66,17 +69,16 @@ ElfLayout ReadElfLayout(const Bytes& file) {
     }
 
     std::vector<elf::SectionHeader>& sections = layout.table.sections;
+    // The section the launcher reads its catalogue from: the first of that name.
+    if (const elf::SectionHeader* found =
+            elf::FindSection(file.data(), layout.table, catalogue::kCatalogueSectionName))
+        if (!IsNameTable(layout.table, static_cast<std::size_t>(found - sections.data())))
+            layout.catalogueIndex = static_cast<std::size_t>(found - sections.data());
     const auto madeAnew = [&](std::size_t index) {
-        return index == 0 || IsNameTable(layout.table, index) ||
-               (elf::SectionName(file.data(), layout.table, sections[index]) ==
-                catalogue::kCatalogueSectionName);
+        return index == 0 || IsNameTable(layout.table, index) || index == layout.catalogueIndex;
     };
-    for (std::size_t i = 0; i < sections.size(); ++i) {
+    for (std::size_t i = 1; i < sections.size(); ++i) {
         const elf::SectionHeader& section = sections[i];
-        if (i != 0 && !IsNameTable(layout.table, i) &&
-            elf::SectionName(file.data(), layout.table, section) ==
-                catalogue::kCatalogueSectionName)
-            layout.catalogueIndex = i;
         if (section.FileSize() > 0)
             RequireRange(file, section.offset, section.FileSize(), "a section");
         if (!madeAnew(i) && section.FileSize() > 0 && (section.flags & elf::kSectionAllocated))
@@ -117,8 +119,11 @@ Bytes WriteElfWithCatalogue(const ElfLayout& layout,
     std::vector<elf::SectionHeader> sections = layout.table.sections;
     std::uint16_t nameTableIndex = layout.table.nameTableIndex;
     Bytes names;
+    // The null section every table starts with: all zero (no launcher needs the counts of a
+    // very large table that it may otherwise hold).
     if (sections.empty())
-        sections.emplace_back(); // the null section every table starts with
+        sections.emplace_back();
+    sections[0] = elf::SectionHeader{};
     if (nameTableIndex == 0) {
         nameTableIndex = static_cast<std::uint16_t>(sections.size());
         elf::SectionHeader table;
@@ -128,7 +133,16 @@ Bytes WriteElfWithCatalogue(const ElfLayout& layout,
         sections[nameTableIndex].name = AddName(names, kNameTableName);
     } else {
         names = layout.movedContents[nameTableIndex];
+        if (!names.empty() && names.back() != 0)
+            names.push_back(0); // so that the last name cannot run into the one added
     }
+    // A name outside the old table named nothing; it must not come to name what is added, so it
+    // becomes the empty name (a NUL byte the table holds: its first, or the one at its end).
+    const std::size_t oldNames = nameTableIndex == layout.table.nameTableIndex ? names.size() : 0;
+    const std::uint32_t emptyName = oldNames > 0 ? static_cast<std::uint32_t>(oldNames - 1) : 0;
+    for (std::size_t i = 0; i < layout.table.sections.size(); ++i)
+        if (sections[i].name >= oldNames)
+            sections[i].name = emptyName;
     std::size_t catalogueIndex = layout.catalogueIndex.value_or(sections.size());
     if (!layout.catalogueIndex) {
         elf::SectionHeader section;

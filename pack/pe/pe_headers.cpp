@@ -56,6 +56,7 @@ PeHeaders ParsePeHeaders(const Bytes& bytes) {
     headers.sectionAlignment = ReadU32(bytes, opt + 32, "optional header");
     headers.fileAlignment = ReadU32(bytes, opt + 36, "optional header");
     headers.sizeOfHeaders = ReadU32(bytes, opt + 60, "optional header");
+    headers.subsystem = ReadU16(bytes, opt + 68, "optional header");
     if (!IsPowerOfTwo(headers.fileAlignment) || !IsPowerOfTwo(headers.sectionAlignment) ||
         headers.fileAlignment > headers.sectionAlignment || headers.fileAlignment > 0x10000)
         Fail("the section or file alignment is invalid");

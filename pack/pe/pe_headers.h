@@ -33,6 +33,7 @@ struct DataDirectory {
 
 struct PeHeaders {
     bool pe32Plus = false;
+    std::uint16_t subsystem = 0;        // the optional header's Subsystem field
     std::uint64_t coffHeaderOffset = 0; // the 20-byte file header after "PE\0\0"
     std::uint64_t optionalHeaderOffset = 0;
     std::uint32_t pointerToSymbolTable = 0;

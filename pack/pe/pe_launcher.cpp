@@ -13,6 +13,9 @@ namespace {
 constexpr std::uint32_t kInitializedData = 0x00000040;
 constexpr std::uint32_t kMemoryRead = 0x40000000;
 constexpr std::uint32_t kDebugEntrySize = 28;
+// The optional header's Subsystem values of the windowed and the console launchers.
+constexpr std::uint16_t kWindowsGuiSubsystem = 2;
+constexpr std::uint16_t kWindowsConsoleSubsystem = 3;
 
 // PE offsets and sizes are 32-bit. (A 32-bit packer runs out of memory before it gets there,
 // which is why the size is taken as 64 bits here.)
@@ -38,7 +41,14 @@ class PeLauncher : public LauncherImage {
     }
 
     const char* FormatName() const override {
-        return headers_.pe32Plus ? "PE32+ image" : "PE32 image";
+        switch (headers_.subsystem) {
+        case kWindowsGuiSubsystem:
+            return headers_.pe32Plus ? "PE32+ windowed image" : "PE32 windowed image";
+        case kWindowsConsoleSubsystem:
+            return headers_.pe32Plus ? "PE32+ console image" : "PE32 console image";
+        default:
+            return headers_.pe32Plus ? "PE32+ image" : "PE32 image";
+        }
     }
     const ResourceList& Resources() const override { return resources_; }
     bool HoldsIcons() const override { return true; }

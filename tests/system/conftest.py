@@ -21,6 +21,9 @@ LINUX_LAUNCHER = LINUX_BUILD / "Wendmoor_d"
 PACKER = LINUX_BUILD / "wendmoor-pack"
 WIN64_LAUNCHER = BUILD / "win64" / "Wendmoor_d.exe"
 WIN32_LAUNCHER = BUILD / "win32" / "Wendmoor.exe"
+# The same two subsystems in the other bitness.
+WIN64_WINDOWED_LAUNCHER = BUILD / "win64" / "Wendmoor.exe"
+WIN32_CONSOLE_LAUNCHER = BUILD / "win32" / "Wendmoor_d.exe"
 
 
 class Result:

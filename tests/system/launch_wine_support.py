@@ -7,13 +7,50 @@ from pathlib import Path, PureWindowsPath
 
 import pytest
 
-from conftest import WIN32_LAUNCHER, WIN64_LAUNCHER, pack
+from conftest import (WIN32_CONSOLE_LAUNCHER, WIN32_LAUNCHER, WIN64_LAUNCHER,
+                      WIN64_WINDOWED_LAUNCHER, pack)
 from stubjvm_support import (install_private_jre, make_stub_jar, read_stub_log, stub_jvm_dll)
 
-# (target, launcher, windowed)
-BUILDS = [("win64", WIN64_LAUNCHER, False), ("win32", WIN32_LAUNCHER, True)]
-BUILD_IDS = [b[0] for b in BUILDS]
+# The four Windows launchers as (target, launcher, windowed); the target names the bitness.
+WIN64_CONSOLE = ("win64", WIN64_LAUNCHER, False)
+WIN32_WINDOWED = ("win32", WIN32_LAUNCHER, True)
+WIN64_WINDOWED = ("win64", WIN64_WINDOWED_LAUNCHER, True)
+WIN32_CONSOLE = ("win32", WIN32_CONSOLE_LAUNCHER, False)
+# Behaviour that depends on neither subsystem nor bitness: one build of each, which is also one
+# of each bitness (the two launchers the project started with).
+BUILDS = [WIN64_CONSOLE, WIN32_WINDOWED]
+# Behaviour that depends on the subsystem (reports, boxes, trace, standard streams), or on the
+# subsystem and the bitness at once: all four.
+EVERY_BUILD = [WIN64_CONSOLE, WIN32_WINDOWED, WIN64_WINDOWED, WIN32_CONSOLE]
+# Behaviour of one subsystem in both bitnesses (a trace only the console builds write, say).
+CONSOLE_BUILDS = [WIN64_CONSOLE, WIN32_CONSOLE]
+WINDOWED_BUILDS = [WIN32_WINDOWED, WIN64_WINDOWED]
 OTHER_TARGET = {"win64": "win32", "win32": "win64"}
+
+
+def build_id(build):
+    """win64, win32 for the first two launchers; win64-windowed, win32-console for the others."""
+    target, _, windowed = build
+    own = {"win64": False, "win32": True}[target]
+    return target if windowed == own else f"{target}-{'windowed' if windowed else 'console'}"
+
+
+def build_ids(builds):
+    return [build_id(b) for b in builds]
+
+
+BUILD_IDS = build_ids(BUILDS)
+EVERY_BUILD_IDS = build_ids(EVERY_BUILD)
+BITS = {"win64": "64-bit", "win32": "32-bit"}
+
+
+def other_bitness_advice(target, windowed):
+    """What a launcher of target's bitness says to do about a runtime of the other bitness."""
+    other = BITS[OTHER_TARGET[target]]
+    name = "Wendmoor.exe" if windowed else "Wendmoor_d.exe"
+    return f"use the {other} launcher (the {other} {name})"
+
+
 MAIN_CLASS = "com.example.Main"
 APP_NAME = "app"
 # Lines of a run with its own meaning: the VM must never flag a launcher fault.

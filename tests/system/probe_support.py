@@ -6,9 +6,17 @@ from conftest import BUILD, clean_env, run
 
 BUILDS = ["linux", "win64", "win32"]
 CONSOLE_BUILDS = ["linux", "win64"]
+# Each Windows tree also builds the probe of its other subsystem.
+WINDOWED_BUILDS = ["win32", "win64-windowed"]
+WINDOWS_CONSOLE_BUILDS = ["win64", "win32-console"]
 _PROBE_FILES = {"linux": "wendmoor_probe", "win64": "wendmoor_probe.exe",
-                "win32": "wendmoor_probe.exe"}
+                "win32": "wendmoor_probe.exe", "win64-windowed": "wendmoor_probe_windowed.exe",
+                "win32-console": "wendmoor_probe_console.exe"}
 BUILD_LINE = re.compile(r"Build [A-Z][a-z]{2} [ \d]\d \d{4}\n")
+
+
+def is_windowed(build):
+    return build in WINDOWED_BUILDS
 
 
 def probe_path(build, variant=None):
@@ -16,7 +24,7 @@ def probe_path(build, variant=None):
     if variant:
         stem, dot, ext = name.partition(".")
         name = f"{stem}_{variant}{dot}{ext}"
-    return BUILD / build / "tests" / "fixtures" / name
+    return BUILD / build.split("-")[0] / "tests" / "fixtures" / name
 
 
 def counting_text(length):
@@ -42,6 +50,6 @@ class ProbeRunner:
         if self.build == "linux":
             return run([exe, *args], env=clean_env(**env)), []
         wine_env = self.wine.env(**env)
-        if self.build == "win32":
+        if is_windowed(self.build):
             return self.wine.run_windowed(exe, *args, env=wine_env, close_after_ms=close_after_ms)
         return self.wine.run(exe, *args, env=wine_env), []

@@ -8,7 +8,8 @@ from concurrent.futures import ThreadPoolExecutor
 import pytest
 
 from cache_support import DIGEST_ALPHABET, md5_text
-from conftest import BUILD, WIN32_LAUNCHER, WIN64_LAUNCHER, pack
+from conftest import (BUILD, WIN32_CONSOLE_LAUNCHER, WIN32_LAUNCHER, WIN64_LAUNCHER,
+                      WIN64_WINDOWED_LAUNCHER, pack)
 from stubjvm_support import install_private_jre, make_stub_jar, stub_jvm_dll
 
 BUILDS = [("win64", WIN64_LAUNCHER, False), ("win32", WIN32_LAUNCHER, True)]
@@ -193,6 +194,37 @@ def test_both_builds_share_the_cache_folder_and_a_held_file_is_kept(tmp_path, re
     finally:
         holder.stdin.close()
         holder.wait(timeout=60)
+
+
+# One application shipped as a windowed and a console launcher of the same bitness.
+SUBSYSTEM_PAIRS = [
+    ("win64", (WIN64_WINDOWED_LAUNCHER, True), (WIN64_LAUNCHER, False)),
+    ("win32", (WIN32_LAUNCHER, True), (WIN32_CONSOLE_LAUNCHER, False)),
+]
+
+
+@pytest.mark.parametrize("target, windowed_build, console_build", SUBSYSTEM_PAIRS,
+                         ids=[p[0] for p in SUBSYSTEM_PAIRS])
+def test_windowed_and_console_launcher_of_one_application_share_its_cache_file(
+        tmp_path, request, target, windowed_build, console_build):
+    wine = request.getfixturevalue("wine")
+    name = unique_name()
+    windowed_app = WineApp(wine, tmp_path / "windowed", target, *windowed_build, name)
+    console_app = WineApp(wine, tmp_path / "console", target, *console_build, name)
+    payload = windowed_app.pack("one application")
+    pack(console_build[0], console_app.exe, "--main-class", "com.example.Main", "--jar",
+         windowed_app.jar)
+    first = windowed_app.launch()
+    assert first.returncode == 0 and first.boxes == [], first
+    cache_file = windowed_app.path_for(md5_text(payload))
+    assert cache_file == console_app.path_for(md5_text(payload))
+    written = cache_file.stat().st_mtime_ns
+
+    second = console_app.launch()
+    assert second.returncode == 0 and "one application" in second.stdout, second
+    assert "SaveCache: File exist" in second.stderr and "SaveCache writing" not in second.stderr
+    assert cache_file.stat().st_mtime_ns == written
+    assert console_app.own_files() == [cache_file.name]
 
 
 def test_a_file_held_for_a_moment_without_sharing_is_waited_for(tmp_path, request):

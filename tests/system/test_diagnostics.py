@@ -4,15 +4,16 @@ import subprocess
 
 import pytest
 
-from conftest import WIN32_LAUNCHER
+from conftest import WIN32_LAUNCHER, WIN64_WINDOWED_LAUNCHER
 from msgbox_support import MessageBox
-from probe_support import (BUILD_LINE, BUILDS, CONSOLE_BUILDS, ProbeRunner, counting_text,
-                           probe_path)
+from probe_support import (BUILD_LINE, BUILDS, CONSOLE_BUILDS, WINDOWED_BUILDS, ProbeRunner,
+                           counting_text, probe_path)
 
 PREFIX = "[wendmoor_probe]: "
 
 
-@pytest.fixture(params=CONSOLE_BUILDS)
+# What these tests see depends on the subsystem alone: every console and every windowed build.
+@pytest.fixture(params=[*CONSOLE_BUILDS, "win32-console"])
 def console(request):
     return ProbeRunner(request.param, request)
 
@@ -22,9 +23,9 @@ def any_build(request):
     return ProbeRunner(request.param, request)
 
 
-@pytest.fixture
+@pytest.fixture(params=WINDOWED_BUILDS)
 def windowed(request):
-    return ProbeRunner("win32", request)
+    return ProbeRunner(request.param, request)
 
 
 @pytest.mark.parametrize("switches, written", [
@@ -37,7 +38,8 @@ def test_trace_is_gated_by_the_trace_variable(console, switches, written):
     result, _ = console.run(probe_path(console.build), "trace-line", "hello 100%",
                             "debug-trace", "debug", **switches)
     assert result.returncode == 0, result
-    assert result.stderr == written
+    # The prefix is the probe's own base name (wendmoor_probe_console in the 32-bit tree).
+    assert result.stderr == written.replace(PREFIX, f"[{probe_path(console.build).stem}]: ")
 
 
 def test_trace_text_is_cut_at_20239_characters_without_line_end(console, tmp_path):
@@ -49,8 +51,8 @@ def test_trace_text_is_cut_at_20239_characters_without_line_end(console, tmp_pat
 
 
 def test_windowed_build_never_traces(windowed):
-    result, boxes = windowed.run(probe_path("win32"), "trace-line", "hello", "debug-trace", "x",
-                                 "trace", "100", "vm-options", TRACE="1",
+    result, boxes = windowed.run(probe_path(windowed.build), "trace-line", "hello", "debug-trace",
+                                 "x", "trace", "100", "vm-options", TRACE="1",
                                  _JAVA_LAUNCHER_DEBUG="")
     assert (result.returncode, result.stdout, result.stderr, boxes) == \
         (0, "VM-OPTIONS missing\n", "", [])
@@ -71,7 +73,7 @@ def test_console_report_is_written_unchanged_and_cut_then_build_line(console):
 
 def test_windowed_report_shows_one_box_each_and_waits_until_it_is_closed(windowed):
     long_text = counting_text(2000)
-    result, boxes = windowed.run(probe_path("win32"), "report", "C:\\100% sure %s\n",
+    result, boxes = windowed.run(probe_path(windowed.build), "report", "C:\\100% sure %s\n",
                                  "report-cut", "2000", close_after_ms=600)
     assert boxes == [MessageBox("Fatal Error", "C:\\100% sure %s\n"),
                      MessageBox("Fatal Error", long_text[:1023])]
@@ -81,7 +83,7 @@ def test_windowed_report_shows_one_box_each_and_waits_until_it_is_closed(windowe
 
 
 def test_windowed_instance_report_goes_to_the_debugger_output_only(windowed):
-    result, boxes = windowed.run(probe_path("win32"), "instance-report", "Instance 50% %s",
+    result, boxes = windowed.run(probe_path(windowed.build), "instance-report", "Instance 50% %s",
                                  WINEDEBUG="-all,warn+debugstr")
     debug = re.findall(r'^[0-9a-f]+:warn:debugstr:OutputDebugStringA "(.*)"$', result.stderr, re.M)
     other = [line for line in result.stderr.splitlines() if ":debugstr:" not in line]
@@ -98,11 +100,13 @@ def test_last_error_is_written_with_the_system_text_on_standard_error(any_build)
 def test_windowed_standard_output_reaches_the_pipe_it_was_given(windowed, request):
     wine = request.getfixturevalue("wine")
     # Started by Wine straight into a shell pipe.
-    piped = subprocess.run(["bash", "-c", 'wine "$0" main-class | cat', probe_path("win32")],
+    piped = subprocess.run(["bash", "-c", 'wine "$0" main-class | cat',
+                            probe_path(windowed.build)],
                            env=wine.env(), stdout=subprocess.PIPE, timeout=60)
     assert piped.stdout.replace(b"\r\n", b"\n") == b"main-class com.tamberlin.research.InvalidClass\n"
     # The launcher itself, handed the pipe by the program that starts it; it finds no Java
     # runtime here, so its boxes are closed for it.
-    result, boxes = windowed.run(WIN32_LAUNCHER)
+    launcher = {"win32": WIN32_LAUNCHER, "win64-windowed": WIN64_WINDOWED_LAUNCHER}[windowed.build]
+    result, boxes = windowed.run(launcher)
     assert result.stdout.startswith("Corvnae JavaVM Wendmoor Launcher Version 3.0 "), result
     assert boxes and all(box.title == "Fatal Error" for box in boxes)

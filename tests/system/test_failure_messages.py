@@ -5,7 +5,8 @@ import pytest
 
 from conftest import clean_env, jdk_homes, run
 from launch_support import make_private_jre_app, programs_jar
-from launch_wine_support import BUILD_IDS, BUILDS, MAIN_CLASS, launch, make_app, require_stub_vm
+from launch_wine_support import (EVERY_BUILD, EVERY_BUILD_IDS, WINDOWED_BUILDS, MAIN_CLASS,
+                                 build_ids, launch, make_app, require_stub_vm)
 from stubjvm_support import read_stub_log
 
 NO_CACHE = "Could not save cache.\n"
@@ -87,7 +88,7 @@ def blocked_cache_folders(request):
             aside.rename(folder)
 
 
-@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("target, launcher, windowed", EVERY_BUILD, ids=EVERY_BUILD_IDS)
 def test_wine_cache_folder_that_cannot_be_made_is_named(tmp_path, blocked_cache_folders, target,
                                                         launcher, windowed):
     require_stub_vm(target)
@@ -111,13 +112,15 @@ JAVA_FAILURES = [
 ]
 
 
+@pytest.mark.parametrize("target, launcher, windowed", WINDOWED_BUILDS,
+                         ids=build_ids(WINDOWED_BUILDS))
 @pytest.mark.parametrize("classes, description", [row[1:] for row in JAVA_FAILURES],
                          ids=[row[0] for row in JAVA_FAILURES])
 def test_wine_windowed_build_shows_the_exception_when_standard_error_goes_nowhere(
-        tmp_path, request, classes, description):
-    require_stub_vm("win32")
+        tmp_path, request, target, launcher, windowed, classes, description):
+    require_stub_vm(target)
     wine = request.getfixturevalue("wine")
-    exe = make_app(tmp_path, BUILDS[1][1], "win32", classes)
+    exe = make_app(tmp_path, launcher, target, classes)
     log = tmp_path / "stub.log"
     result, boxes = wine.run_windowed(exe, env=wine.env(WENDMOOR_STUBJVM_LOG=wine.windows_path(log)),
                                       std_handles=False)
@@ -142,14 +145,16 @@ FAILURES_BEFORE_THE_VM = [
 ]
 
 
+@pytest.mark.parametrize("target, launcher, windowed", WINDOWED_BUILDS,
+                         ids=build_ids(WINDOWED_BUILDS))
 @pytest.mark.parametrize("jre, content, args, code, text",
                          [row[1:] for row in FAILURES_BEFORE_THE_VM],
                          ids=[row[0] for row in FAILURES_BEFORE_THE_VM])
 def test_wine_windowed_build_says_why_a_launch_ends_before_the_vm_when_standard_error_goes_nowhere(
-        tmp_path, request, jre, content, args, code, text):
-    require_stub_vm("win32")
+        tmp_path, request, target, launcher, windowed, jre, content, args, code, text):
+    require_stub_vm(target)
     wine = request.getfixturevalue("wine")
-    exe = make_app(tmp_path, BUILDS[1][1], "win32", jre=jre)
+    exe = make_app(tmp_path, launcher, target, jre=jre)
     dll = exe.parent.parent / "jre" / "bin" / "server" / "jvm.dll"
     if content is not None:
         dll.unlink()

@@ -71,7 +71,8 @@ def test_vm_library_of_the_other_bitness_is_named(tmp_path):
     home = fake_posix_jre(app / "jre", library_bytes=ELF32_HEADER)
     result = run([launcher], env=clean_env(WENDMOOR_SYSROOT=tmp_path))
     assert result.returncode == 6, result
-    assert f"Error: {home}/lib/server/libjvm.so is a 32-bit library; this launcher is 64-bit.\n" \
+    assert f"Error: {home}/lib/server/libjvm.so is a 32-bit library; this launcher is 64-bit: " \
+        "use a 64-bit Java runtime.\n" \
         "Build " in result.stderr, result
     assert "Error loading" not in result.stderr, result
 

@@ -2,8 +2,9 @@
 path wildcards and the places named when no runtime is found (a box in the windowed build)."""
 import pytest
 
-from launch_wine_support import (APP_NAME, BUILD_IDS, BUILDS, MAIN_CLASS, launch, linux_path,
-                                 make_app, require_stub_vm)
+from launch_wine_support import (APP_NAME, BUILD_IDS, BUILDS, EVERY_BUILD, EVERY_BUILD_IDS,
+                                 MAIN_CLASS, launch, linux_path, make_app, other_bitness_advice,
+                                 require_stub_vm)
 from runtime_support import (clean_registry, copy_windows_jre,  # noqa: F401
                              needs_search_settings, set_wine_registry)
 from stubjvm_support import make_stub_jar, stub_jre
@@ -33,7 +34,7 @@ def test_class_path_wildcard_gives_the_folder_jars_in_name_order(tmp_path, reque
         [lib / "a.jar", lib / "b.JAR", lib / "c.jar"], created
 
 
-@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("target, launcher, windowed", EVERY_BUILD, ids=EVERY_BUILD_IDS)
 def test_no_runtime_report_names_the_places_searched(tmp_path, request, target, launcher,
                                                       windowed):
     wine = request.getfixturevalue("wine")
@@ -132,7 +133,7 @@ def test_installer_keys_in_both_views(search_case, tmp_path, target, launcher, w
 
 
 @needs_search_settings
-@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("target, launcher, windowed", EVERY_BUILD, ids=EVERY_BUILD_IDS)
 def test_other_bitness_is_passed_over_and_the_own_one_taken(search_case, tmp_path, target,
                                                               launcher, windowed):
     require_stub_vm(OTHER[target])
@@ -146,7 +147,8 @@ def test_other_bitness_is_passed_over_and_the_own_one_taken(search_case, tmp_pat
     search_case.pack(target, launcher, "--java-version", "17")
     search_case.expect_found(windowed, [
         f"Passed over {wine.windows_path(other)} from ",
-        f"a {BITS[OTHER[target]]} runtime; this launcher is {BITS[target]}\n",
+        f"a {BITS[OTHER[target]]} runtime; this launcher is {BITS[target]}: "
+        f"{other_bitness_advice(target, windowed)}\n",
         f"Using installed runtime {wine.windows_path(own)} from "])
 
 

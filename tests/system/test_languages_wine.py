@@ -10,7 +10,8 @@ import pytest
 from conftest import pack, run
 from instance_support import (install_wine_update_client, read_client_record,
                               remove_wine_update_client, update_client_build)
-from launch_wine_support import BUILDS, BUILD_IDS, MAIN_CLASS, launch, linux_path, require_stub_vm
+from launch_wine_support import (BUILDS, BUILD_IDS, EVERY_BUILD, EVERY_BUILD_IDS, MAIN_CLASS,
+                                 launch, linux_path, require_stub_vm)
 from locale_support import locales  # noqa: F401 (fixture)
 from stubjvm_support import install_private_jre, make_stub_jar
 
@@ -184,7 +185,7 @@ def test_executable_paths_up_to_259_characters(wine, locales, make_unicode_app, 
     check_vm_received(app, run)
 
 
-@pytest.mark.parametrize("target,launcher,windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("target, launcher, windowed", EVERY_BUILD, ids=EVERY_BUILD_IDS)
 def test_an_option_outside_the_code_page_is_refused_by_name(wine, locales, make_unicode_app,
                                                            target, launcher, windowed):
     case = Case("option-on-932", 932, "C:\\App", vm_options="-Dapp.title=Grüße")

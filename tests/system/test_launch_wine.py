@@ -1,13 +1,15 @@
-"""The whole launch of both Windows builds under Wine through the stand-in VM: the exit codes with
+"""The whole launch of the Windows builds under Wine through the stand-in VM: the exit codes with
 their messages (message boxes in the windowed build), the arguments as main receives them, the
 debug lines, the DPI request and the exit hook."""
 import re
 
 import pytest
 
-from launch_wine_support import (APP_NAME, BUILD_IDS, BUILDS, MAIN_CLASS, OTHER_TARGET,
-                                 cache_file_of, exported_names, launch, make_app, replace_jvm_dll,
-                                 require_stub_vm, system_library)
+from launch_wine_support import (APP_NAME, BUILDS, CONSOLE_BUILDS, EVERY_BUILD,
+                                 EVERY_BUILD_IDS, MAIN_CLASS, OTHER_TARGET, build_ids,
+                                 cache_file_of, exported_names, launch, make_app,
+                                 other_bitness_advice, replace_jvm_dll, require_stub_vm,
+                                 system_library)
 from stubjvm_support import stub_jvm_dll
 
 NOT_CREATED = "Could not create the Java virtual machine.\n"
@@ -33,7 +35,7 @@ JAVA_PHASE = [
 LIFE_EVENTS = ("main-args", "detach", "describe", "uncaught", "destroy", "exit-hook", "exit")
 
 
-@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("target, launcher, windowed", EVERY_BUILD, ids=EVERY_BUILD_IDS)
 @pytest.mark.parametrize("script, pack_options, code, stderr_part, reports, life",
                          [row[1:] for row in JAVA_PHASE], ids=[row[0] for row in JAVA_PHASE])
 def test_java_phase_exit_codes(tmp_path, request, target, launcher, windowed, script,
@@ -95,12 +97,12 @@ RUNTIME_FAILURES = [
      ["Error: the Config File <app>\\jre\\lib\\jvm.cfg names no Java Virtual Machine.\n"], None),
     ("no-jvm-dll", 5, ["Error: could not find a Java Virtual Machine.\n"], None),
     ("other-bitness", 6, ["Error: <app>" + JVM_DLL + " is a <other> library; this launcher is "
-                          "<own>.\n"], None),
+                          "<own>: <advice>.\n"], None),
     ("no-default-args", 6, [], "Error: can't find JNI interfaces in: <app>" + JVM_DLL + "\n"),
 ]
 
 
-@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("target, launcher, windowed", EVERY_BUILD, ids=EVERY_BUILD_IDS)
 @pytest.mark.parametrize("case, code, reports, stderr_part", RUNTIME_FAILURES,
                          ids=[row[0] for row in RUNTIME_FAILURES])
 def test_runtime_failures_end_before_the_vm(tmp_path, request, target, launcher, windowed, case,
@@ -114,6 +116,7 @@ def test_runtime_failures_end_before_the_vm(tmp_path, request, target, launcher,
     bitness = {"win64": "64-bit", "win32": "32-bit"}
     expected = [text.replace("<app>", app_dir).replace("<own>", bitness[target])
                 .replace("<other>", bitness[OTHER_TARGET[target]])
+                .replace("<advice>", other_bitness_advice(target, windowed))
                 for text in (reports[windowed] if isinstance(reports, dict) else reports)]
     assert run.result.returncode == code, run.result
     assert run.reports(windowed) == expected, run.result
@@ -123,7 +126,7 @@ def test_runtime_failures_end_before_the_vm(tmp_path, request, target, launcher,
     assert "Update Check" not in run.result.stdout
 
 
-@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("target, launcher, windowed", EVERY_BUILD, ids=EVERY_BUILD_IDS)
 @pytest.mark.parametrize("default_charset", [None, "UTF-8"], ids=["java17", "java18"])
 def test_arguments_reach_main_from_the_unicode_command_line(tmp_path, request, target, launcher,
                                                             windowed, default_charset):
@@ -186,7 +189,7 @@ def in_order(lines, expected):
     return True
 
 
-@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("target, launcher, windowed", EVERY_BUILD, ids=EVERY_BUILD_IDS)
 def test_trace_with_debug_follows_the_launch_steps(tmp_path, request, target, launcher, windowed):
     require_stub_vm(target)
     wine = request.getfixturevalue("wine")
@@ -205,7 +208,7 @@ def test_trace_with_debug_follows_the_launch_steps(tmp_path, request, target, la
     assert in_order(traced, STEP_TRACE), traced
 
 
-@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+@pytest.mark.parametrize("target, launcher, windowed", EVERY_BUILD, ids=EVERY_BUILD_IDS)
 def test_exit_hook_records_the_status_and_keeps_the_cache_file(tmp_path, request, target,
                                                                launcher, windowed):
     require_stub_vm(target)
@@ -259,7 +262,9 @@ def dpi_library_lookups(stderr):
             if thread == started.group(1) and name in DPI_LIBRARY_NAMES]
 
 
-@pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
+# The libraries' places and exports depend on the bitness: both, where the trace shows the step.
+@pytest.mark.parametrize("target, launcher, windowed", CONSOLE_BUILDS,
+                         ids=build_ids(CONSOLE_BUILDS))
 @pytest.mark.parametrize("dpi", [True, False], ids=["dpi", "no-dpi"])
 def test_dpi_request_looks_up_the_system_libraries(tmp_path, request, target, launcher, windowed,
                                                   dpi):

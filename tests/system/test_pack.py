@@ -1,4 +1,4 @@
-"""wendmoor-pack on the three launchers: what it writes is what wrestool, the Windows loader
+"""wendmoor-pack on the five launchers: what it writes is what wrestool, the Windows loader
 (under Wine) and the launchers themselves read; bad input leaves nothing behind."""
 import hashlib
 import os
@@ -10,7 +10,8 @@ import subprocess
 
 import pytest
 
-from conftest import BUILD, LINUX_LAUNCHER, PACKER, WIN32_LAUNCHER, WIN64_LAUNCHER, pack, run
+from conftest import (BUILD, LINUX_LAUNCHER, PACKER, WIN32_CONSOLE_LAUNCHER, WIN32_LAUNCHER,
+                      WIN64_LAUNCHER, WIN64_WINDOWED_LAUNCHER, pack, run)
 from msgbox_support import run_windowed
 from pack_support import (CATALOGUE_IDS, PROBES, elf_sections, make_ico, make_jar, make_signing_certificate,
                           pack_list, packer, pe_checksum, pe_headers, sign, verify,
@@ -116,6 +117,32 @@ def test_linux_round_trip(tmp_path):
     packed_probe = pack(probe, tmp_path / "probe", *options)
     lines = probe_reads(None, packed_probe, [(t, f"#{CATALOGUE_IDS[t]}") for t in expected])
     assert lines == [found(d) for d in expected.values()]
+
+
+LAUNCHER_KINDS = {
+    "win64": (WIN64_LAUNCHER, "PE32+ console image"),
+    "win32": (WIN32_LAUNCHER, "PE32 windowed image"),
+    "win64-windowed": (WIN64_WINDOWED_LAUNCHER, "PE32+ windowed image"),
+    "win32-console": (WIN32_CONSOLE_LAUNCHER, "PE32 console image"),
+    "linux": (LINUX_LAUNCHER, "Linux launcher (ELF)"),
+}
+
+
+@pytest.mark.parametrize("build", LAUNCHER_KINDS)
+def test_the_packer_names_the_kind_of_each_launcher(tmp_path, build):
+    """The summary and --list say which launcher a file is; a packed copy stays that kind, and
+    --list keeps standard output to one resource a line."""
+    launcher, kind = LAUNCHER_KINDS[build]
+    out = tmp_path / "app.exe"
+    result = packer(launcher, out, "--main-class", "com.example.Demo")
+    assert result.returncode == 0, result
+    assert result.stdout.splitlines()[0] == f"{out}: {kind}, {out.stat().st_size} bytes", result
+    for image in (launcher, out):
+        listed = packer(image, "--list")
+        assert listed.returncode == 0 and listed.stderr == f"wendmoor-pack: {image}: {kind}\n", \
+            listed
+        assert all(len(line.split(" ")) >= 4 for line in listed.stdout.splitlines()), listed
+    assert pack_list(out)[("MAIN-CLASS", "3000", 1033)] == len("com.example.Demo")
 
 
 @pytest.mark.parametrize("launcher", [WIN64_LAUNCHER, WIN32_LAUNCHER, LINUX_LAUNCHER],
@@ -457,7 +484,7 @@ def test_summary_names_every_resource_unless_switched_off(tmp_path):
     result = packer(WIN64_LAUNCHER, out, *options)
     assert result.returncode == 0 and result.stderr == "", result
     lines = result.stdout.splitlines()
-    assert lines[0] == f"{out}: PE32+ image, {out.stat().st_size} bytes"
+    assert lines[0] == f"{out}: PE32+ console image, {out.stat().st_size} bytes"
     listing = pack_list(out)
     names = {"3": "RT_ICON", "14": "RT_GROUP_ICON", "16": "RT_VERSION"}
     texts = {"MAIN-CLASS": "  com.example.Demo", "MD5-SUM": "  0123456789abcdef0123456789abcdef"}

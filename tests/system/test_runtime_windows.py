@@ -5,22 +5,43 @@ from pathlib import Path
 
 import pytest
 
-from conftest import BUILD, WIN32_LAUNCHER, WIN64_LAUNCHER
+from conftest import (BUILD, WIN32_CONSOLE_LAUNCHER, WIN32_LAUNCHER, WIN64_LAUNCHER,
+                      WIN64_WINDOWED_LAUNCHER)
+from launch_wine_support import other_bitness_advice
 from runtime_support import (KEY1, KEY2, KEY3, PAST_BINDING, clean_registry, copy_windows_jre,  # noqa: F401
                              expand_sz, launcher_copy, registered, set_wine_registry)
 
-BUILDS = {
-    "win64": (WIN64_LAUNCHER, BUILD / "win64", "amd64"),
-    "win32": (WIN32_LAUNCHER, BUILD / "win32", "i386"),
+# id: (launcher, its build tree, the architecture folder of its runtimes, windowed)
+EVERY_BUILD = {
+    "win64": (WIN64_LAUNCHER, BUILD / "win64", "amd64", False),
+    "win32": (WIN32_LAUNCHER, BUILD / "win32", "i386", True),
+    "win64-windowed": (WIN64_WINDOWED_LAUNCHER, BUILD / "win64", "amd64", True),
+    "win32-console": (WIN32_CONSOLE_LAUNCHER, BUILD / "win32", "i386", False),
 }
+# What is found depends on the bitness (registry view, runtime layout, jvm.cfg), not on the
+# subsystem: both bitnesses, and the 32-bit one also as a console build, whose trace shows what
+# it read.
+BUILDS = ["win64", "win32", "win32-console"]
 OTHER = {"win64": "win32", "win32": "win64"}
+
+
+def target(build):
+    return EVERY_BUILD[build][1].name
+
+
+def windowed(build):
+    return EVERY_BUILD[build][3]
+
+
+def is_64_bit(build):
+    return target(build) == "win64"
 DEBUG = {"TRACE": "1", "_JAVA_LAUNCHER_DEBUG": "1"}
 # The exit codes of the discovery steps; a launch that got past them ends with another one.
 DISCOVERY_FAILURES = (2, 3, 5, 6)
 
 
 def stub_jre(build, variant=None):
-    tree = BUILDS[build][1]
+    tree = EVERY_BUILD[build][1]
     return tree / "stubjre" if variant is None else tree / "stubjre-variants" / variant
 
 
@@ -28,7 +49,7 @@ def launch(wine, build, exe, *args, debug=True):
     """Runs a launcher copy; returns (result, message box texts). The windowed build shows its
     fatal errors in boxes, which the reader logs and closes."""
     env = wine.env(**(DEBUG if debug else {}))
-    if build == "win32":
+    if windowed(build):
         result, boxes = wine.run_windowed(exe, *args, env=env)
         return result, [box.text for box in boxes]
     return wine.run(exe, *args, env=env), []
@@ -36,12 +57,12 @@ def launch(wine, build, exe, *args, debug=True):
 
 def fatal(build, result, boxes, text):
     """Whether a ReportError text was shown on the build's channel."""
-    return text in boxes if build == "win32" else text in result.stderr
+    return text in boxes if windowed(build) else text in result.stderr
 
 
 def app_with_private_jre(tmp_path, build, layout, jre=None):
     app = tmp_path / "app"
-    exe = launcher_copy(BUILDS[build][0], app / "bin")
+    exe = launcher_copy(EVERY_BUILD[build][0], app / "bin")
     home = app if layout == "launcher-home" else app / "jre"
     if layout == "launcher-home":
         for part in ("bin", "lib"):
@@ -58,10 +79,14 @@ def test_private_runtime_is_found_and_bound(wine, tmp_path, build, layout):
     result, boxes = launch(wine, build, exe)
     assert result.returncode not in DISCOVERY_FAILURES, (result, boxes)
     assert not [b for b in boxes if "could not" in b], boxes
-    if build == "win64":
+    if not windowed(build):
         win_home = wine.windows_path(home)
         assert f"JRE path is {win_home}\n" in result.stderr, result
-        assert f"Open config {win_home}\\lib\\jvm.cfg Arch amd64\n" in result.stderr, result
+        architecture = EVERY_BUILD[build][2]
+        # A 32-bit launcher runs under WOW64 on 64-bit Windows and takes the x86 runtime layout.
+        assert f"ISWOW64 {0 if is_64_bit(build) else 1}\n" in result.stderr, result
+        assert f"Open config {win_home}\\lib\\jvm.cfg Arch {architecture}\n" in result.stderr, \
+            result
         assert f"JVM path is {win_home}\\bin\\server\\jvm.dll\n" in result.stderr, result
         assert PAST_BINDING in result.stderr, result
         assert "Current Version" not in result.stderr, result
@@ -69,15 +94,15 @@ def test_private_runtime_is_found_and_bound(wine, tmp_path, build, layout):
 
 @pytest.mark.parametrize("build", BUILDS)
 def test_launcher_in_a_drive_root_goes_to_the_registry(wine, clean_registry, build):
-    exe = launcher_copy(BUILDS[build][0], wine.drive_c)
+    exe = launcher_copy(EVERY_BUILD[build][0], wine.drive_c)
     try:
         home = wine.windows_path(stub_jre(build))
-        set_wine_registry(wine, registered(KEY2, "17", home), view64=(build == "win64"))
+        set_wine_registry(wine, registered(KEY2, "17", home), view64=is_64_bit(build))
         result, boxes = launch(wine, build, exe)
         # No launcher home: key 1 is missing, key 2 names the runtime.
         assert f"GetJREHome(): Error opening registry key '{KEY1}'\n" in result.stderr, result
         assert result.returncode not in DISCOVERY_FAILURES, (result, boxes)
-        if build == "win64":
+        if not windowed(build):
             assert f"Found java home {home}\n" in result.stderr, result
             assert f"JVM path is {home}\\bin\\server\\jvm.dll\n" in result.stderr, result
     finally:
@@ -90,8 +115,8 @@ def test_version_is_settled_across_keys(wine, clean_registry, tmp_path, build):
     # Key 1 recommends 1.8 without that subkey; key 2 recommends 21 and has 1.8 too.
     set_wine_registry(wine, {KEY1: {"CurrentVersion": "1.8"},
                              **registered(KEY2, "1.8", home, current="21")},
-                      view64=(build == "win64"))
-    exe = launcher_copy(BUILDS[build][0], tmp_path / "plain")
+                      view64=is_64_bit(build))
+    exe = launcher_copy(EVERY_BUILD[build][0], tmp_path / "plain")
     result, boxes = launch(wine, build, exe)
     assert result.stderr.find(f"GetJREHome(): Error opening registry key '{KEY1}\\1.8'\n") \
         < result.stderr.find(f"Registry key '{KEY2}\\CurrentVersion' has value '21', "
@@ -111,10 +136,10 @@ def test_version_is_settled_across_keys(wine, clean_registry, tmp_path, build):
 def test_values_that_are_not_short_strings_are_refused(wine, clean_registry, tmp_path, build):
     missing = "C:\\" + "m" * 1019  # 1023 bytes with the terminator: accepted, but no runtime there
     too_long = "C:\\" + "m" * 1020  # 1024 bytes: refused
-    exe = launcher_copy(BUILDS[build][0], tmp_path / "plain")
+    exe = launcher_copy(EVERY_BUILD[build][0], tmp_path / "plain")
     set_wine_registry(wine, {KEY1: {"CurrentVersion": "17"}, f"{KEY1}\\17": {"JavaHome": too_long},
                              KEY2: {"CurrentVersion": expand_sz("17")}},
-                      view64=(build == "win64"))
+                      view64=is_64_bit(build))
     result, boxes = launch(wine, build, exe, debug=False)
     assert result.stderr.startswith(
         f"Failed reading value of registry key:\n\t{KEY1}\\17\\JavaHome\n"
@@ -124,7 +149,7 @@ def test_values_that_are_not_short_strings_are_refused(wine, clean_registry, tmp
     set_wine_registry(wine, {KEY1: {"CurrentVersion": "17"},
                              f"{KEY1}\\17": {"JavaHome": expand_sz(wine.windows_path(stub_jre(build)))},
                              **registered(KEY2, "17", missing)},
-                      view64=(build == "win64"))
+                      view64=is_64_bit(build))
     result, boxes = launch(wine, build, exe, debug=False)
     assert f"Failed reading value of registry key:\n\t{KEY1}\\17\\JavaHome\n" in result.stderr
     assert result.returncode == 3, (result, boxes)
@@ -137,8 +162,8 @@ def test_values_that_are_not_short_strings_are_refused(wine, clean_registry, tmp
 @pytest.mark.parametrize("build", BUILDS)
 def test_public_runtime_key_only_with_the_switch(wine, clean_registry, tmp_path, build):
     home = wine.windows_path(stub_jre(build))
-    set_wine_registry(wine, registered(KEY3, "1.8", home), view64=(build == "win64"))
-    exe = launcher_copy(BUILDS[build][0], tmp_path / "plain")
+    set_wine_registry(wine, registered(KEY3, "1.8", home), view64=is_64_bit(build))
+    exe = launcher_copy(EVERY_BUILD[build][0], tmp_path / "plain")
     result, boxes = launch(wine, build, exe, debug=False)
     assert "JavaSoft" not in result.stderr + result.stdout, result
     assert result.returncode == 2, (result, boxes)
@@ -149,17 +174,17 @@ def test_public_runtime_key_only_with_the_switch(wine, clean_registry, tmp_path,
     assert result.returncode not in DISCOVERY_FAILURES, (result, boxes)
 
 
-def test_32_bit_build_reads_the_32_bit_view(wine, clean_registry, tmp_path):
-    set_wine_registry(wine, registered(KEY1, "17", wine.windows_path(stub_jre("win32"))),
-                      view64=True)
-    exe = launcher_copy(WIN32_LAUNCHER, tmp_path / "plain")
-    result, boxes = launch(wine, "win32", exe, debug=False)
+@pytest.mark.parametrize("build", EVERY_BUILD)
+def test_each_build_reads_the_registry_view_of_its_bitness(wine, clean_registry, tmp_path, build):
+    home = wine.windows_path(stub_jre(build))
+    set_wine_registry(wine, registered(KEY1, "17", home), view64=not is_64_bit(build))
+    exe = launcher_copy(EVERY_BUILD[build][0], tmp_path / "plain")
+    result, boxes = launch(wine, build, exe, debug=False)
     assert f"GetJREHome(): Error opening registry key '{KEY1}'\n" in result.stderr, result
     assert result.returncode == 2, (result, boxes)
 
-    set_wine_registry(wine, registered(KEY1, "17", wine.windows_path(stub_jre("win32"))),
-                      view64=False)
-    result, boxes = launch(wine, "win32", exe, debug=False)
+    set_wine_registry(wine, registered(KEY1, "17", home), view64=is_64_bit(build))
+    result, boxes = launch(wine, build, exe, debug=False)
     assert result.returncode not in DISCOVERY_FAILURES, (result, boxes)
 
 
@@ -168,7 +193,7 @@ def config_case(tmp_path, build, jvm_cfg, variant=None, in_architecture_folder=F
     config = home / "lib" / "jvm.cfg"
     config.unlink()
     if in_architecture_folder:
-        config = home / "lib" / BUILDS[build][2] / "jvm.cfg"
+        config = home / "lib" / EVERY_BUILD[build][2] / "jvm.cfg"
         config.parent.mkdir()
     config.write_text(jvm_cfg)
     return exe, home
@@ -179,7 +204,7 @@ def test_config_in_the_architecture_folder(wine, tmp_path, build):
     exe, home = config_case(tmp_path, build, "-client KNOWN\n-server KNOWN", in_architecture_folder=True)
     result, boxes = launch(wine, build, exe)
     assert result.returncode not in DISCOVERY_FAILURES, (result, boxes)
-    if build == "win64":
+    if not windowed(build):
         assert f"JVM path is {wine.windows_path(home)}\\bin\\server\\jvm.dll\n" in result.stderr
 
 
@@ -219,13 +244,16 @@ def test_entry_without_library_falls_through_to_the_next(wine, tmp_path):
     assert result.returncode not in DISCOVERY_FAILURES, result
 
 
-@pytest.mark.parametrize("build", BUILDS)
+@pytest.mark.parametrize("build", EVERY_BUILD)
 def test_library_of_the_other_bitness_is_named_before_loading(wine, tmp_path, build):
-    exe, home = app_with_private_jre(tmp_path, build, "jre-folder", jre=stub_jre(OTHER[build]))
+    other = OTHER[target(build)]
+    exe, home = app_with_private_jre(tmp_path, build, "jre-folder", jre=stub_jre(other))
     result, boxes = launch(wine, build, exe)
     jvm = f"{wine.windows_path(home)}\\bin\\server\\jvm.dll"
     bits = {"win64": "64-bit", "win32": "32-bit"}
-    message = f"Error: {jvm} is a {bits[OTHER[build]]} library; this launcher is {bits[build]}.\n"
+    advice = other_bitness_advice(target(build), windowed(build))
+    message = (f"Error: {jvm} is a {bits[other]} library; this launcher is "
+               f"{bits[target(build)]}: {advice}.\n")
     assert fatal(build, result, boxes, message), (result, boxes)
     assert "Error loading" not in result.stderr, result
     assert result.returncode == 6, (result, boxes)
@@ -254,10 +282,10 @@ def test_untrusted_private_runtime_gives_way_to_the_registry(wine, clean_registr
     else:
         request.getfixturevalue("other_user").chown(home)
     registered_home = wine.windows_path(stub_jre(build))
-    set_wine_registry(wine, registered(KEY1, "17", registered_home), view64=(build == "win64"))
+    set_wine_registry(wine, registered(KEY1, "17", registered_home), view64=is_64_bit(build))
     result, boxes = launch(wine, build, exe)
     assert result.returncode not in DISCOVERY_FAILURES, (result, boxes)
-    if build == "win64":
+    if not windowed(build):
         reason = "writable by other users" if planted == "writable-by-all" else "owned by another user"
         win_home = wine.windows_path(home)
         assert f"Private JRE {win_home} not used: {win_home} is {reason}\n" in result.stderr, result

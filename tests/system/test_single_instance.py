@@ -5,7 +5,8 @@ import struct
 
 import pytest
 
-from conftest import WIN32_LAUNCHER, WIN64_LAUNCHER
+from conftest import (WIN32_CONSOLE_LAUNCHER, WIN32_LAUNCHER, WIN64_LAUNCHER,
+                      WIN64_WINDOWED_LAUNCHER)
 from instance_support import (HANDOFF_TAG, args_block, finish, instance_peer, linux_env,
                               linux_single_app, make_sysroot, read_records, send_raw,
                               single_app_jar, start, wait_for, wine_finish, wine_start,
@@ -134,13 +135,20 @@ def test_application_without_init_single_application_runs_side_by_side(tmp_path)
 # ---------------------------------------------------------------------------------------------
 # Windows builds under Wine with the stand-in VM.
 
-BUILDS = {"win64": WIN64_LAUNCHER, "win32": WIN32_LAUNCHER}
+# An application may ship a console and a windowed launcher of either bitness: whichever starts
+# first is the first instance of them all.
+BUILDS = {"win64": WIN64_LAUNCHER, "win32": WIN32_LAUNCHER,
+          "win64-windowed": WIN64_WINDOWED_LAUNCHER, "win32-console": WIN32_CONSOLE_LAUNCHER}
+
+
+def target_of(build):
+    return build.split("-")[0]
 FIRST_SCRIPT = "single-instance\nprint-args\nwait-handoffs {n} 30000"
 
 
 def require_wine_builds(*targets):
     for target in targets:
-        if not stub_jvm_dll(target).exists() or not BUILDS[target].exists():
+        if not stub_jvm_dll(target_of(target)).exists() or not BUILDS[target].exists():
             pytest.skip(f"the {target} launcher or its stand-in Java VM is not built")
         if not instance_peer().exists():
             pytest.skip("the instance peer fixture is not built for win64")
@@ -150,7 +158,7 @@ class WineFirstInstance:
     """A running first instance under Wine, ready once its main has been called."""
 
     def __init__(self, wine, tmp_path, target, main_class, handoffs, name=None):
-        self.exe = wine_stub_app(wine, tmp_path, target, BUILDS[target], main_class,
+        self.exe = wine_stub_app(wine, tmp_path, target_of(target), BUILDS[target], main_class,
                                  FIRST_SCRIPT.format(n=handoffs), name=name or f"first{target}")
         self.log = tmp_path / f"first-{target}.log"
         self.proc = wine_start(wine, self.exe, "first-arg",
@@ -167,7 +175,7 @@ class WineFirstInstance:
 
 
 def run_second(wine, tmp_path, target, main_class, *args, trace=False, name=None):
-    exe = wine_stub_app(wine, tmp_path, target, BUILDS[target], main_class,
+    exe = wine_stub_app(wine, tmp_path, target_of(target), BUILDS[target], main_class,
                         "single-instance\nprint-args", name=name or f"second{target}")
     log = tmp_path / f"second-{target}.log"
     extra = {"TRACE": "1"} if trace else {}
@@ -179,11 +187,17 @@ def run_second(wine, tmp_path, target, main_class, *args, trace=False, name=None
     ("win64", "win64", ["a", "bc"]),
     ("win32", "win64", ["a", "bc"]),
     ("win64", "win32", []),
-], ids=["console-to-console", "console-to-windowed", "windowed-to-console"])
+    # One application as a windowed and a console launcher of the same bitness, each first once.
+    ("win64-windowed", "win64", ["a"]),
+    ("win64", "win64-windowed", ["a"]),
+    ("win32-console", "win32", ["a"]),
+    ("win32", "win32-console", []),
+], ids=["win64-to-win64", "win32-to-win64", "win64-to-win32", "win64-windowed-to-win64",
+        "win64-to-win64-windowed", "win32-console-to-win32", "win32-to-win32-console"])
 def test_wine_second_instance_hands_over(request, tmp_path, first, second_target, args):
     require_wine_builds(first, second_target)
     wine = request.getfixturevalue("wine")
-    main_class = f"com.example.Handoff{first}{second_target}"
+    main_class = f"com.example.Handoff{first}{second_target}".replace("-", "")
     running = WineFirstInstance(wine, tmp_path, first, main_class, handoffs=1)
     result, second_log = run_second(wine, tmp_path, second_target, main_class, *args)
     assert result.returncode == 1, result

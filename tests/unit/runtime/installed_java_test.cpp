@@ -137,7 +137,8 @@ TEST_F(InstalledRuntimes, PassesOverTheOtherBitnessAndRuntimesWithoutAVersionWhe
     EXPECT_EQ(Found(ranged), "(none)");
     testing::internal::GetCapturedStderr();
     const std::string searchedLine = searched.Line();
-    EXPECT_NE(searchedLine.find("thirty-two (a 32-bit runtime; this launcher is 64-bit)"),
+    EXPECT_NE(searchedLine.find("thirty-two (a 32-bit runtime; this launcher is 64-bit: use a "
+                                "64-bit Java runtime)"),
               std::string::npos)
         << searchedLine;
     EXPECT_NE(searchedLine.find("no-release (no readable release file)"), std::string::npos)

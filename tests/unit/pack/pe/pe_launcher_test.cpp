@@ -230,3 +230,22 @@ TEST(PackPeImage, ResourcesSharingTheirBytesAreRefused) {
     EXPECT_NE(RefusalOf(shared).find("share their bytes"), std::string::npos)
         << "an image whose resources share their bytes: " << RefusalOf(shared);
 }
+
+TEST(PackPeImage, TheKindNamesBitnessAndSubsystem) {
+    struct Case {
+        bool pe32Plus;
+        std::uint16_t subsystem;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {true, 2, "PE32+ windowed image"}, {true, 3, "PE32+ console image"},
+        {false, 2, "PE32 windowed image"}, {false, 3, "PE32 console image"},
+        {true, 10, "PE32+ image"}, // an EFI application, say: neither of ours
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = BuildImage(
+            ImageWithResources({TextResource("MAIN-CLASS", 3000, "com.x.Main")}, c.pe32Plus, true));
+        WriteU16(bytes, kOpt + 68, c.subsystem);
+        EXPECT_STREQ(OpenLauncherImage(bytes)->FormatName(), c.kind) << c.subsystem;
+    }
+}

@@ -1,0 +1,6 @@
+// Linked into the windowed launchers.
+#include "core/build_variant.h"
+
+bool IsWindowedBuild() {
+    return true;
+}
