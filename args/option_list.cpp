@@ -5,6 +5,7 @@
 #include "core/checked_alloc.h"
 #include "core/diagnostics.h"
 #include "core/path_conventions.h"
+#include "platform/paths.h"
 #include "platform/file_bytes.h"
 
 #include <cstring>
@@ -76,12 +77,22 @@ void OptionList::AddClassPath(const char* entry) {
     classPath_.append(entry, entryLength);
 }
 
-void OptionList::AddClassPathOption() {
+bool OptionList::AddClassPathOption() {
     const WildcardExpansion expansion =
         ExpandClassPathWildcards(classPath_, kPlatformPaths, FolderFiles);
     for (const std::string& leftOut : expansion.leftOut)
         Trace("Class path entry left out: %s\n", leftOut.c_str());
-    ownedTexts_.push_back(
-        ClassPathOptionText(expansion.classPath.c_str(), kPlatformPaths.pathListSeparator));
+    std::string text =
+        ClassPathOptionText(expansion.classPath.c_str(), kPlatformPaths.pathListSeparator);
+    const bool namesSomething = text != ClassPathOptionText("", kPlatformPaths.pathListSeparator);
+    // The VM takes an empty class path for the working folder, which another user may fill:
+    // the null device instead names nothing it can read.
+    if (!namesSomething) {
+        PrintError("Error: the class path names nothing to run; the VM would look for classes "
+                   "in the working folder.\n");
+        text += platform::kNullDeviceName;
+    }
+    ownedTexts_.push_back(std::move(text));
     AddOption(ownedTexts_.back().c_str(), nullptr);
+    return namesSomething;
 }

@@ -22,7 +22,9 @@ class OptionList {
     // Appends the path-list separator and the entry to the class path text.
     void AddClassPath(const char* entry);
     // Adds "-Djava.class.path=..." made from the class path text, without its empty elements.
-    void AddClassPathOption();
+    // False when no element is left: the VM would take an empty class path for the working
+    // folder, so it is given the null device, which it cannot read, with an error line.
+    bool AddClassPathOption();
 
     JavaVMOption* Options() { return options_.data(); }
     const JavaVMOption& operator[](int index) const { return options_[index]; }

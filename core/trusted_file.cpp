@@ -1,6 +1,8 @@
 #include "core/trusted_file.h"
 
 std::string TrustRefusal(const platform::FileTrustFacts& facts) {
+    if (facts.symbolicLink)
+        return "a symbolic link";
     if (!facts.opened)
         return "cannot be read";
     if (!facts.regularFile)

@@ -2,6 +2,8 @@
 
 #include "pack/text_encoding.h"
 
+#include "formats/cache_name_text.h"
+
 #include "pack/catalogue_rules.h"
 #include "pack/file_io.h"
 #include "pack/pe/icon_resources.h"
@@ -50,6 +52,20 @@ void AddDefaultMd5Sum(std::vector<ResourceChange>& changes) {
     });
     if (jar != changes.rend())
         changes.push_back(TextChange("MD5-SUM", "the jar's digest", JarDigestText(jar->bytes)));
+}
+
+// The launcher names its cache file in the shared folder by the MD5-SUM text (up to a NUL byte,
+// as it reads it) and refuses a text that could name a path elsewhere.
+void RefuseMd5SumOutsideTheFolder(const std::vector<ResourceChange>& changes) {
+    for (const ResourceChange& change : changes) {
+        if (change.type != "MD5-SUM" || change.remove)
+            continue;
+        const auto end = std::find(change.bytes.begin(), change.bytes.end(), '\0');
+        const std::string text(change.bytes.begin(), end);
+        if (const std::string problem = CacheNameTextProblem(text); !problem.empty())
+            throw PackError("MD5-SUM text '" + text + "' (" + change.origin +
+                            ") cannot name the cache file: " + problem);
+    }
 }
 
 void Apply(ResourceList& resources, std::vector<ResourceChange>& changes) {
@@ -170,6 +186,39 @@ void WarnAboutTheJar(std::vector<std::string>& warnings, const ResourceList& res
         !Carries(resources, "MD5-SUM"))
         warnings.push_back("no --jar: the launcher will end with \"Could not save cache.\"; "
                            "--no-jar runs the class path in place");
+}
+
+std::optional<std::string> TextOf(const ResourceList& resources, const char* type) {
+    for (const Resource& r : resources)
+        if (r.type == ResourceName::Text(type))
+            return std::string(r.bytes.begin(), std::find(r.bytes.begin(), r.bytes.end(), '\0'));
+    return std::nullopt;
+}
+
+bool NamesAnElement(const std::string& classPath, char separator) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(classPath.find(separator, start), classPath.size());
+        const std::string element = classPath.substr(start, end - start);
+        if (element.find_first_not_of(" \t\r\n\v\f") != std::string::npos)
+            return true;
+        if (end == classPath.size())
+            return false;
+        start = end + 1;
+    }
+}
+
+// A class-path-only launcher whose class path names nothing hands the VM an empty class path,
+// which the VM reads as the working folder: whatever another user put there would run.
+void RefuseEmptyClassPath(const ResourceList& resources, bool noJar, bool windows) {
+    if (!noJar || NamesAnElement(TextOf(resources, "CLASS-PATH").value_or(""), windows ? ';' : ':'))
+        return;
+    const std::string vmOptions = " " + TextOf(resources, "VM-OPTIONS").value_or("") + " ";
+    for (const char* word : {" -cp ", " -classpath "})
+        if (vmOptions.find(word) != std::string::npos)
+            return;
+    throw PackError("--no-jar runs the class path in place, but CLASS-PATH names nothing: the "
+                    "VM would look for classes in the working folder (give --class-path)");
 }
 
 bool ChangesAs(const std::vector<ResourceChange>& changes, const char* type, bool remove) {
@@ -346,6 +395,7 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
         std::any_of(changes.begin(), changes.end(),
                     [](const ResourceChange& change) { return change.origin == "--class-path"; });
     RefuseTwice(changes);
+    RefuseMd5SumOutsideTheFolder(changes);
 
     std::vector<std::string> changedTypes;
     for (const ResourceChange& change : changes)
@@ -369,6 +419,7 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
         ReplaceIconGroup(resources, kApplicationIconGroup,
                          ParseIconFile(ReadWholeFile(*request.iconPath)));
     }
+    RefuseEmptyClassPath(resources, noJar, image.HoldsIcons());
     WarnAboutTheJar(composed.warnings, resources, noJar, classPathGiven);
     composed.resources = std::move(resources);
     return composed;

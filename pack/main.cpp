@@ -7,6 +7,7 @@
 #include "pack/resource_listing.h"
 #include "pack/pack_version.h"
 #include "platform/arguments.h"
+#include "platform/whole_file.h"
 
 #include <cstdio>
 #include <string>
@@ -44,6 +45,10 @@ int Pack(PackRequest& request) {
     }
     const std::string& output = request.positional[1];
     RequireRegularFileOrNothing(output);
+    // Also through a link or a second name: LAUNCHER is never changed.
+    if (platform::SameFile(launcher.c_str(), output.c_str()))
+        throw PackError("OUTPUT " + output + " is the same file as LAUNCHER " + launcher +
+                        "; the packer never changes LAUNCHER: name another OUTPUT");
     ComposedResources composed = ComposeResources(request, *image);
     PrintLines("warning", composed.warnings);
     PrintLines("note", composed.notes);

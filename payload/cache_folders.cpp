@@ -1,5 +1,6 @@
 #include "payload/cache_folders.h"
 
+#include "core/path_levels.h"
 #include "platform/app_data.h"
 #include "platform/paths.h"
 #include "platform/system_error.h"
@@ -26,7 +27,13 @@ CacheFolderOpen OpenLevels(platform::Folder base, platform::FolderAccess access,
     if (!facts || !platform::IsUsableFolder(*facts))
         return Refuse(base.path, facts ? WhyUnusable(*facts) : "cannot be inspected");
     platform::Folder current = std::move(base);
-    std::string movableLevel = platform::KeepsOwnFilesInPlace(*facts) ? "" : current.path;
+    // The folders above the base count as much as the levels below it: whoever may rename one of
+    // them may swap the whole tree between a check and the VM's open by the path.
+    std::string movableLevel;
+    if (const std::optional<LevelRefusal> above = FirstChangeableLevel(current.path))
+        movableLevel = above->path;
+    else if (!platform::KeepsOwnFilesInPlace(*facts))
+        movableLevel = current.path;
     for (const char* level : kLevels) {
         const platform::SubfolderOpen next = platform::OpenOrMakeSubfolder(current, level, access);
         const std::string path = current.path + platform::kDirSeparatorText + level;

@@ -22,9 +22,9 @@ struct CheckedFolder {
     platform::Folder folder;
     platform::FileFacts facts;
     bool personal = false;
-    // The first folder on the way down from the base, this one included, that another user
-    // could rename or replace (it is not root's or the running user's, or others may write it
-    // without the sticky bit); empty when there is none.
+    // The first folder on the way down from the root (the folders above the base included),
+    // this one included, that another user could rename or replace (it is not root's or the running
+    // user's, or others may write it without the sticky bit); empty when there is none.
     std::string movableLevel;
     // Whether the running user's files stay where that user put them, and keep their path: then
     // a file of the running user's in it may be used without reading it and opened again by its

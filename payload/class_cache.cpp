@@ -9,6 +9,7 @@
 #include "payload/resource_catalogue.h"
 #include "platform/app_data.h"
 #include "platform/module.h"
+#include "formats/cache_name_text.h"
 #include "payload/own_resource.h"
 #include "platform/system_error.h"
 
@@ -53,6 +54,10 @@ void TraceCheck(const CacheFileCheck& check) {
 }
 
 } // namespace
+
+// The entries one launch looks at in its search for stale files: another user may fill the
+// shared folder with files of matching names, which must not make every launch slow.
+constexpr std::size_t kStaleSearchEntries = 4096;
 
 struct ClassCache::State {
     char dirBuffer[kCachePathBufferSize] = {};
@@ -109,13 +114,10 @@ struct ClassCache::State {
     char* Accept(const CacheFileCheck& check, bool staleInUse = false) {
         if (check.content == CacheFileContent::kTrusted)
             DebugTrace("SaveCache: %s is trusted, not read\n", filePathBuffer);
-        // Stale files come only with entries added after the cache file was placed, or stay because
-        // a launch still used them; a folder that has not changed since needs no search, which
-        // keeps warm starts in a crowded folder cheap.
-        if (platform::FolderUnchangedSince(activeFolder->folder, check.file))
-            DebugTrace("SaveCache: the cache folder is unchanged since the file was placed\n");
-        else
-            staleInUse = RemoveStaleFiles(filePathBuffer) || staleInUse;
+        // Every launch looks, whatever the folder's times say: a temporary file of a killed
+        // write may be older than the cache file another launch placed meanwhile. The search
+        // is bounded, so a folder that others fill costs a warm start little.
+        staleInUse = RemoveStaleFiles(filePathBuffer) || staleInUse;
         // A later launch is to look again for what could not go yet.
         if (staleInUse)
             platform::MarkFolderChanged(activeFolder->folder);
@@ -157,8 +159,9 @@ struct ClassCache::State {
     // The route of a launcher that carries a digest text: a file put there under that name (by an
     // installer, or by an earlier launch) is the cache file when the trust rules take it or, with
     // the payload aboard, when it holds the payload. Returns its path or null; named tells whether
-    // the text named a path, found or not.
-    char* FindCacheFileByMd5Sum(const Payload& payload, bool* named) {
+    // the text named a path, found or not, and refused that the text cannot name a file at
+    // all.
+    char* FindCacheFileByMd5Sum(const Payload& payload, bool* named, bool* refused) {
         *named = false;
         std::uint32_t size = 0;
         const void* data = LoadMd5SumResource(&size);
@@ -167,6 +170,13 @@ struct ClassCache::State {
         char* result = nullptr;
         const std::string text = ResourceText(data, size);
         Trace("MD5 Resource = %s\n", text.c_str());
+        // A text that names a path of its own would lead the cache file out of its folder: the
+        // launch ends as without a digest.
+        if (const std::string problem = CacheNameTextProblem(text); !problem.empty()) {
+            PrintError("The MD5-SUM text cannot name the cache file: %s\n", problem.c_str());
+            *refused = true;
+            return nullptr;
+        }
         if (GetCacheFilePath(text.c_str())) {
             *named = true;
             CacheFileCheck check = CheckActiveFolder(payload);
@@ -283,8 +293,9 @@ struct ClassCache::State {
         // text, also when the file has to be written from the payload; only without one does the
         // payload's digest name it.
         bool named = false;
-        char* result = FindCacheFileByMd5Sum(payload, &named);
-        if (result == nullptr)
+        bool refused = false;
+        char* result = FindCacheFileByMd5Sum(payload, &named, &refused);
+        if (result == nullptr && !refused)
             result = SaveClassesPayload(named);
         DebugTrace("SaveCache return: File = '%s'\n", TextOrNull(result));
         return result;
@@ -363,8 +374,8 @@ struct ClassCache::State {
             return false;
         bool staleInUse = false;
         Trace("Searching Cache %s\n", pattern);
-        for (const std::string& name :
-             platform::FindEntries(activeFolder->folder, {baseName.c_str(), kTemporaryPrefix})) {
+        for (const std::string& name : platform::FindEntries(
+                 activeFolder->folder, {baseName.c_str(), kTemporaryPrefix}, kStaleSearchEntries)) {
             char fullPath[kCachePathBufferSize];
             if (!ComposeEntryPath(fullPath, sizeof fullPath, folder, name.c_str()))
                 continue;

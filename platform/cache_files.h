@@ -76,9 +76,11 @@ bool IsSharingViolation(std::uint32_t code);
 bool IsMissingEntry(std::uint32_t code);
 
 // The names of the entries of folder that begin with one of the prefixes, the case of ASCII
-// letters ignored as the Windows file search does.
+// letters ignored as the Windows file search does; at most the first entriesToRead entries of
+// the folder are looked at, so that a folder others fill costs a bounded search.
 std::vector<std::string> FindEntries(const Folder& folder,
-                                     std::initializer_list<const char*> prefixes);
+                                     std::initializer_list<const char*> prefixes,
+                                     std::size_t entriesToRead = SIZE_MAX);
 
 // True when no entry of folder was added, removed or renamed since the open file got its name
 // there (POSIX: the folder's modification time is not later than the file's change time, which
@@ -100,7 +102,8 @@ bool HoldInUse(const Folder& folder, const char* name, FileHandle file);
 
 // ReplaceEntry and DeleteEntry that leave a file some process holds in use (HoldInUse) as it is.
 // An entry that cannot be opened to look (a link, a file that may not be read) is replaced or
-// deleted as by the plain calls.
+// deleted as by the plain calls. DeleteEntryUnlessInUse leaves another user's entry alone
+// without opening it (POSIX; on Windows the delete itself is refused).
 bool ReplaceEntryUnlessInUse(const Folder& folder, const char* source, const char* target);
 enum class EntryRemoval { kRemoved, kInUse, kFailed };
 EntryRemoval DeleteEntryUnlessInUse(const Folder& folder, const char* name);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -27,6 +28,26 @@ enum class FileTrust {
 };
 
 FileTrust CheckFileTrust(const char* path);
+
+// One level of a path as a lookup passes it, a link at it not followed: a folder owned by the
+// user or the administrators that nobody else may change, or that others may only add entries
+// to (POSIX: sticky; Windows: no right to delete, rename or re-permission what is in it); a link
+// of such an owner (where it leads is checked as a level of the real path); a file as
+// CheckFileTrust has it.
+FileTrust CheckPathLevel(const char* path);
+
+// The path with every link resolved; empty when it cannot be resolved.
+std::string RealPathOf(const char* path);
+
+// Whether the folders above a private runtime are checked level by level. Not yet on Windows:
+// the test rig's Wine shows a sticky POSIX folder (/tmp) as one where everybody may delete
+// entries, so the rule could refuse every runtime there without being testable against a real
+// access list.
+#ifdef _WIN32
+inline constexpr bool kParentLevelsChecked = false;
+#else
+inline constexpr bool kParentLevelsChecked = true;
+#endif
 
 // Why a path was refused, as a phrase for messages: "owned by another user", ...
 inline const char* DescribeFileTrust(FileTrust trust) {

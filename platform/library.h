@@ -12,9 +12,9 @@ using LibraryHandle = void*;
 // executable's folder or the current directory; null on failure.
 LibraryHandle OpenSystemLibrary(const char* name);
 
-// Loads a Java VM library by its full path so that the libraries it imports are found in
-// dependencyFolder too (the runtime ships them there) besides the system's default places; null
-// on failure.
+// Loads a Java VM library by its full path so that the libraries it imports are found in its own
+// folder, in dependencyFolder (the runtime ships them there) and in the system folder, never in
+// the executable's folder; null on failure.
 LibraryHandle OpenVmLibrary(const char* path, const char* dependencyFolder);
 
 // Why the last library load on this thread failed, for a trace line.

@@ -9,11 +9,14 @@ inline constexpr char kDirSeparator = '\\';
 inline constexpr char kPathListSeparator = ';';
 inline constexpr const char* kDirSeparatorText = "\\";
 inline constexpr const char* kPathListSeparatorText = ";";
+// A name that leads to no readable file, in every folder.
+inline constexpr const char* kNullDeviceName = "NUL";
 #else
 inline constexpr char kDirSeparator = '/';
 inline constexpr char kPathListSeparator = ':';
 inline constexpr const char* kDirSeparatorText = "/";
 inline constexpr const char* kPathListSeparatorText = ":";
+inline constexpr const char* kNullDeviceName = "/dev/null";
 #endif
 
 } // namespace platform

@@ -15,6 +15,10 @@ std::int64_t RegularFileSize(const char* path);
 // file or nothing.
 std::string NonRegularFileAt(const char* path);
 
+// Whether both paths lead to one and the same file (after links, whatever the names): the same
+// device and file number. False when either names nothing.
+bool SameFile(const char* a, const char* b);
+
 // Writes the bytes beside path under a temporary name, flushes them to disk and moves the file
 // into place, so that path appears whole or not at all (a path that names something other than
 // a regular file is refused); where the platform has permission bits,

@@ -28,14 +28,17 @@ constexpr const char* kMakerKeys[] = {
 };
 
 // A runtime beside the launcher runs with the user's rights, so it is taken only when nobody
-// else could have put it there or changed it: the home, the folder of the java library and of
-// the VM folders, the java library and jvm.cfg must all pass the trust check. (The VM library
-// itself is checked once it is chosen.)
+// else could have put it there or changed it: every folder from the root down to the home (as
+// given and with links resolved), the folder of the java library and of the VM folders, the java
+// library, jvm.cfg and the release file must all pass the trust check. (The VM library itself is
+// checked once it is chosen.)
 bool IsTrustedPrivateRuntime(const std::string& home, RuntimeRequirement* requirement) {
     const std::string sep = platform::kDirSeparatorText;
     TrustVerdict verdict = CheckTrustedChain(home, kJavaLibraryInHome);
     if (verdict.Trusted())
         verdict = CheckTrustedChainIfPresent(home, sep + "lib" + sep + "jvm.cfg");
+    if (verdict.Trusted())
+        verdict = CheckTrustedChainIfPresent(home, sep + kReleaseFileName);
     if (verdict.Trusted())
         return true;
     RefusePrivateRuntime(home.c_str(), verdict, requirement);

@@ -1,6 +1,13 @@
 #include "runtime/trusted_chain.h"
 
+#include "core/path_levels.h"
 #include "platform/paths.h"
+
+TrustVerdict CheckEveryLevel(const std::string& path) {
+    if (const std::optional<LevelRefusal> refusal = FirstChangeableLevel(path))
+        return {refusal->trust, refusal->path};
+    return {};
+}
 
 TrustVerdict CheckTrustedChain(const std::string& base, const std::string& tail) {
     std::string path = base;
@@ -10,7 +17,7 @@ TrustVerdict CheckTrustedChain(const std::string& base, const std::string& tail)
         if (trust != platform::FileTrust::kTrusted)
             return {trust, path};
         if (next >= tail.size())
-            return {};
+            return CheckEveryLevel(base + tail);
         // The next step: up to the separator after the one the tail's next piece starts with.
         std::size_t end = tail.find(platform::kDirSeparator, next + 1);
         if (end == std::string::npos)

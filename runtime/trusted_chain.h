@@ -15,8 +15,14 @@ struct TrustVerdict {
 };
 
 // base is a folder, tail the rest of the path below it, beginning with a separator (as the
-// runtime layout constants do). An empty tail checks the folder alone.
+// runtime layout constants do). An empty tail checks the folder alone. Every folder above, up to
+// the root, must pass too, both on the path as given and on its real path (links resolved): a
+// user who may rename any of them could swap the whole tree between the check and the load.
 TrustVerdict CheckTrustedChain(const std::string& base, const std::string& tail);
+
+// The levels alone: each folder from the root down to path, and path itself, as given and with
+// links resolved (CheckPathLevel: a shared folder passes when it is sticky).
+TrustVerdict CheckEveryLevel(const std::string& path);
 
 // The same, where a missing file at the end of the chain is no refusal (an optional file).
 TrustVerdict CheckTrustedChainIfPresent(const std::string& base, const std::string& tail);

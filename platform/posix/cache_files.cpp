@@ -155,7 +155,8 @@ bool IsMissingEntry(std::uint32_t code) {
 }
 
 std::vector<std::string> FindEntries(const Folder& folder,
-                                     std::initializer_list<const char*> prefixes) {
+                                     std::initializer_list<const char*> prefixes,
+                                     std::size_t entriesToRead) {
     std::vector<std::string> names;
     // The listing gets a descriptor of its own, so the folder's stays open and positioned.
     int fd = openat(Fd(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -165,7 +166,10 @@ std::vector<std::string> FindEntries(const Folder& folder,
             close(fd);
         return names;
     }
-    while (dirent* entry = readdir(dir)) {
+    for (std::size_t read = 0; read < entriesToRead; ++read) {
+        const dirent* entry = readdir(dir);
+        if (entry == nullptr)
+            break;
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
@@ -226,6 +230,10 @@ bool ReplaceEntryUnlessInUse(const Folder& folder, const char* source, const cha
 }
 
 EntryRemoval DeleteEntryUnlessInUse(const Folder& folder, const char* name) {
+    // Another user's file is never this launch's to remove, and looking costs no open.
+    struct stat entry;
+    if (fstatat(Fd(folder), name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || entry.st_uid != geteuid())
+        return EntryRemoval::kFailed;
     const TakenForChange taken = TakeForChange(folder, name);
     if (taken.inUse)
         return EntryRemoval::kInUse;

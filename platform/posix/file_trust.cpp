@@ -1,5 +1,7 @@
 #include "platform/file_trust.h"
 
+#include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +37,23 @@ FileTrust CheckFileTrust(const char* path) {
     if (stat(path, &status) != 0)
         return FileTrust::kMissing;
     return TrustOfStatus(status);
+}
+
+FileTrust CheckPathLevel(const char* path) {
+    struct stat status;
+    if (lstat(path, &status) != 0)
+        return FileTrust::kMissing;
+    if (!HasTrustedOwner(status))
+        return FileTrust::kForeignOwner;
+    // In a sticky folder nobody but an entry's owner (and the folder's) may move or remove it.
+    if (S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0)
+        return FileTrust::kTrusted;
+    return TrustOfStatus(status);
+}
+
+std::string RealPathOf(const char* path) {
+    char resolved[PATH_MAX];
+    return realpath(path, resolved) ? std::string(resolved) : std::string();
 }
 
 std::optional<FileFacts> InspectOpenFile(std::intptr_t handle) {

@@ -1,5 +1,6 @@
 #include "platform/file_trust_facts.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,9 +9,12 @@ namespace platform {
 
 FileTrustFacts ReadFileWithTrustFacts(const char* path, std::size_t maxSize, std::string* bytes) {
     FileTrustFacts facts;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
+        facts.symbolicLink = errno == ELOOP;
+        facts.opened = facts.symbolicLink;
         return facts;
+    }
     facts.opened = true;
     struct stat status;
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {

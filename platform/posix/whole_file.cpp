@@ -35,6 +35,13 @@ std::string NonRegularFileAt(const char* path) {
     return "no regular file";
 }
 
+bool SameFile(const char* a, const char* b) {
+    struct stat first;
+    struct stat second;
+    return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 std::string ReplaceFileWhole(const char* path, const void* bytes, std::size_t size,
                              const char* modeSource) {
     struct stat source;

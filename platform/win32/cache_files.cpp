@@ -122,13 +122,17 @@ bool IsMissingEntry(std::uint32_t code) {
 }
 
 std::vector<std::string> FindEntries(const Folder& folder,
-                                     std::initializer_list<const char*> prefixes) {
+                                     std::initializer_list<const char*> prefixes,
+                                     std::size_t entriesToRead) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW entry;
     HANDLE search = FindFirstFileW(FileCallPath(EntryPath(folder, "*").c_str()).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE)
         return names;
+    std::size_t read = 0;
     do {
+        if (read++ == entriesToRead)
+            break;
         const std::string name = Narrow(entry.cFileName);
         for (const char* prefix : prefixes)
             if (BeginsWithIgnoringCase(name.c_str(), prefix)) {

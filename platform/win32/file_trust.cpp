@@ -73,7 +73,13 @@ bool VolumeHasAccessLists(HANDLE file) {
     return (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
-bool GrantsChangeToOthers(const ACL* acl, const TrustedSids& trusted) {
+// Rights over a folder that let their holder move, remove or re-permission the entries in it;
+// adding an entry (FILE_ADD_FILE, FILE_ADD_SUBDIRECTORY) changes none of the others'.
+constexpr ACCESS_MASK kFolderChangingRights =
+    FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+
+bool GrantsChangeToOthers(const ACL* acl, const TrustedSids& trusted,
+                          ACCESS_MASK changingRights = kChangingRights) {
     if (acl == nullptr)
         return true; // no access list at all: everyone may do everything
     for (DWORD i = 0; i < acl->AceCount; ++i) {
@@ -85,7 +91,7 @@ bool GrantsChangeToOthers(const ACL* acl, const TrustedSids& trusted) {
             header->AceType != ACCESS_ALLOWED_ACE_TYPE)
             continue;
         const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
-        if ((allowed->Mask & kChangingRights) == 0)
+        if ((allowed->Mask & changingRights) == 0)
             continue;
         if (!trusted.Contains(const_cast<DWORD*>(&allowed->SidStart), true))
             return true;
@@ -102,7 +108,7 @@ struct HandleSecurity {
     bool readable = false;
 };
 
-HandleSecurity SecurityOf(HANDLE file) {
+HandleSecurity SecurityOf(HANDLE file, ACCESS_MASK changingRights = kChangingRights) {
     HandleSecurity security;
     if (!VolumeHasAccessLists(file))
         return {true, false, true};
@@ -114,7 +120,8 @@ HandleSecurity SecurityOf(HANDLE file) {
                         &acl, nullptr, &descriptor) != ERROR_SUCCESS)
         return security;
     const TrustedSids trusted;
-    security = {trusted.Contains(owner, false), GrantsChangeToOthers(acl, trusted), true};
+    security = {trusted.Contains(owner, false), GrantsChangeToOthers(acl, trusted, changingRights),
+                true};
     LocalFree(descriptor);
     return security;
 }
@@ -139,6 +146,50 @@ FileTrust CheckFileTrust(const char* path) {
     if (!security.trustedOwner)
         return FileTrust::kForeignOwner;
     return security.othersMayChange ? FileTrust::kWritableByOthers : FileTrust::kTrusted;
+}
+
+FileTrust CheckPathLevel(const char* path) {
+    const std::wstring wide = win32::WidePath(path);
+    if (wide.empty())
+        return FileTrust::kMissing;
+    HANDLE file = CreateFileW(
+        wide.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return FileTrust::kMissing;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool folder = GetFileInformationByHandle(file, &info) &&
+                        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                        !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    const HandleSecurity security =
+        SecurityOf(file, folder ? kFolderChangingRights : kChangingRights);
+    CloseHandle(file);
+    if (!security.readable)
+        return FileTrust::kMissing;
+    if (!security.trustedOwner)
+        return FileTrust::kForeignOwner;
+    return security.othersMayChange ? FileTrust::kWritableByOthers : FileTrust::kTrusted;
+}
+
+std::string RealPathOf(const char* path) {
+    HANDLE file = CreateFileW(win32::WidePath(path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    std::wstring full(32768, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(
+        file, full.data(), static_cast<DWORD>(full.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(file);
+    if (length == 0 || length >= full.size())
+        return {};
+    full.resize(length);
+    // The "\\?\" form for a drive, "\\?\UNC\" for a share: the launcher's paths are plain.
+    if (full.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        full = L"\\\\" + full.substr(8);
+    else if (full.rfind(L"\\\\?\\", 0) == 0)
+        full = full.substr(4);
+    return Narrow(full);
 }
 
 std::optional<FileFacts> InspectOpenFile(std::intptr_t handle) {

@@ -86,11 +86,17 @@ FileTrustFacts ReadFileWithTrustFacts(const char* path, std::size_t maxSize, std
     // Others may read while it is open, nobody may write.
     HANDLE file =
         CreateFileW(FileCallPath(path).c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return facts;
     facts.opened = true;
     BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle(file, &information) &&
+        (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        facts.symbolicLink = true;
+        CloseHandle(file);
+        return facts;
+    }
     TrustedSids sids;
     PSID owner = nullptr;
     PACL dacl = nullptr;

@@ -51,17 +51,23 @@ LibraryHandle OpenVmLibrary(const char* path, const char* dependencyFolder) {
                : nullptr;
     const std::wstring folder =
         dependencyFolder && dependencyFolder[0] ? FullPath(Wide(dependencyFolder)) : std::wstring();
+    // The executable's own folder is left out of the search: it may be one that others write to
+    // (a download folder), and a DLL of an imported name put there would run in this process.
+    // Only the VM library's folder, the runtime's folder added here and the system folder count.
+    const std::wstring fullPath = FullPath(Wide(path));
+    if (fullPath.empty())
+        return LoadLibraryExW(FileCallPath(path).c_str(), nullptr, 0);
+    const std::wstring callPath = FileCallPath(Narrow(fullPath).c_str());
     if (addDllDirectory && !folder.empty() && addDllDirectory(folder.c_str()) != nullptr) {
-        const std::wstring fullPath = FullPath(Wide(path));
-        if (!fullPath.empty()) {
-            HMODULE library =
-                LoadLibraryExW(FileCallPath(Narrow(fullPath).c_str()).c_str(), nullptr,
-                               LOAD_LIBRARY_SEARCH_DEFAULT_DIRS | LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR);
-            if (library != nullptr || GetLastError() != ERROR_INVALID_PARAMETER)
-                return library;
-        }
+        HMODULE library =
+            LoadLibraryExW(callPath.c_str(), nullptr,
+                           LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_USER_DIRS |
+                               LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (library != nullptr || GetLastError() != ERROR_INVALID_PARAMETER)
+            return library;
     }
-    return LoadLibraryExW(FileCallPath(path).c_str(), nullptr, 0);
+    // Without the search flags: the VM library's folder takes the place of the executable's.
+    return LoadLibraryExW(callPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 std::string LastLibraryErrorText() {

@@ -207,6 +207,59 @@ def test_a_swap_loop_in_a_folder_the_attacker_owns_never_runs_the_planted_file(m
         assert code == 0 and out.decode().endswith(HELLO), err.decode()
 
 
+def test_a_swap_loop_of_a_folder_above_the_cache_never_runs_the_planted_file(machine, jars,
+                                                                            tmp_path):
+    """The attacker owns the folder that holds the application data folder and swaps the whole
+    tree with one of their own, whose cache file holds their classes, while the victim starts."""
+    machine.make_shared_folders()
+    above = machine.app.app_data.parent
+    machine.attacker.own(above)
+    fake = above / "fake"
+    (fake / ".corvane" / "cache").mkdir(parents=True)
+    planted = fake / ".corvane" / "cache" / machine.target.name
+    planted.write_bytes(jars[1].read_bytes())
+    for path in (fake, fake / ".corvane", fake / ".corvane" / "cache", planted):
+        machine.attacker.own(path)
+    stop = tmp_path / "stop"
+    swapper = subprocess.Popen(machine.attacker.command(
+        ["/usr/bin/python3", "-c", SWAPPER, machine.app.app_data, fake, above / "aside", stop]),
+        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        outputs = []
+        for _ in range(4):
+            launches = [machine.start_as_victim() for _ in range(4)]
+            outputs += [launch.communicate(timeout=120) + (launch.returncode,)
+                        for launch in launches]
+        assert swapper.poll() is None, swapper.stderr.read()
+    finally:
+        stop.touch()
+        swapper.wait(timeout=30)
+    planted_runs = [err for out, err, code in outputs if PLANTED.encode() in out]
+    assert planted_runs == [], planted_runs[0].decode() if planted_runs else ""
+    # A launch that finds the application data folder gone for the moment ends with its error;
+    # every other one runs the victim's own classes.
+    ran = [out for out, err, code in outputs if code == 0 and out.decode().endswith(HELLO)]
+    for out, err, code in outputs:
+        assert code == 0 or b"Could not find AppData folder" in err, err.decode()
+    assert ran, "no launch got through"
+
+
+def test_files_another_user_plants_under_the_launchers_name_cost_a_bounded_search(machine):
+    """Files named like stale cache files of the application, by the thousand: a launch looks at
+    a bounded number of entries and tries to remove none of another user's."""
+    machine.make_shared_folders()
+    assert machine.launch_as_victim().returncode == 0
+    planted = [machine.app.folder / f"{machine.app.launcher.name}.{n}.dat" for n in range(6000)]
+    for path in planted:
+        path.write_bytes(b"")
+        machine.attacker.own(path)
+    result = machine.launch_as_victim()
+    assert result.returncode == 0 and result.stdout.endswith(HELLO), result
+    looked_at = result.stderr.count("Delete file     is '")
+    assert 0 < looked_at <= 4096, looked_at
+    assert all(path.exists() for path in planted)
+
+
 # Runs a child JVM with its own class path, as build tools and self-restarting programs do, and
 # says where its classes came from. With a stop file as argument it waits for it first.
 CHILD_SOURCES = {"t/Hello.java": """package t;
@@ -244,12 +297,18 @@ def child_jvm_report(stdout):
 
 
 @pytest.mark.parametrize("layout", ["shared folders as an installer makes them",
-                                    ".corvane made first by the attacker"])
+                                    ".corvane made first by the attacker",
+                                    "a folder above the application data is the attacker's"])
 def test_the_class_path_names_the_checked_file_itself(tmp_path, local_accounts, layout):
     folder = tmp_path / "jar"
     folder.mkdir(mode=0o755)
     machine = Machine(tmp_path, build_jar(folder, CHILD_SOURCES), local_accounts)
-    if layout == ".corvane made first by the attacker":
+    if layout == "a folder above the application data is the attacker's":
+        # Its owner may rename the whole application data folder away for one of their own.
+        machine.make_shared_folders()
+        machine.attacker.own(machine.app.app_data.parent)
+        expected = machine.personal / machine.target.name
+    elif layout == ".corvane made first by the attacker":
         # Its owner may rename the cache folder the victim makes inside it: a path through it
         # is never handed to the VM.
         corvane = machine.app.folder.parent

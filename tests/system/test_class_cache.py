@@ -2,6 +2,7 @@
 its clean-up, and the checks that keep a planted, damaged or half-written file from running."""
 import os
 import stat
+import subprocess
 from pathlib import Path
 
 import pytest
@@ -96,6 +97,48 @@ def test_md5_sum_names_the_file_and_the_digest_is_computed_all_the_same(app, md5
     assert f"Hashing = '{md5_text(app.jar.read_bytes())}' !!!" in result.stderr
     assert cache_files(app.app_data) == [f"App.{md5_sum}.dat"]
     assert app.path_for(md5_sum).read_bytes() == app.jar.read_bytes()
+
+
+@pytest.mark.parametrize("text, why", [("2.1/stable", "it holds a path separator"),
+                                       ("ver..sion", "it holds \"..\""),
+                                       ("xyz:stream", "it holds a drive or stream mark (:)"),
+                                       ("tab\tbetween", "it holds a control character")])
+def test_md5_sum_that_leaves_the_folder_ends_the_launch(app, tmp_path, text, why):
+    """The packer refuses such a text; a launcher that carries one all the same (edited by hand)
+    writes nothing where the text leads, and ends as without a digest."""
+    placeholder = "Q" * len(text)
+    app.repack(["--md5-sum", placeholder])
+    image = app.launcher.read_bytes()
+    assert image.count(placeholder.encode()) == 1
+    app.launcher.write_bytes(image.replace(placeholder.encode(), text.encode()))
+    # Where a link at the first part of the name would have sent the payload.
+    app.folder.mkdir(parents=True, exist_ok=True)
+    victim = tmp_path / "docs"
+    victim.mkdir()
+    (app.folder / f"App.{text.split('/')[0]}").symlink_to(victim)
+    result = app.launch()
+    assert result.returncode == 1, result
+    assert f"The MD5-SUM text cannot name the cache file: {why}\n" in result.stderr, result
+    assert "Could not save cache.\n" in result.stderr, result
+    assert list(victim.iterdir()) == []
+    assert [p.name for p in app.folder.iterdir()] == [f"App.{text.split('/')[0]}"]
+
+
+def test_a_killed_writers_temporary_goes_even_where_the_folder_looks_unchanged(app):
+    """The temporary file of a write that was killed may be older than the cache file that
+    another launch placed later: the folder then looks unchanged since the file was placed."""
+    assert app.launch().returncode == 0
+    ended = subprocess.Popen(["true"])
+    ended.wait()
+    temporary = app.folder / f"~{ended.pid}-1-0.tmp"
+    temporary.write_bytes(b"half a jar" * 1000)
+    cache_file = app.path_for(md5_text(app.jar.read_bytes()))
+    os.chmod(cache_file, stat.S_IMODE(cache_file.stat().st_mode))  # placed after the write died
+    result = app.launch()
+    assert result.returncode == 0, result
+    assert not temporary.exists(), result
+    assert f"Removed the temporary file '{temporary}' of ended process {ended.pid}\n" \
+        in result.stderr, result
 
 
 def test_md5_sum_only_uses_the_file_an_installer_put_there(app):

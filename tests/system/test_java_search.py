@@ -362,3 +362,23 @@ def test_vm_options_file_of_another_user_is_refused(tmp_path, report_jar):
     assert result.returncode == 0, result
     assert f"VM options file {options} not used: owned by another user\n" in result.stderr
     assert "from.file=null\n" in result.stdout, result
+
+
+@pytest.mark.parametrize("link_owner", ["user", "other"])
+@needs_search_settings
+def test_vm_options_file_that_is_a_link_is_refused(tmp_path, report_jar, other_user, link_owner):
+    """A link planted at the options file would have the launcher read, and echo line by line on
+    standard error, any file the link leads to, such as a system file of the administrators."""
+    machine = Machine(tmp_path, report_jar, ["--options-file"], private=jdk(17))
+    target = tmp_path / "root-owned.txt"
+    target.write_text("-Dfrom.file=yes\nroot:x:0:0:root:/root:/bin/bash\n")
+    target.chmod(0o644)
+    options = machine.launcher.parent / "app.vmoptions"
+    options.symlink_to(target)
+    if link_owner == "other":
+        os.lchown(options, other_user.uid, other_user.gid)
+    result = machine.run()
+    assert result.returncode == 0, result
+    assert f"VM options file {options} not used: a symbolic link\n" in result.stderr, result
+    assert "root:x:0:0" not in result.stderr, result
+    assert "from.file=null\n" in result.stdout, result

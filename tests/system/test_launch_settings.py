@@ -1,6 +1,7 @@
 """Launch settings on Linux with the machine's real JDKs: a quiet launcher, arguments untouched,
 a class path run in place, and the application's name in jps and jcmd."""
 import os
+import zipfile
 import re
 import subprocess
 import time
@@ -121,6 +122,28 @@ def test_class_path_only_launcher_runs_in_place_and_writes_nothing(tmp_path, jar
     assert list((tmp_path / "sysroot").rglob("*")) == [], "the launch wrote files"
     if "--quiet" in settings:
         assert result.stdout == expected and result.stderr == "", result
+
+
+@pytest.mark.parametrize("class_path", ["#../nolib/*", "#../nolib/*:  "])
+def test_class_path_that_names_nothing_never_reads_the_working_folder(tmp_path, jars, class_path):
+    """The packer cannot tell that the wildcard's folder is missing; the VM would take the empty
+    class path for the working folder, where another user may have put classes of the same
+    name."""
+    launcher = app(tmp_path, JDKS[0], "--main-class", "s.Echo", "--no-jar", "--class-path",
+                   class_path)
+    shared = tmp_path / "shared"
+    shared.mkdir()
+    with zipfile.ZipFile(jars) as jar:
+        jar.extractall(shared)
+    assert (shared / "s" / "Echo.class").exists()
+    sysroot = tmp_path / "sysroot"
+    sysroot.mkdir()
+    result = run([launcher, "planted"], cwd=shared,
+                 env=clean_env(WENDMOOR_SYSROOT=sysroot, LC_ALL="C.UTF-8"))
+    assert result.returncode == 1, result
+    assert "[planted]" not in result.stdout, result
+    assert ("Error: the class path names nothing to run; the VM would look for classes in the "
+            "working folder.\n") in result.stderr, result
 
 
 @pytest.mark.parametrize("jdk", TESTED_JDKS, ids=[j.name for j in TESTED_JDKS])

@@ -70,6 +70,9 @@ REFUSALS = {
     "download over http": (["--download-url", "http://example.com/"], "is not an https:// address"),
     "message twice": (["--no-java-message", "a", "--no-java-message", "b"], "--no-java-message is given twice"),
     "no-jar with a jar": (["--no-jar", "--jar", LINUX_LAUNCHER], "--no-jar runs the class path in place: it takes no --jar"),
+    # The VM would take an empty class path for the working folder.
+    "no-jar without a class path": (["--no-jar"], "--no-jar runs the class path in place, but CLASS-PATH names nothing: the VM would look for classes in the working folder (give --class-path)"),
+    "no-jar with a blank class path": (["--no-jar", "--class-path", " : "], "CLASS-PATH names nothing"),
     "chosen and removed": (["--quiet", "--remove-setting", "quiet"], "--quiet and --remove-setting quiet contradict each other"),
     "removing no setting": (["--remove-setting", "loud"], "--remove-setting loud: no such launch setting"),
 }
@@ -88,7 +91,7 @@ def test_bad_settings_are_refused_and_leave_no_output(tmp_path, what):
 def test_a_carried_no_jar_refuses_a_jar_until_it_is_removed(tmp_path):
     jar = make_jar(tmp_path / "app.jar", classes=["a/B"])
     in_place = pack(LINUX_LAUNCHER, tmp_path / "in-place", "--main-class", "a.B", "--no-jar",
-                    "--quiet")
+                    "--quiet", "--class-path", "lib/a.jar")
     result = packer(in_place, tmp_path / "with-jar", "--jar", jar, "--main-class", "a.B")
     assert result.returncode == 2, result
     assert "LAUNCHER carries the launch setting no-jar" in result.stderr
@@ -104,7 +107,7 @@ def test_warnings_about_the_jar(tmp_path):
     with_jar = pack(LINUX_LAUNCHER, tmp_path / "with-jar", "--main-class", "a.B", "--jar", jar)
 
     # --no-jar leaves a jar that the launcher carries unused.
-    result = packer(with_jar, tmp_path / "no-jar", "--no-jar")
+    result = packer(with_jar, tmp_path / "no-jar", "--no-jar", "--class-path", "x.jar")
     assert result.returncode == 0, result
     assert result.stderr == ("wendmoor-pack: warning: with --no-jar the launcher does not use the "
                              "CLASSES resource that LAUNCHER carries (--remove CLASSES leaves it "

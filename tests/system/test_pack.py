@@ -13,7 +13,7 @@ import pytest
 from conftest import (BUILD, LINUX_LAUNCHER, PACKER, WIN32_CONSOLE_LAUNCHER, WIN32_LAUNCHER,
                       WIN64_LAUNCHER, WIN64_WINDOWED_LAUNCHER, pack, run)
 from msgbox_support import run_windowed
-from pack_support import (CATALOGUE_IDS, PROBES, elf_sections, make_ico, make_jar, make_signing_certificate,
+from pack_support import (CATALOGUE_IDS, PROBES, copy, elf_sections, make_ico, make_jar, make_signing_certificate,
                           pack_list, packer, pe_checksum, pe_headers, sign, verify,
                           wrestool_extract, wrestool_list)
 
@@ -239,6 +239,8 @@ def _bad_inputs(tmp_path):
     jar = make_jar(tmp_path / "app.jar", b"payload", classes=["a/B"])
     cut_jar = tmp_path / "cut.jar"
     cut_jar.write_bytes(jar.read_bytes()[:-10])
+    up = tmp_path / "up.txt"
+    up.write_bytes(b"..\\..\\x")
     not_manifest = tmp_path / "app.manifest"
     not_manifest.write_text("<html>not a manifest</html>")
     big = "x" * 1024
@@ -297,6 +299,13 @@ def _bad_inputs(tmp_path):
         "source mode in VM-OPTIONS": ([w64, "--vm-options", "--source 21"], "source-file mode"),
         "two-word option without value": ([w64, "--vm-options", "-Xss2m --add-opens"],
                                           "--add-opens needs its value"),
+        "MD5-SUM with a separator": ([w64, "--md5-sum", "2.1/stable"],
+                                     "MD5-SUM text '2.1/stable' (--md5-sum) cannot name the cache "
+                                     "file: it holds a path separator"),
+        "MD5-SUM climbing up": ([w64, "--resource", f"MD5-SUM={up}"],
+                                "cannot name the cache file: it holds a path separator"),
+        "MD5-SUM with a drive": ([w64, "--md5-sum", "C:x"], "it holds a drive or stream mark"),
+        "MD5-SUM with a line end": ([w64, "--md5-sum", "abc\n"], "it holds a control character"),
     }
 
 
@@ -465,6 +474,30 @@ def test_output_that_is_no_regular_file_is_left_alone(tmp_path, kind, named):
                                                             before.st_rdev)
     assert sorted(p.name for p in tmp_path.iterdir()) == sorted(
         ["out.exe"] + (["target"] if kind == "link" else []))
+
+
+@pytest.mark.parametrize("naming", ["same path", "other spelling", "hard link",
+                                    "link as LAUNCHER"])
+def test_output_that_is_the_launcher_itself_is_refused(tmp_path, naming):
+    """LAUNCHER is never changed, however OUTPUT names it."""
+    (tmp_path / "sub").mkdir()
+    launcher = copy(WIN64_LAUNCHER, tmp_path / "Wendmoor_d.exe")
+    output, given = launcher, launcher
+    if naming == "other spelling":
+        output = tmp_path / "sub" / ".." / launcher.name
+    elif naming == "hard link":
+        output = tmp_path / "second-name.exe"
+        os.link(launcher, output)
+    elif naming == "link as LAUNCHER":
+        given = tmp_path / "link-to-launcher.exe"
+        given.symlink_to(launcher)
+    before = launcher.read_bytes()
+    result = packer(given, output, "--main-class", "a.B")
+    assert result.returncode == 2, result
+    assert result.stderr == (f"wendmoor-pack: OUTPUT {output} is the same file as LAUNCHER "
+                             f"{given}; the packer never changes LAUNCHER: name another OUTPUT\n"), result
+    assert launcher.read_bytes() == before
+    assert not any(p.name.startswith(".") or "tmp" in p.name for p in tmp_path.iterdir())
 
 
 def test_usage_without_arguments_and_version():

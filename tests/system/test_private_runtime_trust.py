@@ -5,7 +5,8 @@ import os
 
 import pytest
 
-from conftest import LINUX_LAUNCHER, clean_env, jdk_homes, private_runtime, run
+from conftest import (LINUX_LAUNCHER, clean_env, jdk_homes, private_runtime, run,
+                      trusted_runtime_view)
 from runtime_support import (KEY1, PAST_BINDING, fake_posix_jre, launcher_copy, registered,
                              write_registry_file)
 
@@ -63,12 +64,45 @@ def link_of_other_user(tmp_path, other_user):
     return launcher, shared / "jre", shared / "jre"
 
 
+def folder_above_of_other_user(tmp_path, other_user):
+    """Everything of the application is the user's, but another user owns a folder above it and
+    may rename the whole tree away for one of their own between the check and the load."""
+    box = tmp_path / "box"
+    launcher = launcher_copy(LINUX_LAUNCHER, box / "app" / "bin")
+    (box / "app" / "jre").symlink_to(private_runtime(JDK))
+    os.lchown(box, other_user.uid, other_user.gid)  # the folder alone, not what is in it
+    return launcher, box / "app" / "jre", box
+
+
+def real_path_through_folder_of_other_user(tmp_path, other_user):
+    """The runtime link is the user's, but the folder it leads into is another user's."""
+    launcher = launcher_copy(LINUX_LAUNCHER, tmp_path / "app" / "bin")
+    elsewhere = tmp_path / "elsewhere"
+    elsewhere.mkdir()
+    (tmp_path / "app" / "jre").symlink_to(trusted_runtime_view(JDK.resolve(), elsewhere / "jre"))
+    os.lchown(elsewhere, other_user.uid, other_user.gid)
+    return launcher, tmp_path / "app" / "jre", elsewhere
+
+
+def release_link_of_other_user(tmp_path, other_user):
+    """The release file, whose version the launch believes, is another user's link."""
+    launcher = launcher_copy(LINUX_LAUNCHER, tmp_path / "app" / "bin")
+    home = trusted_runtime_view(JDK.resolve(), tmp_path / "app" / "jre")
+    (home / "release").unlink()
+    (home / "release").symlink_to(JDK.resolve() / "release")
+    other_user.chown(home / "release")
+    return launcher, home, home / "release"
+
+
 REFUSALS = {  # layout: the reason given for the refused path
     planted_by_other_user: "owned by another user",
     writable_runtime_folder: "writable by other users",
     writable_vm_library: "writable by other users",
     vm_folder_of_other_user: "owned by another user",
     link_of_other_user: "owned by another user",
+    folder_above_of_other_user: "owned by another user",
+    real_path_through_folder_of_other_user: "owned by another user",
+    release_link_of_other_user: "owned by another user",
 }
 
 

@@ -271,6 +271,19 @@ def test_library_with_a_dependency_in_the_runtime_bin_folder_loads(wine, tmp_pat
 
 
 @pytest.mark.parametrize("build", BUILDS)
+def test_dependency_planted_beside_the_launcher_is_not_loaded(wine, tmp_path, build):
+    """The launcher's folder may be one other users write to (a download folder); a DLL of the
+    name the VM imports put there must not be taken for the runtime's own."""
+    exe, home = app_with_private_jre(tmp_path, build, "jre-folder",
+                                     jre=stub_jre(build, "needs-bin-dep"))
+    shutil.copy(stub_jre(build, "planted-stubdep") / "stubdep.dll", exe.parent / "stubdep.dll")
+    result, boxes = launch(wine, build, exe)
+    assert result.returncode != 86, "the planted stubdep.dll was loaded"
+    assert "Error loading" not in result.stderr, result
+    assert result.returncode not in DISCOVERY_FAILURES, (result, boxes)
+
+
+@pytest.mark.parametrize("build", BUILDS)
 @pytest.mark.parametrize("planted", ["writable-by-all", "other-users"])
 def test_untrusted_private_runtime_gives_way_to_the_registry(wine, clean_registry, tmp_path,
                                                             request, build, planted):

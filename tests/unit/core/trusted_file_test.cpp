@@ -31,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FactsCase{"others_write", {true, true, true, false, true, false}, false},
                     FactsCase{"not_regular", {true, false, true, false, false, false}, false},
                     FactsCase{"not_opened", {false, false, false, false, false, false}, false},
-                    FactsCase{"too_large", {true, true, true, false, false, true}, false}),
+                    FactsCase{"too_large", {true, true, true, false, false, true}, false},
+                    FactsCase{"link", {true, false, false, false, false, false, true}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class TrustedFileOnDisk : public testing::Test {
@@ -68,6 +69,15 @@ TEST_F(TrustedFileOnDisk, FifoFolderAndLargeFileAreRefusedWithoutWaiting) {
     EXPECT_FALSE(ReadTrustedFile(file.c_str(), 3, &refusal));
     EXPECT_EQ(refusal, "larger than the limit");
     EXPECT_FALSE(ReadTrustedFile((folder / "missing").c_str(), 100, &refusal));
+}
+
+TEST_F(TrustedFileOnDisk, LinkIsNotFollowedWhereverItLeads) {
+    chmod(file.c_str(), 0644);
+    const auto link = folder / "link.vmoptions";
+    std::filesystem::create_symlink(file, link);
+    std::string refusal;
+    EXPECT_FALSE(ReadTrustedFile(link.c_str(), 100, &refusal));
+    EXPECT_EQ(refusal, "a symbolic link");
 }
 
 } // namespace
