@@ -318,6 +318,29 @@ void AddManifestVmOptions(const ManifestVmOptions& found, const PackRequest& req
                                  "uses them (--no-manifest-options leaves them out)");
 }
 
+// The VM writes its class-data archive from the classes the jar's manifest leads it to, and a
+// damaged manifest has made it hang while writing. A payload given raw is checked here: a jar
+// whose manifest the jar reader refuses gets no archive setting.
+void RefuseArchiveOfUnreadableManifest(const std::vector<ResourceChange>& changes) {
+    for (const ResourceChange& change : changes) {
+        if (change.type != "CLASSES" || change.remove || change.origin == "--jar")
+            continue;
+        std::optional<JarArchive> jar;
+        try {
+            jar.emplace(change.bytes);
+        } catch (const PackError&) {
+            return; // not a jar: the VM finds no classes in it, archive or not
+        }
+        try {
+            ReadJarManifest(*jar);
+        } catch (const PackError& error) {
+            throw PackError("--class-data-archive: the jar of " + change.origin +
+                            " has a manifest that cannot be read (" + error.what() +
+                            "); the VM could hang writing an archive of it");
+        }
+    }
+}
+
 void RequireWindowsLauncher(const LauncherImage& image, const char* option) {
     if (!image.HoldsIcons())
         throw PackError(std::string(option) + " applies to the Windows launchers; a " +
@@ -396,6 +419,8 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
                     [](const ResourceChange& change) { return change.origin == "--class-path"; });
     RefuseTwice(changes);
     RefuseMd5SumOutsideTheFolder(changes);
+    if (IsChosen(settings, "class-data-archive"))
+        RefuseArchiveOfUnreadableManifest(changes);
 
     std::vector<std::string> changedTypes;
     for (const ResourceChange& change : changes)

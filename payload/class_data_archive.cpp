@@ -88,7 +88,20 @@ std::uint64_t RoomForNewArchive(std::int64_t baseArchiveSize, const std::string&
 struct FolderScan {
     std::string archive; // a whole archive of this stem, empty when there is none
     std::vector<std::string> temporaries;
+    // A launch mapped this stem's archive and never came back: its VM crashed, maybe on the
+    // archive itself (a damaged one of the right size crashes every VM that maps it).
+    bool mappedAndCrashed = false;
 };
+
+// A mark that nobody holds any more was left by a launch that did not come back.
+bool LeftByCrashedLaunch(const std::string& markPath) {
+    const platform::FileHandle lock = platform::TryTakeFileLock(markPath.c_str());
+    if (lock == platform::kNoFile)
+        return false; // its launch still runs
+    platform::RemovePrivateFile(markPath.c_str());
+    platform::CloseFileHandle(lock);
+    return true;
+}
 
 // Removes what belongs to other versions, runtimes or class paths of this launcher and archives
 // of this stem whose size is not the one their name states; finds the usable archive.
@@ -110,6 +123,9 @@ FolderScan ScanFolder(const std::string& folder, const std::string& baseName,
         }
         if (entry->kind == ArchiveEntryKind::temporary) {
             scan.temporaries.push_back(path);
+        } else if (entry->kind == ArchiveEntryKind::mappedMark) {
+            if (LeftByCrashedLaunch(path))
+                scan.mappedAndCrashed = true;
         } else if (entry->kind == ArchiveEntryKind::archive) {
             const platform::OwnFile file = platform::InspectOwnFile(path.c_str());
             if (file.usable && file.size == entry->size && scan.archive.empty()) {
@@ -121,6 +137,13 @@ FolderScan ScanFolder(const std::string& folder, const std::string& baseName,
                 Trace("Class-data archive: ignoring %s (not the user's own file)\n", path.c_str());
             }
         }
+    }
+    // At most one crashed launch per archive: the next one makes a new archive.
+    if (scan.mappedAndCrashed && !scan.archive.empty()) {
+        Trace("Class-data archive: removing %s, a launch that mapped it did not come back\n",
+              scan.archive.c_str());
+        platform::RemovePrivateFile(scan.archive.c_str());
+        scan.archive.clear();
     }
     return scan;
 }
@@ -154,6 +177,14 @@ bool SharingSwitchedOff(const ArchiveLaunch& launch) {
 }
 
 } // namespace
+
+// Marks the archive as mapped by this launch until the VM comes back (Finish).
+void ClassDataArchive::MarkArchiveMapped(const std::string& folder, const std::string& stem) {
+    mappedMark_.path = InFolder(folder, MappedArchiveMarkName(stem, platform::UniqueFileTag()));
+    mappedMark_.lock = platform::TryTakeFileLock(mappedMark_.path.c_str());
+    if (mappedMark_.lock != platform::kNoFile)
+        mappedMarkActive_.store(true);
+}
 
 ClassDataArchive::~ClassDataArchive() {
     if (pendingActive_.load())
@@ -197,6 +228,7 @@ const std::vector<std::string>& ClassDataArchive::Prepare(const ArchiveLaunch& l
     FolderScan scan = ScanFolder(folder, baseName, stem);
     if (!scan.archive.empty()) {
         Trace("Class-data archive: using %s\n", scan.archive.c_str());
+        MarkArchiveMapped(folder, stem);
         return Options(ArchiveRole::use, scan.archive);
     }
     const std::string lockPath = InFolder(folder, ArchiveLockName(stem));
@@ -211,6 +243,7 @@ const std::vector<std::string>& ClassDataArchive::Prepare(const ArchiveLaunch& l
     if (!scan.archive.empty()) {
         platform::CloseFileHandle(lock);
         Trace("Class-data archive: using %s\n", scan.archive.c_str());
+        MarkArchiveMapped(folder, stem);
         return Options(ArchiveRole::use, scan.archive);
     }
     // Only the holder of the lock writes, so temporaries left behind are of launches that died.
@@ -236,6 +269,11 @@ const std::vector<std::string>& ClassDataArchive::Prepare(const ArchiveLaunch& l
 }
 
 void ClassDataArchive::Finish() {
+    // The VM came back: whatever it mapped did not crash it.
+    if (mappedMarkActive_.exchange(false)) {
+        platform::RemovePrivateFile(mappedMark_.path.c_str());
+        platform::CloseFileHandle(mappedMark_.lock);
+    }
     if (!pendingActive_.exchange(false))
         return;
     const platform::OwnFile written = platform::InspectOwnFile(pending_.temporary.c_str());

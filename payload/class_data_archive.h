@@ -43,6 +43,7 @@ class ClassDataArchive {
 
   private:
     const std::vector<std::string>& Options(ArchiveRole role, const std::string& path);
+    void MarkArchiveMapped(const std::string& folder, const std::string& stem);
 
     struct Pending {
         std::string folder;
@@ -53,6 +54,13 @@ class ClassDataArchive {
     };
     Pending pending_;
     std::atomic<bool> pendingActive_{false};
+    // The mark of a launch whose VM maps the archive, removed when the VM comes back.
+    struct MappedMark {
+        std::string path;
+        platform::FileHandle lock = platform::kNoFile;
+    };
+    MappedMark mappedMark_;
+    std::atomic<bool> mappedMarkActive_{false};
     // The option texts; the option list refers to them until the VM has been created.
     std::vector<std::string> optionTexts_;
 };

@@ -110,6 +110,10 @@ std::string ArchiveLockName(std::string_view stem) {
     return std::string(stem) + ".lock";
 }
 
+std::string MappedArchiveMarkName(std::string_view stem, std::string_view tag) {
+    return std::string(stem) + ".~" + std::string(tag) + ".mapped";
+}
+
 std::optional<ArchiveEntry> ParseArchiveEntry(std::string_view fileName,
                                               std::string_view baseName) {
     if (baseName.empty() || !StartsWithIgnoringCase(fileName, baseName) ||
@@ -135,8 +139,8 @@ std::optional<ArchiveEntry> ParseArchiveEntry(std::string_view fileName,
         entry.size = *size;
         return entry;
     }
-    if (parts[3] == "tmp" && parts[2].size() > 1 && parts[2][0] == '~') {
-        entry.kind = ArchiveEntryKind::temporary;
+    if ((parts[3] == "tmp" || parts[3] == "mapped") && parts[2].size() > 1 && parts[2][0] == '~') {
+        entry.kind = parts[3] == "tmp" ? ArchiveEntryKind::temporary : ArchiveEntryKind::mappedMark;
         return entry;
     }
     return std::nullopt;

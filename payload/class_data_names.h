@@ -34,8 +34,11 @@ std::string ArchiveFileName(std::string_view stem, std::int64_t size);
 std::string TemporaryArchiveName(std::string_view stem, std::string_view tag);
 // "<stem>.lock": held by the one launch that may write the archive.
 std::string ArchiveLockName(std::string_view stem);
+// "<stem>.~<tag>.mapped": made and held (locked) by a launch whose VM maps the archive, removed
+// when the VM has come back. One that nobody holds is what a VM left that crashed on the archive.
+std::string MappedArchiveMarkName(std::string_view stem, std::string_view tag);
 
-enum class ArchiveEntryKind { archive, temporary, lock };
+enum class ArchiveEntryKind { archive, temporary, lock, mappedMark };
 
 struct ArchiveEntry {
     ArchiveEntryKind kind = ArchiveEntryKind::archive;

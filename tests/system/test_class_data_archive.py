@@ -341,6 +341,37 @@ def test_a_damaged_archive_is_never_fatal_and_is_replaced(tmp_path, hello_jar, j
 
 
 @by_jdk
+def test_an_archive_that_crashes_the_vm_crashes_one_launch_only(tmp_path, hello_jar, jdk):
+    """An archive of the right size damaged inside: HotSpot maps it and crashes. The launch that
+    mapped it leaves its mark, so the next one makes a new archive instead of crashing too."""
+    app = ArchiveApp(tmp_path, hello_jar, jdk)
+    assert app.launch().returncode == 0
+    archive = assert_whole_archive(app)
+    data = bytearray(archive.read_bytes())
+    for fraction in (0.18, 0.7, 0.9):
+        offset = int(len(data) * fraction)
+        data[offset:offset + 64] = b"\xa5" * 64
+    archive.chmod(0o600)
+    archive.write_bytes(bytes(data))
+    work = tmp_path / "work"
+    work.mkdir()
+    crashed = run([app.launcher, "x"], env=app.env(), cwd=work)
+    if crashed.returncode == 0:
+        pytest.skip("this runtime does not crash on the damaged archive")
+    after = run([app.launcher, "y"], env=app.env(trace=True), cwd=work)
+    assert after.returncode == 0, after
+    assert after.stdout.endswith("hello y\n"), after
+    assert f"Class-data archive: removing {archive}, a launch that mapped it did not come back" \
+        in after.stderr, after
+    assert_whole_archive(app)
+    for args in ("z",), ("w",):
+        again = run([app.launcher, *args], env=app.env(), cwd=work)
+        assert again.returncode == 0 and again.stdout.endswith(f"hello {args[0]}\n"), again
+    assert app.files(".mapped") == []
+    assert app.loads_from_archive()
+
+
+@by_jdk
 def test_a_new_version_and_another_runtime_get_new_archives(tmp_path, hello_jar, jdk):
     app = ArchiveApp(tmp_path, hello_jar, jdk)
     assert app.launch().returncode == 0

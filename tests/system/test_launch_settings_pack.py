@@ -151,3 +151,26 @@ def test_a_manifest_class_path_is_named_with_the_class_path_that_finds_it(
         assert result.stderr.startswith("wendmoor-pack: warning: the jar's manifest has "
                                         "Class-Path: lib/x.jar lib/y.jar\n"), result
         assert f"--class-path '{warned}' finds them" in result.stderr, result
+
+
+def test_no_archive_setting_for_a_jar_whose_manifest_cannot_be_read(tmp_path):
+    """The VM has hung writing an archive of a jar with a damaged manifest; the packer's jar
+    reader tells such a manifest (here its bytes do not match its CRC)."""
+    import zipfile
+    jar = tmp_path / "hang.jar"
+    with zipfile.ZipFile(jar, "w") as archive:
+        archive.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nMain-Class: a.B\r\n")
+        archive.writestr("a/B.class", b"\xca\xfe\xba\xbe")
+    data = jar.read_bytes()
+    jar.write_bytes(data.replace(b"Main-Class: a.B", b"Main-Klass: a.B", 1))
+    for route in (["--resource", f"CLASSES={jar}"], ["--jar", jar]):
+        output = tmp_path / "out"
+        result = packer(LINUX_LAUNCHER, output, "--main-class", "a.B", "--class-data-archive",
+                        *route)
+        assert result.returncode == 2, (route, result)
+        assert "damaged" in result.stderr, (route, result)
+        assert not output.exists()
+    # Without the setting the raw payload is the vendor's affair, as before.
+    plain = packer(LINUX_LAUNCHER, tmp_path / "plain", "--main-class", "a.B", "--resource",
+                   f"CLASSES={jar}")
+    assert plain.returncode == 0, plain

@@ -50,6 +50,7 @@ TEST(ArchiveNames, TheStemKeepsAVendorsDigestTextInsideOneNamePart) {
     EXPECT_EQ(ArchiveFileName("App.D.F", 114688), "App.D.F.114688.jsa");
     EXPECT_EQ(TemporaryArchiveName("App.D.F", "12-3-0"), "App.D.F.~12-3-0.tmp");
     EXPECT_EQ(ArchiveLockName("App.D.F"), "App.D.F.lock");
+    EXPECT_EQ(MappedArchiveMarkName("App.D.F", "12-3-0"), "App.D.F.~12-3-0.mapped");
 }
 
 struct EntryCase {
@@ -80,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"app.D1.f0.7.jsa", "App", ArchiveEntryKind::archive, "app.D1.f0", 7},
         EntryCase{"App.D1.f0.~12-3-0.tmp", "App", ArchiveEntryKind::temporary, "App.D1.f0"},
         EntryCase{"App.D1.f0.lock", "App", ArchiveEntryKind::lock, "App.D1.f0"},
+        EntryCase{"App.D1.f0.~12-3-0.mapped", "App", ArchiveEntryKind::mappedMark, "App.D1.f0"},
         EntryCase{"my.app.D1.f0.lock", "my.app", ArchiveEntryKind::lock, "my.app.D1.f0"},
         // a launcher whose base name begins with this one's, with or without a dot
         EntryCase{"App.Tool.D1.f0.9.jsa", "App", std::nullopt},
