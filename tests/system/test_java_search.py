@@ -221,8 +221,8 @@ def test_installed_search(tmp_path, report_jar, case):
     if expected is None:
         assert result.returncode == 2, result
         assert f"JAVA_HOME {jdk(17)} (Java 17, outside 21..21)" in result.stderr, result
-        assert f"/usr/lib/jvm/jdk-25 {machine.root}/usr/lib/jvm/jdk-25 (Java 25, outside " \
-            "21..21)" in result.stderr, result
+        assert f"  {machine.root}/usr/lib/jvm/jdk-25 (Java 25, outside 21..21)\n" \
+            in result.stderr, result
         return
     home = jdk(expected)
     assert result.returncode == 0, result
@@ -251,8 +251,10 @@ def test_range_without_the_installed_search_only_checks_the_usual_places(tmp_pat
     machine.env.update(JAVA_HOME=str(jdk(17)))
     result = machine.run()
     assert result.returncode == 2, result
-    assert f"Searched: {machine.app}/lib/libjava.so (missing); the private runtime " \
-        f"{machine.app}/jre (Java 8, outside 17); " in result.stderr, result
+    assert "Searched: the runtime beside the application; found 1 Java runtime: Java 8 (too " \
+        "old).\n" in result.stderr, result
+    assert f"  {machine.app}/lib/libjava.so (missing)\n  the private runtime " \
+        f"{machine.app}/jre (Java 8, outside 17)\n" in result.stderr, result
     assert "JAVA_HOME" not in result.stderr, result
 
 
@@ -273,11 +275,11 @@ def test_no_runtime_report_carries_the_vendors_text_and_address(tmp_path, report
         "--download-url", "https://example.com/get-java"])
     result = machine.run()
     assert result.returncode == 2, result
-    searched = result.stderr[result.stderr.index("Searched: "):]
-    assert "JAVA_HOME (not set); PATH (no java); " in searched, result
-    assert searched.split("\n", 1)[1].startswith(
-        "Demo needs Java 17 or later.\nAsk IT.\nDownload: https://example.com/get-java\nBuild "), \
-        result
+    # The vendor's words open the report (test_end_user_reports.py has the whole of it).
+    report = result.stderr[result.stderr.index("Demo needs Java 17 or later.\n"):]
+    assert report.startswith("Demo needs Java 17 or later.\nAsk IT.\nDownload: "
+                             "https://example.com/get-java\nSearched for Java (64-bit): "), result
+    assert "\n  JAVA_HOME (not set)\n  PATH (no java)\n" in report, result
 
 
 @pytest.mark.parametrize("mode, used", [(0o644, True), (0o600, True), (0o666, False),
