@@ -57,7 +57,7 @@ void TraceCheck(const CacheFileCheck& check) {
 
 // The entries one launch looks at in its search for stale files: another user may fill the
 // shared folder with files of matching names, which must not make every launch slow.
-constexpr std::size_t kStaleSearchEntries = 4096;
+constexpr std::size_t kStaleSearchEntries = 1024;
 
 struct ClassCache::State {
     char dirBuffer[kCachePathBufferSize] = {};

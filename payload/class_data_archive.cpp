@@ -178,6 +178,9 @@ bool SharingSwitchedOff(const ArchiveLaunch& launch) {
 
 } // namespace
 
+// The digest part of the archive's name for a launcher without a jar.
+constexpr const char* kClassPathOnlyDigest = "classpath";
+
 // Marks the archive as mapped by this launch until the VM comes back (Finish).
 void ClassDataArchive::MarkArchiveMapped(const std::string& folder, const std::string& stem) {
     mappedMark_.path = InFolder(folder, MappedArchiveMarkName(stem, platform::UniqueFileTag()));
@@ -210,7 +213,12 @@ const std::vector<std::string>& ClassDataArchive::Prepare(const ArchiveLaunch& l
         Trace("Class-data archive: none, the runtime shares no classes of its own\n");
         return optionTexts_;
     }
+    // A launcher that runs its class path in place has no cache file and so no digest: its
+    // archive is known by the class path alone, which the fingerprint covers (and the VM checks
+    // each element's size and time).
     const char* digest = launch.cacheDigest;
+    if (digest == nullptr)
+        digest = kClassPathOnlyDigest;
     std::string folder;
     if (digest == nullptr || !FindArchiveFolder(&folder))
         return optionTexts_;

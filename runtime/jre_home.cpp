@@ -259,7 +259,7 @@ Result<RuntimeSource> FindJREPath(char* buffer, int size, RuntimeRequirement* re
                        requirement->searched) &&
             InVersionRange(buffer, MachineKeyPlace(kPublicJreKey).c_str(), kRegistry, *requirement);
         if (found)
-            PrintStatus("Using public JRE from %s\n", buffer);
+            PrintNotice("Using public JRE from %s\n", buffer);
     }
     if (!found && requirement->options.findInstalledJava)
         found = FindInstalledJava(buffer, size, requirement->options, requirement->searched);

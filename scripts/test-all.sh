@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit tests (CTest) and system tests (pytest), the Windows
-# builds under Wine inside Xvfb.
+# builds under Wine inside Xvfb, then the sanitizer build's tests and the fuzz targets. Each part
+# begins with a line "== [m:ss] <part>" (README, Tests: the parts and their times).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/steps.sh

@@ -243,3 +243,30 @@ def test_vm_options_file(tmp_path, request, target, launcher, windowed, mode, us
         if not windowed:
             assert f"VM options file {wine.windows_path(options)} not used: others may write " \
                 "it\n" in run.result.stderr, run.result
+
+
+# What Notepad saves: "ANSI" is the code page (cp1252 here: Wine's code page for the tests'
+# locale), "Unicode" UTF-16 with its byte order mark.
+NOTEPAD_TEXTS = {
+    "ansi": "-Dapp.name=Gr\u00fc\u00dfe\r\n-XX:+NoSuchVmOption\r\n".encode("cp1252"),
+    "unicode": "\ufeff-Dapp.name=Gr\u00fc\u00dfe\r\n-XX:+NoSuchVmOption\r\n".encode("utf-16-le"),
+}
+
+
+@needs_search_settings
+@pytest.mark.parametrize("saved_as", NOTEPAD_TEXTS)
+def test_vm_options_file_as_notepad_saves_it(tmp_path, request, saved_as):
+    target, launcher, windowed = BUILDS[0]
+    require_stub_vm(target)
+    wine = request.getfixturevalue("wine")
+    exe = make_app(tmp_path, launcher, target, {MAIN_CLASS: "print ran"}, ("--options-file",))
+    options = exe.parent / f"{APP_NAME}.vmoptions"
+    options.write_bytes(NOTEPAD_TEXTS[saved_as])
+    run = launch(wine, exe, windowed, env=wine.env(), log_path=tmp_path / "stub.log")
+    texts = [e["text"] for e in run.events("option")]
+    assert "-Dapp.name=Gr\u00fc\u00dfe" in texts, run.log
+    # The VM refuses the second line, which shows that both reached it.
+    assert [e["option"] for e in run.events("create-failed")] == ["-XX:+NoSuchVmOption"], run.log
+    assert run.result.returncode == 1, run.result
+    assert "outside the ANSI code page" not in run.result.stderr and "left out" not in \
+        run.result.stderr, run.result
