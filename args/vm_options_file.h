@@ -19,8 +19,20 @@ struct BadVmOptionsLine {
 
 struct VmOptionsFileContent {
     std::vector<std::string> options;
+    std::vector<int> optionLines; // the line of each option, from 1
     std::vector<BadVmOptionsLine> badLines;
 };
+
+// The file's bytes as UTF-8 text: UTF-8 with or without its byte order mark as it stands,
+// UTF-16 with its byte order mark (what Notepad saves as "Unicode") decoded. Bytes that are not
+// UTF-8 are what Notepad saves as "ANSI": read in the ANSI code page when ansiCodePage is set
+// (Windows), else the file is refused. refusal says why there is no text ("line 3 is not
+// UTF-8"), empty when there is one.
+struct VmOptionsFileText {
+    std::string text;
+    std::string refusal;
+};
+VmOptionsFileText DecodeVmOptionsFile(std::string_view bytes, bool ansiCodePage);
 
 // Lines end with LF or CRLF; blanks around an option are dropped, as are empty lines, comment
 // lines and a UTF-8 byte order mark. A line that is too long, holds a control character or does
@@ -31,5 +43,6 @@ VmOptionsFileContent ParseVmOptionsFile(std::string_view text);
 std::string VmOptionsFilePath(const std::string& executablePath);
 
 // Adds the options of the executable's options file, when it may be used, to the option list;
-// a file that is missing, refused or unreadable is a trace line and nothing more.
-void AddVmOptionsFromFile(OptionList* options);
+// a missing file is a trace line, a refused one a warning. Returns where the options came from
+// ("<file>: line 2 -Xfoo, ..."), for the report of a VM that refuses one; empty for none.
+std::string AddVmOptionsFromFile(OptionList* options);

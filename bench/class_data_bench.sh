@@ -86,7 +86,12 @@ class_data_group() {
       "$packer" "$launcher" "$plain" --main-class "$main" --jar "$jar" --md5-sum "BENCH-$app" \
         "${vm_options[@]}" >/dev/null
       "$packer" "$plain" "$archived" --class-data-archive >/dev/null
+      # The form the README leads with for tools: the jar run in place from its class path.
+      local in_place=$dir/bin/$app-nojar-cds
+      "$packer" "$launcher" "$in_place" --main-class "$main" --no-jar --class-path "$jar" \
+        --class-data-archive "${vm_options[@]}" >/dev/null
       local java_cp="$java -cp $jar $props $main $args" ours="$plain $args" ours_cds="$archived $args"
+      local ours_in_place="$in_place $args"
       export WENDMOOR_SYSROOT=$root/sysroot XDG_CACHE_HOME=$root/user-cache
       class_data_check "$java_cp" "$expected"
       class_data_check "$ours" "$expected"
@@ -97,10 +102,14 @@ class_data_group() {
       find "$archives" -name "$app-cds.*" -delete
       [ -z "$(ls "$archives" | grep "^$app-cds\.")" ] || { echo "bench: classdata: archive not removed" >&2; exit 1; }
       class_data_check "$ours_cds" "$expected"
+      class_data_check "$ours_in_place" "$expected" # writes its archive
+      class_data_check "$ours_in_place" "$expected"
+      ls "$archives/$app-nojar-cds.classpath."*.jsa >/dev/null
 
       echo "bench: class-data archive, Java $version, $app"
       local group=("java -cp" true "$java_cp" "ours" true "$ours" "ours, archive" true "$ours_cds"
-        "ours, archive, first launch" "find $archives -name $app-cds.* -delete" "$ours_cds")
+        "ours, archive, first launch" "find $archives -name $app-cds.* -delete" "$ours_cds"
+        "ours, --no-jar, archive" true "$ours_in_place")
       if [ "$version" -ge 25 ] && [ "$app" = clojure ]; then
         local aot=$root/aot/$app.aot auto=$root/aot/$app.auto.jsa
         local quiet="-Xlog:cds=off -Xlog:cds+dynamic=off -Xlog:aot=off" start="-cp $jar $main $args"
@@ -114,7 +123,8 @@ class_data_group() {
       side_by_side "classdata-$version-$app" "$group_rounds" "${group[@]}"
       class_data_check "$ours_cds" "$expected"
       local name_and_command name command i
-      for name_and_command in "java -cp=$java_cp" "ours=$ours" "ours, archive=$ours_cds"; do
+      for name_and_command in "java -cp=$java_cp" "ours=$ours" "ours, archive=$ours_cds" \
+        "ours, --no-jar, archive=$ours_in_place"; do
         name=${name_and_command%%=*} command=${name_and_command#*=}
         for ((i = 0; i < repeats; i++)); do
           bash -c "/usr/bin/time -f %M -o $root/rss.txt $command >/dev/null 2>&1" || true

@@ -8,8 +8,13 @@
 
 namespace {
 
-// Throwable.toString(): the class name and the message, as the VM's description begins.
-std::string ThrowableDescription(JNIEnv* env, jthrowable thrown) {
+bool ShowsExceptionsInABox() {
+    return IsWindowedBuild() && platform::StandardErrorGoesNowhere();
+}
+
+} // namespace
+
+std::string ThrowableText(JNIEnv* env, jthrowable thrown) {
     std::string text;
     jclass throwable = env->FindClass("java/lang/Throwable");
     jmethodID toString =
@@ -30,14 +35,8 @@ std::string ThrowableDescription(JNIEnv* env, jthrowable thrown) {
     }
     if (throwable != nullptr)
         env->DeleteLocalRef(throwable);
-    return text.empty() ? "a Java exception" : text;
+    return text;
 }
-
-bool ShowsExceptionsInABox() {
-    return IsWindowedBuild() && platform::StandardErrorGoesNowhere();
-}
-
-} // namespace
 
 void HandOverUncaughtException(JavaVM* vm, JNIEnv* env) {
     if (ShowsExceptionsInABox())
@@ -55,7 +54,9 @@ void DescribeJavaException(JNIEnv* env) {
     if (thrown == nullptr)
         return;
     env->ExceptionClear();
-    const std::string description = ThrowableDescription(env, thrown);
+    std::string description = ThrowableText(env, thrown);
+    if (description.empty())
+        description = "a Java exception";
     env->DeleteLocalRef(thrown);
     ReportError("Exception in thread \"main\" %s\n", description.c_str());
 }

@@ -3,6 +3,12 @@
 
 #include <jni.h>
 
+#include <string>
+
+// Throwable.toString() of an exception that is not pending: its class name and message, as the
+// VM's description begins; empty when it cannot be had. Nothing is left pending.
+std::string ThrowableText(JNIEnv* env, jthrowable thrown);
+
 // Has the VM describe the pending exception on standard error, and clears it. The windowed
 // build shows the description in an error box instead when its standard error goes nowhere,
 // since the user would otherwise see nothing at all.

@@ -1,6 +1,7 @@
 #include "bridge/java_vm.h"
 
 #include "bridge/java_exception.h"
+#include "bridge/main_class_report.h"
 #include "core/checked_alloc.h"
 #include "core/diagnostics.h"
 #include "platform/arguments.h"
@@ -14,23 +15,7 @@ namespace {
 // The encoding in which the system hands the launcher its texts (the ANSI code page on Windows,
 // the locale's encoding elsewhere), as the VM reports it; null when the VM does not say.
 jstring NativeEncodingName(JNIEnv* env) {
-    jclass systemClass = env->FindClass("java/lang/System");
-    if (systemClass == nullptr) {
-        env->ExceptionClear();
-        return nullptr;
-    }
-    jmethodID getProperty = env->GetStaticMethodID(systemClass, "getProperty",
-                                                   "(Ljava/lang/String;)Ljava/lang/String;");
-    jstring key = getProperty ? env->NewStringUTF("sun.jnu.encoding") : nullptr;
-    jobject value = key ? env->CallStaticObjectMethod(systemClass, getProperty, key) : nullptr;
-    if (env->ExceptionOccurred()) {
-        env->ExceptionClear();
-        value = nullptr;
-    }
-    if (key)
-        env->DeleteLocalRef(key);
-    env->DeleteLocalRef(systemClass);
-    return static_cast<jstring>(value);
+    return SystemPropertyValue(env, "sun.jnu.encoding");
 }
 
 jstring NewStringInEncoding(JNIEnv* env, const char* text, jstring encoding) {
@@ -67,6 +52,26 @@ jstring NewStringFromUtf8(JNIEnv* env, const char* text) {
 
 } // namespace
 
+jstring SystemPropertyValue(JNIEnv* env, const char* name) {
+    jclass systemClass = env->FindClass("java/lang/System");
+    if (systemClass == nullptr) {
+        env->ExceptionClear();
+        return nullptr;
+    }
+    jmethodID getProperty = env->GetStaticMethodID(systemClass, "getProperty",
+                                                   "(Ljava/lang/String;)Ljava/lang/String;");
+    jstring key = getProperty ? env->NewStringUTF(name) : nullptr;
+    jobject value = key ? env->CallStaticObjectMethod(systemClass, getProperty, key) : nullptr;
+    if (env->ExceptionOccurred()) {
+        env->ExceptionClear();
+        value = nullptr;
+    }
+    if (key)
+        env->DeleteLocalRef(key);
+    env->DeleteLocalRef(systemClass);
+    return static_cast<jstring>(value);
+}
+
 bool StartJavaVM(JavaVM** vm, JNIEnv** env, const JvmEntryPoints& entryPoints,
                  JavaVMOption* options, int optionCount) {
     JavaVMInitArgs args;
@@ -100,7 +105,7 @@ jclass GetMainClass(JNIEnv* env, const char* name) {
     DebugTrace("GetMainClass ()\n");
     jclass found = FindJavaClass(env, name);
     if (found == nullptr)
-        DescribeJavaException(env);
+        ReportMainClassNotFound(env, name);
     DebugTrace("GetMainClass %d\n", static_cast<int>(reinterpret_cast<std::intptr_t>(found)));
     return found;
 }

@@ -9,7 +9,12 @@
 bool StartJavaVM(JavaVM** vm, JNIEnv** env, const JvmEntryPoints& entryPoints,
                  JavaVMOption* options, int optionCount);
 jclass FindJavaClass(JNIEnv* env, const char* name);
+// Looks the main class up; a class that is not found is reported (for end users as the java
+// command reports it) and gives null.
 jclass GetMainClass(JNIEnv* env, const char* name);
+// A system property of the running VM (System.getProperty); null when it has none. Must be
+// called with no exception pending.
+jstring SystemPropertyValue(JNIEnv* env, const char* name);
 jobjectArray NewPlatformStringArray(JNIEnv* env, char** strings, int count);
 // The VM created through these entry points, or null.
 JavaVM* GetRunningJavaVM(const JvmEntryPoints& entryPoints);

@@ -1,5 +1,6 @@
 #include "core/diagnostics.h"
 
+#include "core/box_text.h"
 #include "core/build_variant.h"
 #include "core/executable_path.h"
 #include "platform/counter.h"
@@ -86,9 +87,10 @@ struct CounterState {
 CounterState counterState;
 
 struct TraceSwitches {
-    bool traceEnabled = false; // TRACE
-    bool debugEnabled = false; // _JAVA_LAUNCHER_DEBUG as well
-    bool quietNotices = false; // the quiet launch setting
+    bool traceEnabled = false;   // TRACE
+    bool debugEnabled = false;   // _JAVA_LAUNCHER_DEBUG as well
+    bool quietNotices = false;   // the quiet launch setting
+    bool endUserReports = false; // the launcher carries launch settings
 };
 TraceSwitches traceSwitches;
 
@@ -118,6 +120,14 @@ bool AreNoticesQuiet() {
     return traceSwitches.quietNotices;
 }
 
+void MakeReportsForEndUsers(bool forEndUsers) {
+    traceSwitches.endUserReports = forEndUsers;
+}
+
+bool AreReportsForEndUsers() {
+    return traceSwitches.endUserReports;
+}
+
 void Trace(const char* format, ...) {
     if (IsWindowedBuild())
         return;
@@ -139,9 +149,30 @@ void ReportError(const char* format, ...) {
 
 void ReportErrorText(const char* text) {
     if (IsWindowedBuild())
-        platform::ShowWarningBox(text, "Fatal Error"); // fixed output: the box's title
+        platform::ShowWarningBox(TextForBox(text).c_str(), "Fatal Error"); // fixed: the title
     else
         WriteReport(text);
+}
+
+void ReportJavaStyleError(const std::string& text) {
+    if (IsWindowedBuild()) {
+        ReportErrorText(text.c_str());
+    } else {
+        std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
+    }
+}
+
+std::string TextForBox(const std::string& text) {
+    if (!traceSwitches.endUserReports)
+        return text;
+    const BoxText fitted = FitTextToBox(text, kBoxLineLimit, kBoxLineWidth);
+    if (!fitted.rest.empty()) {
+        // What the box leaves out still reaches whoever reads the streams or the debugger.
+        PrintError("%s", fitted.rest.c_str());
+        platform::WriteDebugOutput(fitted.rest.c_str());
+    }
+    return fitted.shown;
 }
 
 void ReportInstanceError(const char* format, ...) {
@@ -245,6 +276,8 @@ Report ErrorReport(ExitCode exitCode, const char* format, ...) {
 }
 
 void PrintReport(const Report& report) {
+    if (report.text.empty())
+        return; // a step that has said all it has to say already
     switch (report.channel) {
     case ReportChannel::kErrorReport:
         ReportErrorText(report.text.c_str());

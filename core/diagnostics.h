@@ -40,6 +40,14 @@ void ReportError(const char* format, ...) WENDMOOR_PRINTF(1, 2);
 // be cut at the formatting buffer's size.
 void ReportErrorText(const char* text);
 
+// A failure told as the java command tells it: on standard error as it stands, without the build
+// line; in the windowed build in the Fatal Error box.
+void ReportJavaStyleError(const std::string& text);
+
+// The text as the windowed build's boxes show it: for end users cut to the box's line limit,
+// the rest written to standard error and the debugger output; otherwise unchanged.
+std::string TextForBox(const std::string& text);
+
 void ReportInstanceError(const char* format, ...) WENDMOOR_PRINTF(1, 2);
 void ReportLastError();
 
@@ -59,6 +67,11 @@ void PrintError(const char* format, ...) WENDMOOR_PRINTF(1, 2);
 // started where standard error goes nowhere (from the desktop), in the Fatal Error box instead,
 // so that the user learns why the application did not start.
 void PrintFatalError(const char* format, ...) WENDMOOR_PRINTF(1, 2);
+
+// A launcher that carries launch settings reports its failures in an end user's words: one
+// report of a few lines (at most kBoxLineLimit in a box), the details in the trace.
+void MakeReportsForEndUsers(bool forEndUsers);
+bool AreReportsForEndUsers();
 
 // A notice that the vendor's quiet launch setting silences: a status line on standard output,
 // or a line on standard error about something the launch can do without.

@@ -122,7 +122,7 @@ bool ParseArgs(const void* block, std::size_t size, std::vector<const char*>* ar
 }
 
 void OnInstanceArguments(const FirstInstance& instance, const platform::InstanceMessage* copyData) {
-    PrintStatus("Callback!!!\n");
+    PrintNotice("Callback!!!\n");
     if (copyData == nullptr || copyData->data == nullptr || copyData->tag != kInstanceArgsTag)
         return;
     // A block that does not hold what it claims within its size is ignored like a foreign one.

@@ -16,6 +16,9 @@ std::optional<LaunchSettings> LoadLaunchSettings() {
         return std::nullopt;
     std::string_view text(static_cast<const char*>(resource.data), resource.size);
     text = text.substr(0, text.find('\0'));
+    // A launcher that carries settings is one a vendor ships to end users: its failures are
+    // reported in their words from the first report on.
+    MakeReportsForEndUsers(true);
     LaunchSettingsReading reading = ReadLaunchSettings(text);
     for (const std::string& ignored : reading.ignored)
         Trace("Ignoring %s\n", ignored.c_str());

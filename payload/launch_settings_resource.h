@@ -6,5 +6,6 @@
 #include <optional>
 
 // The settings of the LAUNCH-SETTINGS resource, or nothing (silently) when the launcher carries
-// none; each line that is ignored is traced.
+// none; each line that is ignored is traced. A launcher that carries them reports for end users
+// from then on (MakeReportsForEndUsers).
 std::optional<LaunchSettings> LoadLaunchSettings();

@@ -16,6 +16,10 @@ using RegistryKey = void*;
 inline constexpr std::uint32_t kRegistryTypeString = 1;       // REG_SZ
 inline constexpr std::uint32_t kRegistryTypeExpandString = 2; // REG_EXPAND_SZ
 
+// Whether the machine has a registry at all: always on Windows; on POSIX systems when the
+// registry file exists.
+bool MachineRegistryExists();
+
 // Opens a key below HKEY_LOCAL_MACHINE for reading, in the registry view of the running process.
 // Null when the key is missing or cannot be read.
 RegistryKey OpenMachineRegistryKey(const char* keyPath);

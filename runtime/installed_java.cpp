@@ -40,11 +40,11 @@ std::string ViewName(platform::RegistryView view) {
 
 class CandidateList {
   public:
-    void Add(const std::string& home, const std::string& place) {
+    void Add(const std::string& home, const std::string& place, SearchedPlaceKind kind) {
         const std::string trimmed = WithoutTrailingSeparators(home);
         const std::string identity = platform::ResolvedPath(trimmed.c_str()).value_or(trimmed);
         if (seen_.insert(identity).second)
-            candidates_.push_back({trimmed, place});
+            candidates_.push_back({trimmed, place, kind});
     }
     std::vector<RuntimeCandidate> Take() { return std::move(candidates_); }
 
@@ -55,12 +55,14 @@ class CandidateList {
 
 void AddRegistryShape(CandidateList& list, const InstallerRegistryShape& shape,
                       platform::RegistryView view, SearchLog& searched) {
+    constexpr SearchedPlaceKind kKind = SearchedPlaceKind::kRegistry;
+    searched.NoteArea(kKind, "the registry");
     const std::string keyPlace =
         std::string("HKLM\\") + shape.versionsKey + " (" + ViewName(view) + ")";
     platform::RegistryKey versions =
         platform::OpenMachineRegistryKeyInView(shape.versionsKey, view);
     if (versions == nullptr) {
-        searched.Note(keyPlace, "no such key");
+        searched.Note(kKind, keyPlace, "no such key");
         return;
     }
     const std::string_view prefix = shape.versionPrefix;
@@ -79,22 +81,27 @@ void AddRegistryShape(CandidateList& list, const InstallerRegistryShape& shape,
         char home[kRegistryValueBufferSize];
         if (versionKey == nullptr ||
             !ReadRegistryString(versionKey, shape.homeValue, home, sizeof home))
-            searched.Note(place, "no readable value");
+            searched.Note(kKind, place, "no readable value");
         else
-            list.Add(home, place);
+            list.Add(home, place, kKind);
         platform::CloseRegistryKey(versionKey);
     }
     if (!anyVersion)
-        searched.Note(keyPlace, "no version registered");
+        searched.Note(kKind, keyPlace, "no version registered");
     platform::CloseRegistryKey(versions);
 }
 
 void AddJavaHome(CandidateList& list, SearchLog& searched) {
     const auto javaHome = platform::EnvironmentText("JAVA_HOME");
-    if (!javaHome || javaHome->empty())
-        searched.Note("JAVA_HOME", javaHome ? "empty" : "not set");
-    else
-        list.Add(*javaHome, "JAVA_HOME");
+    constexpr SearchedPlaceKind kKind = SearchedPlaceKind::kJavaHome;
+    if (!javaHome || javaHome->empty()) {
+        const char* state = javaHome ? "empty" : "not set";
+        searched.NoteArea(kKind, std::string("JAVA_HOME (") + state + ")");
+        searched.Note(kKind, "JAVA_HOME", state);
+    } else {
+        searched.NoteArea(kKind, "JAVA_HOME");
+        list.Add(*javaHome, "JAVA_HOME", kKind);
+    }
 }
 
 std::string Unquoted(std::string entry) {
@@ -105,6 +112,8 @@ std::string Unquoted(std::string entry) {
 
 // The first java command on PATH, as a shell would run it, and the runtime that holds it.
 void AddJavaOnPath(CandidateList& list, SearchLog& searched) {
+    constexpr SearchedPlaceKind kKind = SearchedPlaceKind::kPath;
+    searched.NoteArea(kKind, "PATH");
     const std::string path = platform::EnvironmentText("PATH").value_or("");
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -123,19 +132,21 @@ void AddJavaOnPath(CandidateList& list, SearchLog& searched) {
         // <home>/bin/java: two levels up.
         const std::string place = "PATH (" + *resolved + ")";
         if (const auto home = AncestorFolder(*resolved, 2); home && !home->empty())
-            list.Add(*home, place);
+            list.Add(*home, place, kKind);
         else
-            searched.Note(place, "not in a runtime's bin folder");
+            searched.Note(kKind, place, "not in a runtime's bin folder");
         return;
     }
-    searched.Note("PATH", std::string("no ") + kJavaCommandName);
+    searched.Note(kKind, "PATH", std::string("no ") + kJavaCommandName);
 }
 
 void AddSystemRuntimeFolders(CandidateList& list, SearchLog& searched) {
+    constexpr SearchedPlaceKind kKind = SearchedPlaceKind::kSystemRuntimes;
     for (const std::string& folder : platform::SystemRuntimeFolders()) {
+        searched.NoteArea(kKind, folder);
         auto entries = platform::ListFolder(folder.c_str());
         if (!entries) {
-            searched.Note(folder, "no such folder");
+            searched.Note(kKind, folder, "no such folder");
             continue;
         }
         std::sort(entries->begin(), entries->end(),
@@ -143,7 +154,7 @@ void AddSystemRuntimeFolders(CandidateList& list, SearchLog& searched) {
         for (const platform::FolderEntry& entry : *entries)
             if (entry.isFolder)
                 list.Add(folder + platform::kDirSeparatorText + entry.name,
-                         folder + platform::kDirSeparatorText + entry.name);
+                         folder + platform::kDirSeparatorText + entry.name, kKind);
     }
 }
 
@@ -173,12 +184,18 @@ bool FindInstalledJava(char* buffer, int size, const JavaSearchOptions& options,
     for (const RuntimeCandidate& candidate : candidates) {
         CandidateCheck check = CheckInstalledRuntime(candidate.home, options.versionRange);
         char fits[kJrePathBufferSize];
-        if (check.refusal.empty() && !ComposePath(fits, sizeof fits, {candidate.home.c_str()}))
+        if (check.refusal.empty() && !ComposePath(fits, sizeof fits, {candidate.home.c_str()})) {
             check.refusal = "path too long";
+            check.userWords = "one whose path is too long";
+        }
         if (!check.refusal.empty()) {
             Trace("Passed over %s from %s: %s\n", candidate.home.c_str(), candidate.place.c_str(),
                   check.refusal.c_str());
-            searched.Note(candidate.place + " " + candidate.home, check.refusal);
+            // A folder of the system's runtimes is its own place.
+            const std::string place = candidate.place == candidate.home
+                                          ? candidate.home
+                                          : candidate.place + " " + candidate.home;
+            searched.NoteRefusedRuntime(candidate.kind, place, check.refusal, check.userWords);
             accepted.emplace_back();
         } else {
             Trace("Installed runtime %s from %s\n", candidate.home.c_str(),

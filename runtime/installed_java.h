@@ -12,6 +12,7 @@
 struct RuntimeCandidate {
     std::string home;
     std::string place; // where the search found it, for trace lines and the no-runtime message
+    SearchedPlaceKind kind = SearchedPlaceKind::kSystemRuntimes;
 };
 
 // Every runtime home these places name, in search order; a home named twice is kept once. A

@@ -22,6 +22,19 @@ namespace {
 constexpr int kScratchBufferSize = 1024;
 constexpr int kRegistryValueBufferSize = 1024;
 
+// A launcher whose vendor chose launch settings tells its user about the search in one report;
+// the lines about single registry keys go to the trace there.
+#define SearchNotice(...)                                                                          \
+    do {                                                                                           \
+        if (AreReportsForEndUsers())                                                               \
+            Trace(__VA_ARGS__);                                                                    \
+        else                                                                                       \
+            PrintError(__VA_ARGS__);                                                               \
+    } while (0)
+
+constexpr SearchedPlaceKind kBeside = SearchedPlaceKind::kBesideApplication;
+constexpr SearchedPlaceKind kRegistry = SearchedPlaceKind::kRegistry;
+
 constexpr const char* kMakerKeys[] = {
     "SOFTWARE\\Corvane Ltd.\\Java Runtime Environment",
     "SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment",
@@ -49,26 +62,29 @@ bool IsTrustedPrivateRuntime(const std::string& home, RuntimeRequirement* requir
 bool ProbeExists(char* probe, int size, std::initializer_list<const char*> pieces,
                  SearchLog& searched) {
     if (!ComposePath(probe, size, pieces)) {
-        searched.Note(std::string(*pieces.begin()) + "...", "path too long");
+        searched.Note(kBeside, std::string(*pieces.begin()) + "...", "path too long");
         return false;
     }
     if (platform::PathHasFileStatus(probe))
         return true;
-    searched.Note(probe, "missing");
+    searched.Note(kBeside, probe, "missing");
     return false;
 }
 
 void NoteRefusedPrivateRuntime(RuntimeRequirement& requirement) {
-    requirement.searched.Note("the private runtime " + requirement.refusedHome,
-                              requirement.refusal.refusedPath + " is " +
-                                  platform::DescribeFileTrust(requirement.refusal.trust));
+    requirement.searched.NoteRefusedRuntime(
+        kBeside, "the private runtime " + requirement.refusedHome,
+        requirement.refusal.refusedPath + " is " +
+            platform::DescribeFileTrust(requirement.refusal.trust),
+        "the one beside the application, which other users could change");
 }
 
 // The launcher home holds the runtime itself or the runtime in its "jre" folder; a runtime
 // that fails the trust check counts as none, and the next place is tried.
 bool FindPrivateJre(char* buffer, int size, RuntimeRequirement* requirement) {
+    requirement->searched.NoteArea(kBeside, "the runtime beside the application");
     if (!GetLauncherHome(buffer, size)) {
-        requirement->searched.Note("private runtime", "the launcher has no parent folder");
+        requirement->searched.Note(kBeside, "private runtime", "the launcher has no parent folder");
         return false;
     }
     if (!requirement->refusedHome.empty()) {
@@ -93,19 +109,23 @@ bool FindPrivateJre(char* buffer, int size, RuntimeRequirement* requirement) {
     return ComposePath(buffer, size, {home});
 }
 
-void ReportRuntimeNotFound(const RuntimeRequirement& requirement) {
-    if (requirement.refusedHome.empty()) {
-        ReportError("Error: could not find java.dll\n");
-        return;
-    }
-    ReportError("Error: could not find java.dll\nThe Java runtime in %s is not used: %s is %s.\n",
-                requirement.refusedHome.c_str(), requirement.refusal.refusedPath.c_str(),
-                platform::DescribeFileTrust(requirement.refusal.trust));
+Report RuntimeNotFound(const RuntimeRequirement& requirement) {
+    // The launch's own report says it all to the end user, once: this one has no text then.
+    if (AreReportsForEndUsers())
+        return Report{.exitCode = ExitCode::kNoJavaRuntime};
+    if (requirement.refusedHome.empty())
+        return ErrorReport(ExitCode::kNoJavaRuntime, "Error: could not find java.dll\n");
+    return ErrorReport(ExitCode::kNoJavaRuntime,
+                       "Error: could not find java.dll\nThe Java runtime in %s is not used: %s is "
+                       "%s.\n",
+                       requirement.refusedHome.c_str(), requirement.refusal.refusedPath.c_str(),
+                       platform::DescribeFileTrust(requirement.refusal.trust));
 }
 
 // With a version range set, a runtime found in one of the usual places is taken only when its
 // release file names a version in the range; one passed over lets the search go on.
-bool InVersionRange(const char* home, const char* place, RuntimeRequirement& requirement) {
+bool InVersionRange(const char* home, const char* place, SearchedPlaceKind kind,
+                    RuntimeRequirement& requirement) {
     const auto& range = requirement.options.versionRange;
     if (!range)
         return true;
@@ -113,7 +133,8 @@ bool InVersionRange(const char* home, const char* place, RuntimeRequirement& req
     if (check.refusal.empty())
         return true;
     Trace("Passed over %s from %s: %s\n", home, place, check.refusal.c_str());
-    requirement.searched.Note(std::string(place) + " " + home, check.refusal);
+    requirement.searched.NoteRefusedRuntime(kind, std::string(place) + " " + home, check.refusal,
+                                            check.userWords);
     return false;
 }
 
@@ -166,16 +187,17 @@ bool ReadRegistryString(platform::RegistryKey key, const char* valueName, char* 
 
 bool GetJREHome(char* buffer, int size, const char* keyName,
                 std::optional<std::string>* requiredVersion, SearchLog& searched) {
+    searched.NoteArea(kRegistry, "the registry");
     const std::unique_ptr<RuntimeKey> key = OpenRuntimeKey(keyName);
     if (key == nullptr) {
-        PrintError("GetJREHome(): Error opening registry key '%s'\n", keyName);
-        searched.Note(MachineKeyPlace(keyName), "no such key");
+        SearchNotice("GetJREHome(): Error opening registry key '%s'\n", keyName);
+        searched.Note(kRegistry, MachineKeyPlace(keyName), "no such key");
         return false;
     }
     char version[kRegistryValueBufferSize];
     if (!key->ReadValue("CurrentVersion", version, sizeof version)) {
-        PrintError("Failed reading value of registry key:\n\t%s\\CurrentVersion\n", keyName);
-        searched.Note(MachineKeyPlace(keyName, nullptr, "CurrentVersion"),
+        SearchNotice("Failed reading value of registry key:\n\t%s\\CurrentVersion\n", keyName);
+        searched.Note(kRegistry, MachineKeyPlace(keyName, nullptr, "CurrentVersion"),
                       "missing or not a short REG_SZ");
         return false;
     }
@@ -184,19 +206,19 @@ bool GetJREHome(char* buffer, int size, const char* keyName,
     if (!requiredVersion->has_value())
         *requiredVersion = version;
     else if (**requiredVersion != version)
-        PrintError("Registry key '%s\\CurrentVersion' has value '%s', but '%s' is required.\n",
-                   keyName, version, (*requiredVersion)->c_str());
+        SearchNotice("Registry key '%s\\CurrentVersion' has value '%s', but '%s' is required.\n",
+                     keyName, version, (*requiredVersion)->c_str());
     const char* required = (*requiredVersion)->c_str();
 
     if (!key->OpenVersion(required)) {
-        PrintError("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required);
-        searched.Note(MachineKeyPlace(keyName, required), "no such key");
+        SearchNotice("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required);
+        searched.Note(kRegistry, MachineKeyPlace(keyName, required), "no such key");
         return false;
     }
     if (!key->ReadVersionValue("JavaHome", buffer, size)) {
-        PrintError("Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", keyName,
-                   required);
-        searched.Note(MachineKeyPlace(keyName, required, "JavaHome"),
+        SearchNotice("Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", keyName,
+                     required);
+        searched.Note(kRegistry, MachineKeyPlace(keyName, required, "JavaHome"),
                       "missing or not a short REG_SZ");
         return false;
     }
@@ -218,33 +240,31 @@ void RefusePrivateRuntime(const char* home, const TrustVerdict& verdict,
     requirement->refusal = verdict;
 }
 
-bool FindJREPath(char* buffer, int size, RuntimeRequirement* requirement, RuntimeSource* source) {
+Result<RuntimeSource> FindJREPath(char* buffer, int size, RuntimeRequirement* requirement) {
     // A search after a refused VM library starts over: its report names what it looked at.
     requirement->searched.Forget();
     bool found = FindPrivateJre(buffer, size, requirement) &&
-                 InVersionRange(buffer, "the private runtime", *requirement);
-    if (source != nullptr)
-        *source = found ? RuntimeSource::kPrivate : RuntimeSource::kRegistry;
+                 InVersionRange(buffer, "the private runtime", kBeside, *requirement);
+    const RuntimeSource source = found ? RuntimeSource::kPrivate : RuntimeSource::kRegistry;
     for (const char* makerKey : kMakerKeys) {
         if (found)
             break;
         found = GetJREHome(buffer, size, makerKey, &requirement->requiredJreVersion,
                            requirement->searched) &&
-                InVersionRange(buffer, MachineKeyPlace(makerKey).c_str(), *requirement);
+                InVersionRange(buffer, MachineKeyPlace(makerKey).c_str(), kRegistry, *requirement);
     }
     if (!found && requirement->publicJreAllowed) {
-        found = GetJREHome(buffer, size, kPublicJreKey, &requirement->requiredJreVersion,
-                           requirement->searched) &&
-                InVersionRange(buffer, MachineKeyPlace(kPublicJreKey).c_str(), *requirement);
+        found =
+            GetJREHome(buffer, size, kPublicJreKey, &requirement->requiredJreVersion,
+                       requirement->searched) &&
+            InVersionRange(buffer, MachineKeyPlace(kPublicJreKey).c_str(), kRegistry, *requirement);
         if (found)
-            PrintStatus("Using public JRE from %s\n", buffer);
+            PrintNotice("Using public JRE from %s\n", buffer);
     }
     if (!found && requirement->options.findInstalledJava)
         found = FindInstalledJava(buffer, size, requirement->options, requirement->searched);
-    if (!found) {
-        ReportRuntimeNotFound(*requirement);
-        return false;
-    }
+    if (!found)
+        return RuntimeNotFound(*requirement);
     DebugTrace("JRE path is %s\n", buffer);
-    return true;
+    return source;
 }

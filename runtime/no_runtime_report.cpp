@@ -2,7 +2,10 @@
 
 #include "core/build_variant.h"
 #include "core/diagnostics.h"
+#include "core/executable_path.h"
 #include "platform/debug_output.h"
+#include "platform/registry.h"
+#include "runtime/library_bitness.h"
 
 #include <cctype>
 
@@ -16,6 +19,87 @@ std::string AsLine(std::string text) {
 
 bool OfferedAddress(const JavaSearchOptions& options) {
     return !options.downloadUrl.empty() && IsHttpsAddress(options.downloadUrl);
+}
+
+// Runtimes named one by one in the summary; the others are counted.
+constexpr std::size_t kRuntimesNamed = 4;
+
+// "a", "a and b", "a, b and c".
+std::string Enumeration(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == items.size() ? " and " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+std::string FoundRuntimesWords(const std::vector<std::string>& refused) {
+    if (refused.empty())
+        return "found no Java runtime";
+    std::string text = "found " + std::to_string(refused.size()) +
+                       (refused.size() == 1 ? " Java runtime: " : " Java runtimes: ");
+    for (std::size_t i = 0; i < refused.size() && i < kRuntimesNamed; ++i)
+        text += (i == 0 ? "" : ", ") + refused[i];
+    if (refused.size() > kRuntimesNamed)
+        text += " and " + std::to_string(refused.size() - kRuntimesNamed) + " more";
+    return text;
+}
+
+bool Shown(const SearchedPlace& place, bool registryExists) {
+    return registryExists || place.kind != SearchedPlaceKind::kRegistry;
+}
+
+std::string SearchSummaryLine(const std::vector<SearchedPlace>& places, bool registryExists,
+                              const std::string& lookedFor) {
+    std::vector<std::string> areas;
+    std::vector<std::string> refused;
+    for (const SearchedPlace& place : places) {
+        if (!Shown(place, registryExists))
+            continue;
+        if (!place.areaWords.empty())
+            areas.push_back(place.areaWords);
+        if (!place.refusedRuntimeWords.empty())
+            refused.push_back(place.refusedRuntimeWords);
+    }
+    return "Searched" + (lookedFor.empty() ? "" : " for " + lookedFor) + ": " + Enumeration(areas) +
+           "; " + FoundRuntimesWords(refused) + ".\n";
+}
+
+std::string SearchDetails(const std::vector<SearchedPlace>& places, bool registryExists) {
+    std::string details;
+    for (const SearchedPlace& place : places)
+        if (place.areaWords.empty() && Shown(place, registryExists))
+            details += "  " + place.place + " (" + place.outcome + ")\n";
+    return details.empty() ? details : "Every place searched:\n" + details;
+}
+
+const char* LauncherBitnessText() {
+    return BitnessText(kLauncherBitness);
+}
+
+// Launchers with launch settings: the short report in the console or the box, every place in
+// the trace and, in the console build, after the report on standard error.
+void ReportNoRuntimeToEndUser(const JavaSearchOptions& options, const SearchLog& searched) {
+    const bool registryExists = platform::MachineRegistryExists();
+    for (const SearchedPlace& place : searched.Places())
+        if (place.areaWords.empty() && Shown(place, registryExists))
+            Trace("Searched %s (%s)\n", place.place.c_str(), place.outcome.c_str());
+    const EndUserNoRuntimeReport report = EndUserNoRuntimeText(
+        GetExecutableBaseName(), LauncherBitnessText(), options, searched.Places(), registryExists);
+    if (!IsWindowedBuild()) {
+        ReportErrorText((report.message + report.details).c_str());
+        return;
+    }
+    if (!OfferedAddress(options)) {
+        ReportErrorText(report.message.c_str());
+        return;
+    }
+    const std::string question =
+        TextForBox(report.message) + "\nOpen " + options.downloadUrl + " now?";
+    if (platform::AskWarningQuestion(question.c_str(), "Fatal Error"))
+        platform::OpenWebAddress(options.downloadUrl.c_str());
 }
 
 } // namespace
@@ -48,11 +132,45 @@ std::string NoRuntimeMessageText(const char* requiredVersion, const std::string&
     return text;
 }
 
+std::string JavaRangeWords(const std::optional<JavaVersionRange>& range) {
+    if (!range)
+        return "Java";
+    const std::string minimum = "Java " + std::to_string(range->minimum);
+    if (!range->maximum)
+        return minimum + " or later";
+    if (*range->maximum == range->minimum)
+        return minimum;
+    return minimum + " to " + std::to_string(*range->maximum);
+}
+
+EndUserNoRuntimeReport EndUserNoRuntimeText(const std::string& appName, const char* bitness,
+                                            const JavaSearchOptions& options,
+                                            const std::vector<SearchedPlace>& places,
+                                            bool registryExists) {
+    const std::string needed = JavaRangeWords(options.versionRange) + " (" + bitness + ")";
+    EndUserNoRuntimeReport report;
+    // The vendor's words may not name the Java needed: the summary does then.
+    const bool vendorText = !options.noJavaMessage.empty();
+    if (vendorText)
+        report.message = AsLine(options.noJavaMessage);
+    else
+        report.message = appName + " needs " + needed + ", which was not found on this computer.\n";
+    if (OfferedAddress(options))
+        report.message += "Download: " + options.downloadUrl + "\n";
+    report.message += SearchSummaryLine(places, registryExists, vendorText ? needed : "");
+    report.details = SearchDetails(places, registryExists);
+    return report;
+}
+
 void ReportNoRuntime(const char* requiredVersion, const JavaSearchOptions& options,
                      const SearchLog& searched) {
-    const std::string text = NoRuntimeMessageText(requiredVersion, searched.Line(), options);
     if (!options.downloadUrl.empty() && !OfferedAddress(options))
         Trace("Download address left out: only an https address is offered\n");
+    if (AreReportsForEndUsers()) {
+        ReportNoRuntimeToEndUser(options, searched);
+        return;
+    }
+    const std::string text = NoRuntimeMessageText(requiredVersion, searched.Line(), options);
     if (IsWindowedBuild() && OfferedAddress(options)) {
         const std::string question = text + "\nOpen " + options.downloadUrl + " now?";
         if (platform::AskWarningQuestion(question.c_str(), "Fatal Error"))

@@ -9,10 +9,15 @@
 
 namespace {
 
-CandidateCheck Refused(std::string reason) {
+CandidateCheck Refused(std::string reason, std::string userWords = {}) {
     CandidateCheck check;
     check.refusal = std::move(reason);
+    check.userWords = std::move(userWords);
     return check;
+}
+
+std::string JavaWords(const std::optional<int>& feature) {
+    return feature ? "Java " + std::to_string(*feature) : std::string("a Java runtime");
 }
 
 // Release files are a few hundred bytes; the version line comes early.
@@ -38,6 +43,13 @@ CandidateCheck CheckRuntimeVersion(const std::string& home,
     else if (!VersionRangeContains(*range, *check.feature))
         check.refusal =
             "Java " + std::to_string(*check.feature) + ", outside " + JavaVersionRangeText(*range);
+    if (check.refusal.empty())
+        return check;
+    if (!check.feature)
+        check.userWords = "one of unknown version";
+    else
+        check.userWords = JavaWords(check.feature) +
+                          (*check.feature < range->minimum ? " (too old)" : " (too new)");
     return check;
 }
 
@@ -49,7 +61,9 @@ CandidateCheck CheckInstalledRuntime(const std::string& home,
     const LibraryBitness bitness = ReadLibraryBitness(javaLibrary.c_str());
     if (bitness != LibraryBitness::Unknown && bitness != kLauncherBitness)
         return Refused(std::string("a ") + BitnessText(bitness) + " runtime; this launcher is " +
-                       BitnessText(kLauncherBitness) + ": " + OtherBitnessAdvice(bitness));
+                           BitnessText(kLauncherBitness) + ": " + OtherBitnessAdvice(bitness),
+                       JavaWords(CheckRuntimeVersion(home, std::nullopt).feature) + " (" +
+                           BitnessText(bitness) + ")");
     return CheckRuntimeVersion(home, range);
 }
 

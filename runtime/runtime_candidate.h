@@ -9,7 +9,10 @@
 #include <vector>
 
 struct CandidateCheck {
-    std::string refusal;        // empty when the runtime may be taken
+    std::string refusal; // empty when the runtime may be taken
+    // A refused runtime in a user's words ("Java 11 (too old)", "Java 21 (32-bit)"); empty when
+    // the home holds no runtime at all.
+    std::string userWords;
     std::optional<int> feature; // from the release file, when it names one
     std::vector<int> version;   // its numbers, for telling the newest (empty: none)
 };

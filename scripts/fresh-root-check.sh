@@ -10,7 +10,8 @@
 #   sudo taskset -c 0,1 bash scripts/fresh-root-check.sh   # as on a machine of two cores
 #
 # The repository's tracked and new (not ignored) files are copied into each root as they stand in
-# the work tree. Each round's output goes to <work>/round-N.log; the script ends with the status of
+# the work tree; PYTEST_ADDOPTS is passed on (PYTEST_ADDOPTS="--durations=0" shows what each test
+# costs). Each round's output goes to <work>/round-N.log; the script ends with the status of
 # the first round that failed, or 0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -108,7 +109,7 @@ for round in $(seq 1 "$rounds"); do
   echo "fresh-root-check: round $round: running the test command (log: $log)"
   set +e
   chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root TERM=dumb LANG=C.UTF-8 /bin/bash -c \
+    HOME=/root TERM=dumb LANG=C.UTF-8 ${PYTEST_ADDOPTS:+PYTEST_ADDOPTS="$PYTEST_ADDOPTS"} /bin/bash -c \
     'cd /src/wendmoor && bash scripts/setup-machine.sh && bash scripts/test-all.sh' >"$log" 2>&1
   rc=$?
   set -e

@@ -16,8 +16,12 @@ namespace {
 // The registry file as it is now. Each key opened on the machine reads it anew, so that a
 // rewritten file or another machine root shows in the next key opened, as the live Windows
 // registry would show it; the key's subkeys share its reading.
+std::string RegistryFilePath() {
+    return posix::MachineRoot() + "/etc/wendmoor/registry.reg";
+}
+
 std::shared_ptr<const posix::RegistryFile> ReadMachineRegistry() {
-    std::ifstream file(posix::MachineRoot() + "/etc/wendmoor/registry.reg", std::ios::binary);
+    std::ifstream file(RegistryFilePath(), std::ios::binary);
     if (!file)
         return std::make_shared<const posix::RegistryFile>();
     std::ostringstream bytes;
@@ -42,6 +46,10 @@ RegistryKey Open(std::shared_ptr<const posix::RegistryFile> registry, std::strin
 }
 
 } // namespace
+
+bool MachineRegistryExists() {
+    return std::ifstream(RegistryFilePath(), std::ios::binary).is_open();
+}
 
 RegistryKey OpenMachineRegistryKey(const char* keyPath) {
     return Open(ReadMachineRegistry(), keyPath);

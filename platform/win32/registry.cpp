@@ -123,4 +123,8 @@ bool QueryRegistryValueData(RegistryKey key, const char* valueName, char* buffer
     return true;
 }
 
+bool MachineRegistryExists() {
+    return true;
+}
+
 } // namespace platform

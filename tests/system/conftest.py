@@ -209,12 +209,14 @@ class WineMachine:
     def run(self, exe, *args, env=None, timeout=120, input=None):
         return run_under_wine([exe, *args], env=env or self.env(), timeout=timeout, input=input)
 
-    def run_windowed(self, exe, *args, env=None, close_after_ms=0, timeout=60, std_handles=True):
+    def run_windowed(self, exe, *args, env=None, close_after_ms=0, timeout=60, std_handles=True,
+                     screenshot=None):
         """Runs exe beside the message box reader, which logs each box it shows and presses OK
-        after close_after_ms; returns (Result, [MessageBox(title, text), ...] in order)."""
+        after close_after_ms; returns (Result, [MessageBox(title, text), ...] in order). With
+        screenshot, a picture of the screen showing the first box is written there."""
         from msgbox_support import run_windowed
         return run_windowed(self, exe, *args, env=env, close_after_ms=close_after_ms,
-                            timeout=timeout, std_handles=std_handles)
+                            timeout=timeout, std_handles=std_handles, screenshot=screenshot)
 
     def windows_path(self, path):
         """The Windows path (Z: drive or C: drive) of a Linux path; a Windows path stays."""

@@ -90,7 +90,8 @@ def single_app_jar(tmp_path):
     return build_jar(tmp_path, SINGLE_APP, "single.jar")
 
 
-def linux_single_app(tmp_path, jar, main_class="t.Single", name="single", update_path=None):
+def linux_single_app(tmp_path, jar, main_class="t.Single", name="single", update_path=None,
+                     pack_options=()):
     """A packed Linux launcher with a private JRE (the machine's JDK 17) running main_class."""
     app_dir = tmp_path / name
     (app_dir / "bin").mkdir(parents=True)
@@ -103,7 +104,7 @@ def linux_single_app(tmp_path, jar, main_class="t.Single", name="single", update
         text = tmp_path / f"{name}-update-path.txt"
         text.write_bytes(update_path.encode())
         options += ["--resource", f"UPDATE-PATH={text}"]
-    pack(LINUX_LAUNCHER, launcher, *options)
+    pack(LINUX_LAUNCHER, launcher, *options, *pack_options)
     return launcher
 
 

@@ -102,13 +102,14 @@ class Launch:
         return texts
 
 
-def launch(wine, exe, windowed, *args, env=None, log_path=None):
-    """Runs a launcher copy; the windowed build under the message box reader."""
+def launch(wine, exe, windowed, *args, env=None, log_path=None, screenshot=None):
+    """Runs a launcher copy; the windowed build under the message box reader (with screenshot,
+    a picture of its first box is written to that .png path)."""
     env = dict(env or wine.env())
     if log_path is not None:
         env["WENDMOOR_STUBJVM_LOG"] = wine.windows_path(log_path)
     if windowed:
-        result, boxes = wine.run_windowed(exe, *args, env=env)
+        result, boxes = wine.run_windowed(exe, *args, env=env, screenshot=screenshot)
     else:
         result, boxes = wine.run(exe, *args, env=env), []
     run = Launch(result, boxes, read_stub_log(log_path) if log_path else [])

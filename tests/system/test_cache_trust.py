@@ -256,7 +256,7 @@ def test_files_another_user_plants_under_the_launchers_name_cost_a_bounded_searc
     result = machine.launch_as_victim()
     assert result.returncode == 0 and result.stdout.endswith(HELLO), result
     looked_at = result.stderr.count("Delete file     is '")
-    assert 0 < looked_at <= 4096, looked_at
+    assert 0 < looked_at <= 1024, looked_at
     assert all(path.exists() for path in planted)
 
 

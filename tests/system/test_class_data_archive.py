@@ -78,9 +78,11 @@ class ArchiveApp:
         self.repack(jar, options)
 
     def repack(self, jar, options=(), setting=True):
+        """jar None: a class-path-only launcher (--no-jar), whose options name its class path."""
         if self.launcher.exists():
             self.launcher.unlink()
-        pack(LINUX_LAUNCHER, self.launcher, "--main-class", self.main_class, "--jar", jar,
+        pack(LINUX_LAUNCHER, self.launcher, "--main-class", self.main_class,
+             *(["--jar", jar] if jar else ["--no-jar"]),
              *(["--class-data-archive"] if setting else []), *options)
 
     def use_runtime(self, jdk):
@@ -167,6 +169,18 @@ def test_first_launch_writes_the_archive_and_later_launches_map_it(tmp_path, hel
     traced = app.launch(trace=True)
     assert f"Class-data archive: using {archive}" in traced.stderr
     assert f"Add Option  -XX:SharedArchiveFile={archive}" in traced.stderr
+
+
+def test_a_class_path_only_launcher_gets_its_archive_too(tmp_path, hello_jar):
+    app = ArchiveApp(tmp_path, None, jdk_homes()[0], options=["--class-path", "#../lib/*"])
+    (app.dir / "lib").mkdir()
+    (app.dir / "lib" / "hello.jar").write_bytes(hello_jar.read_bytes())
+    first = app.launch("x", trace=True)
+    assert first.returncode == 0 and first.stdout.endswith("hello x\n"), first
+    assert "Class-data archive: the VM writes " in first.stderr, first
+    archive = assert_whole_archive(app)
+    assert archive.name.startswith("Hello.classpath."), archive
+    assert app.loads_from_archive()
 
 
 def test_a_launcher_packed_without_the_setting_makes_no_archive(tmp_path, hello_jar):

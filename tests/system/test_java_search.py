@@ -221,8 +221,8 @@ def test_installed_search(tmp_path, report_jar, case):
     if expected is None:
         assert result.returncode == 2, result
         assert f"JAVA_HOME {jdk(17)} (Java 17, outside 21..21)" in result.stderr, result
-        assert f"/usr/lib/jvm/jdk-25 {machine.root}/usr/lib/jvm/jdk-25 (Java 25, outside " \
-            "21..21)" in result.stderr, result
+        assert f"  {machine.root}/usr/lib/jvm/jdk-25 (Java 25, outside 21..21)\n" \
+            in result.stderr, result
         return
     home = jdk(expected)
     assert result.returncode == 0, result
@@ -251,8 +251,10 @@ def test_range_without_the_installed_search_only_checks_the_usual_places(tmp_pat
     machine.env.update(JAVA_HOME=str(jdk(17)))
     result = machine.run()
     assert result.returncode == 2, result
-    assert f"Searched: {machine.app}/lib/libjava.so (missing); the private runtime " \
-        f"{machine.app}/jre (Java 8, outside 17); " in result.stderr, result
+    assert "Searched: the runtime beside the application; found 1 Java runtime: Java 8 (too " \
+        "old).\n" in result.stderr, result
+    assert f"  {machine.app}/lib/libjava.so (missing)\n  the private runtime " \
+        f"{machine.app}/jre (Java 8, outside 17)\n" in result.stderr, result
     assert "JAVA_HOME" not in result.stderr, result
 
 
@@ -273,11 +275,53 @@ def test_no_runtime_report_carries_the_vendors_text_and_address(tmp_path, report
         "--download-url", "https://example.com/get-java"])
     result = machine.run()
     assert result.returncode == 2, result
-    searched = result.stderr[result.stderr.index("Searched: "):]
-    assert "JAVA_HOME (not set); PATH (no java); " in searched, result
-    assert searched.split("\n", 1)[1].startswith(
-        "Demo needs Java 17 or later.\nAsk IT.\nDownload: https://example.com/get-java\nBuild "), \
-        result
+    # The vendor's words open the report (test_end_user_reports.py has the whole of it).
+    report = result.stderr[result.stderr.index("Demo needs Java 17 or later.\n"):]
+    assert report.startswith("Demo needs Java 17 or later.\nAsk IT.\nDownload: "
+                             "https://example.com/get-java\nSearched for Java (64-bit): "), result
+    assert "\n  JAVA_HOME (not set)\n  PATH (no java)\n" in report, result
+
+
+@pytest.mark.parametrize("options_file", [None, 0o644, 0o666],
+                         ids=["no options file", "options file", "options file others may write"])
+@needs_search_settings
+def test_quiet_launch_that_succeeds_says_nothing_but_what_the_user_must_fix(tmp_path, report_jar,
+                                                                            options_file):
+    # The runtime comes from JAVA_HOME after the registry places did not serve.
+    machine = Machine(tmp_path, report_jar, ["--quiet", "--find-installed-java", "--options-file"])
+    options = machine.launcher.parent / "app.vmoptions"
+    if options_file is not None:
+        options.write_text("-Dfrom.file=yes\n")
+        options.chmod(options_file)
+    result = run([machine.launcher], env=clean_env(WENDMOOR_SYSROOT=machine.root, PATH="/nowhere",
+                                                   JAVA_HOME=jdk(17)))
+    assert result.returncode == 0, result
+    used = options_file == 0o644
+    lines = result.stdout.splitlines()  # the program's three lines and nothing of the launcher
+    assert len(lines) == 3 and lines[0] == f"java.home={jdk(17)}", result
+    assert lines[2] == f"from.file={'yes' if used else 'null'}", result
+    expected = "" if options_file != 0o666 else \
+        f"Warning: VM options file {options} not used: others may write it\n"
+    assert result.stderr == expected, result
+
+
+# Notepad's "Unicode" (UTF-16 with its mark) is read; its "ANSI" (cp1252 here) is no UTF-8,
+# and Linux has no code page to read it in: refused with the line, never shown as raw bytes.
+@pytest.mark.parametrize("saved_as, refusal", [
+    ("utf-16-le", None), ("utf-16-be", None), ("cp1252", "line 2 is not UTF-8")])
+@needs_search_settings
+def test_vm_options_file_text(tmp_path, report_jar, saved_as, refusal):
+    machine = Machine(tmp_path, report_jar, ["--options-file"], private=jdk(17))
+    options = machine.launcher.parent / "app.vmoptions"
+    mark = "\ufeff" if saved_as.startswith("utf-16") else ""
+    options.write_bytes(f"{mark}-Dfrom.file=yes\n# Gr\u00fc\u00dfe\n".encode(saved_as))
+    result = machine.run()
+    assert result.returncode == 0, result
+    if refusal:
+        assert f"Warning: VM options file {options} not used: {refusal}\n" in result.stderr
+        assert "from.file=null\n" in result.stdout, result
+    else:
+        assert "from.file=yes\n" in result.stdout and "left out" not in result.stderr, result
 
 
 @pytest.mark.parametrize("mode, used", [(0o644, True), (0o600, True), (0o666, False),

@@ -176,7 +176,9 @@ def test_the_report_says_whether_java_home_is_set(search_case, target, launcher,
     run = search_case.launch(windowed, **env)
     assert run.result.returncode == 2, run.result
     text = run.boxes[-1].text if windowed else run.result.stderr
-    assert f"; JAVA_HOME ({said}); " in text, (run.result, run.boxes)
+    # The summary names it in the box; the console's list of every place has a line of it.
+    assert (f"JAVA_HOME ({said})" if windowed else f"\n  JAVA_HOME ({said})\n") in text, \
+        (run.result, run.boxes)
 
 
 @needs_search_settings
@@ -203,18 +205,20 @@ def test_no_runtime_in_range_with_the_vendors_text_and_address(search_case, tmp_
                      "Demo needs Java 21.", "--download-url", "https://example.com/java")
     run = search_case.launch(windowed, JAVA_HOME=wine.windows_path(home))
     assert run.result.returncode == 2, run.result
-    refused = f"JAVA_HOME {wine.windows_path(home)} (Java 17, outside 21)"
-    ending = "Demo needs Java 21.\nDownload: https://example.com/java\n"
+    # The vendor's words, the address, and the search in a line that names the Java needed.
+    opening = (f"Demo needs Java 21.\nDownload: https://example.com/java\nSearched for Java 21 or "
+               f"later ({BITS[target]}): the runtime beside the application, the registry, "
+               "JAVA_HOME and PATH; found 1 Java runtime: Java 17 (too old).\n")
     if windowed:
-        box = run.boxes[-1]
-        assert box.text.startswith("Error: could not find Java 2 Runtime Environment ((null)).\n"
-                                   "Searched: "), run.boxes
-        assert refused in box.text, run.boxes
-        assert box.text.endswith(ending + "\nOpen https://example.com/java now?"), run.boxes
-        assert box.buttons == "Yes|No", run.boxes
+        assert [box.text for box in run.boxes] == \
+            [opening + "\nOpen https://example.com/java now?"], run.boxes
+        assert run.boxes[0].buttons == "Yes|No", run.boxes
     else:
-        assert refused in run.result.stderr, run.result
-        assert ending + "Build " in run.result.stderr, run.result
+        refused = f"\n  JAVA_HOME {wine.windows_path(home)} (Java 17, outside 21)\n"
+        stderr = run.result.stderr
+        assert stderr.count("Build ") == 1, run.result
+        report = stderr[stderr.index("Demo needs Java 21.\n"):]
+        assert report.startswith(opening) and refused in report, run.result
 
 
 @needs_search_settings
@@ -239,3 +243,30 @@ def test_vm_options_file(tmp_path, request, target, launcher, windowed, mode, us
         if not windowed:
             assert f"VM options file {wine.windows_path(options)} not used: others may write " \
                 "it\n" in run.result.stderr, run.result
+
+
+# What Notepad saves: "ANSI" is the code page (cp1252 here: Wine's code page for the tests'
+# locale), "Unicode" UTF-16 with its byte order mark.
+NOTEPAD_TEXTS = {
+    "ansi": "-Dapp.name=Gr\u00fc\u00dfe\r\n-XX:+NoSuchVmOption\r\n".encode("cp1252"),
+    "unicode": "\ufeff-Dapp.name=Gr\u00fc\u00dfe\r\n-XX:+NoSuchVmOption\r\n".encode("utf-16-le"),
+}
+
+
+@needs_search_settings
+@pytest.mark.parametrize("saved_as", NOTEPAD_TEXTS)
+def test_vm_options_file_as_notepad_saves_it(tmp_path, request, saved_as):
+    target, launcher, windowed = BUILDS[0]
+    require_stub_vm(target)
+    wine = request.getfixturevalue("wine")
+    exe = make_app(tmp_path, launcher, target, {MAIN_CLASS: "print ran"}, ("--options-file",))
+    options = exe.parent / f"{APP_NAME}.vmoptions"
+    options.write_bytes(NOTEPAD_TEXTS[saved_as])
+    run = launch(wine, exe, windowed, env=wine.env(), log_path=tmp_path / "stub.log")
+    texts = [e["text"] for e in run.events("option")]
+    assert "-Dapp.name=Gr\u00fc\u00dfe" in texts, run.log
+    # The VM refuses the second line, which shows that both reached it.
+    assert [e["option"] for e in run.events("create-failed")] == ["-XX:+NoSuchVmOption"], run.log
+    assert run.result.returncode == 1, run.result
+    assert "outside the ANSI code page" not in run.result.stderr and "left out" not in \
+        run.result.stderr, run.result

@@ -87,7 +87,9 @@ def test_each_setting_alone(tmp_path, jars, settings, stdout, stderr):
     ("s.Exit", ["7"], 7, ""),
     ("s.Exit", ["0"], 0, ""),
     ("s.Throws", [], 1, 'Exception in thread "main" java.lang.IllegalStateException: boom\n'),
-    ("s.Missing", [], 1, "java.lang.NoClassDefFoundError: s/Missing"),
+    # A launcher with settings tells a missing main class as the java command does.
+    ("s.Missing", [], 1, "Error: Could not find or load main class s.Missing\n"
+                         "Caused by: java.lang.ClassNotFoundException: s.Missing\n"),
 ], ids=["exit-7", "exit-0", "throws", "no-class"])
 def test_exit_codes_and_errors_stay_with_quiet(tmp_path, jars, jdk, main_class, args, code, stderr):
     launcher = app(tmp_path, jdk, "--main-class", main_class, "--quiet", "--pass-arguments", jar=jars)

@@ -62,6 +62,17 @@ def test_second_instance_hands_over_and_ends_with_1(linux_app, first_instance, a
     assert first_out.count("Callback!!!\n") == 1
 
 
+def test_quiet_first_instance_writes_nothing_of_its_own_for_a_hand_off(tmp_path):
+    quiet = linux_single_app(tmp_path, single_app_jar(tmp_path), pack_options=["--quiet"])
+    env = linux_env(make_sysroot(tmp_path / "sysroot"), tmp_path / "record.txt", SINGLE_WAIT=1)
+    first = start([quiet, "first"], env)
+    wait_for(lambda: read_records(env["SINGLE_RECORD"]) or first.poll() is not None,
+             what="first instance's main")
+    assert second(quiet, env, "handed")[0] == 1
+    code, out, err = finish(first)
+    assert (code, out, err) == (0, "main done after 1\n", ""), (out, err)
+
+
 def test_eight_launchers_at_once_give_one_first_instance(linux_app, first_instance):
     env = first_instance.env(SINGLE_WAIT=7)
     procs = [start([linux_app, f"launcher-{i}", "x y"], env) for i in range(8)]
