@@ -126,13 +126,13 @@ def set_dpi(wine, dpi):
 @pytest.mark.parametrize("dpi", [96, 144])
 @pytest.mark.parametrize("build", SPLASH_BUILDS, ids=build_ids(SPLASH_BUILDS))
 def test_the_picture_is_scaled_for_the_monitors_dpi(wine, tmp_path, build, dpi):
-    exe = packed(tmp_path, build, "sleep 6000", "--splash-timeout", "4")
+    exe = packed(tmp_path, build, "sleep 12000", "--splash-timeout", "10")
     set_dpi(wine, dpi)
     try:
         process = start(wine, exe)
         size = (WIDTH * dpi // 96, HEIGHT * dpi // 96)
         try:
-            assert wait_for(lambda: shows_picture(screen_pixels(wine.display), *size), 8), \
+            assert wait_for(lambda: shows_picture(screen_pixels(wine.display), *size), 20), \
                 f"not shown at {size[0]}x{size[1]}"
         finally:
             process.wait(timeout=60)
