@@ -232,6 +232,9 @@ int CreateVmAndRunMain(void* parameter) {
     Trace("Starting VM\n");
     if (!StartJavaVM(&vm, &env, call->launch->jvmEntryPoints, call->options->Options(),
                      call->options->Count())) {
+        if (!call->launch->optionsFileOrigins.empty())
+            PrintError("Options from the VM options file %s\n",
+                       call->launch->optionsFileOrigins.c_str());
         ReportError("Could not create the Java virtual machine.\n");
         return StatusOf(ExitCode::kLaunchFailed);
     }
@@ -362,7 +365,7 @@ int java_main(int argc, char** argv) {
     }
     options.AddOptions(vmOptionTokenCount, vmOptionTokens);
     if (settings.optionsFile)
-        AddVmOptionsFromFile(&options);
+        launch.optionsFileOrigins = AddVmOptionsFromFile(&options);
     if (carriedSettings && mainClassName) {
         launch.javaCommandOption = JavaCommandOption(mainClassName, argc, argv);
         options.AddOption(launch.javaCommandOption.c_str(), nullptr);
