@@ -77,15 +77,16 @@ std::string JavaCommandOption(const char* mainClassName, int argc, char** argv) 
 // The update check and, when it asks for one, the hand-over. True when the update client took
 // over and this launch ends.
 bool HandedOverToUpdate(int argc, char** argv) {
-    PrintNotice("Update Check\n");
+    PrintNoticeOrTrace("Update Check\n");
     if (RunUpdateClient(kUpdateCheckMode, argc, argv)) {
-        PrintNotice("Needs update\n");
+        PrintNoticeOrTrace("Needs update\n");
         if (RunUpdateClient(kUpdateApplyMode, argc, argv)) {
-            PrintNotice("Did Update, exiting this process. Update Client will launch again!\n");
+            PrintNoticeOrTrace(
+                "Did Update, exiting this process. Update Client will launch again!\n");
             return true;
         }
     } else {
-        PrintNotice("No Update Needed\n");
+        PrintNoticeOrTrace("No Update Needed\n");
     }
     return false;
 }
