@@ -1,11 +1,11 @@
 #include "args/command_line.h"
 
 #include "args/option_list.h"
-#include "core/checked_alloc.h"
 #include "core/diagnostics.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -84,10 +84,9 @@ bool ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionL
         failure == ParseFailure::kEndsLaunch ? PrintFatalError : PrintError;
     const int total = *count;
     char** input = *words;
-    // The leftovers point at the caller's texts; the list replaces the caller's only on success.
-    char** leftovers = static_cast<char**>(
-        CheckedMalloc(static_cast<std::size_t>(total > 0 ? total : 1) * sizeof(char*)));
-    int leftoverCount = 0;
+    // The leftovers point at the caller's texts; they replace the caller's list (in its own
+    // array, which holds at least as many) only on success.
+    std::vector<char*> leftovers;
 
     for (int i = 0; i < total; ++i) {
         char* word = input[i];
@@ -96,14 +95,12 @@ bool ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionL
         if (Is(word, "-classpath") || Is(word, "-cp")) {
             if (!hasValue) {
                 reportMissingValue("%s requires class path specification\n", word);
-                std::free(leftovers);
                 return false;
             }
             options->AddClassPath(input[++i]);
         } else if (Is(word, "-jreversion") || Is(word, "-jre")) {
             if (!hasValue) {
                 reportMissingValue("%s requires a version specification\n", word);
-                std::free(leftovers);
                 return false;
             }
             switches->requiredJreVersion = input[++i];
@@ -120,12 +117,13 @@ bool ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionL
             options->AddOption(word, nullptr);
         } else {
             PrintNotice("Option not recognized, is it an argument?(%s)\n", word);
-            leftovers[leftoverCount++] = word;
+            leftovers.push_back(word);
         }
     }
 
+    const int leftoverCount = static_cast<int>(leftovers.size());
+    std::copy(leftovers.begin(), leftovers.end(), input);
     *count = leftoverCount;
-    *words = leftovers;
     DebugTrace("Parse returned %d\n", leftoverCount);
     return true;
 }

@@ -20,8 +20,8 @@ struct LaunchSwitches {
 enum class ParseFailure { kEndsLaunch, kReportedOnly };
 
 // VM options and class path entries go to options, launcher switches to switches. On success
-// count and words are replaced by the leftover words; on failure (a switch without its value,
-// reported) they are untouched.
+// the leftover words take the first places of the caller's array (no copy is made) and count
+// becomes their number; on failure (a switch without its value, reported) both are untouched.
 bool ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionList* options,
                     ParseFailure failure = ParseFailure::kEndsLaunch);
 bool IsKnownVmOption(const char* word);

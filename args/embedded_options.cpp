@@ -1,11 +1,9 @@
 #include "args/embedded_options.h"
 
 #include "args/text_formats.h"
-#include "core/checked_alloc.h"
 #include "core/diagnostics.h"
 #include "core/executable_path.h"
 #include "core/path_conventions.h"
-#include "core/text_copy.h"
 #include "payload/resource_catalogue.h"
 
 #include <cstdint>
@@ -20,30 +18,31 @@ char* GetVmOptionsText() {
     DebugTrace("VM-Options size is %ld\n", static_cast<long>(size));
     // The limit holds for the stored bytes; within it the text is read as UTF-8.
     const std::string utf8 = ResourceTextAsUtf8(data, size);
+    const std::optional<std::string> directory = ExecutableDirectory();
+    const char* folder = directory ? directory->c_str() : nullptr;
     char* text = size >= kVmOptionsSizeLimit || data == nullptr
-                     ? PrepareVmOptionsText(data, size, GetExecutableDirectory())
-                     : PrepareVmOptionsUtf8(utf8, GetExecutableDirectory());
+                     ? PrepareVmOptionsText(data, size, folder)
+                     : PrepareVmOptionsUtf8(utf8, folder);
     if (text == nullptr)
         return nullptr;
     DebugTrace("VMOptions:%s\n", text);
     return text;
 }
 
-int GetVirtualMachineOptions(char*** tokens) {
+std::vector<std::string> GetVirtualMachineOptions() {
     char* text = GetVmOptionsText();
     if (text == nullptr)
-        return 0;
+        return {};
     const std::vector<std::string> pieces = SplitVmOptionsText(text);
     std::free(text);
-    if (pieces.empty())
-        return 0;
-    char** decoded = static_cast<char**>(CheckedMalloc(pieces.size() * sizeof(char*)));
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        Trace("GetVirtualMachineOptions Token %s\n", pieces[i].c_str());
-        decoded[i] = UnescapeToken(pieces[i].c_str());
+    std::vector<std::string> decoded;
+    for (const std::string& piece : pieces) {
+        Trace("GetVirtualMachineOptions Token %s\n", piece.c_str());
+        char* token = UnescapeToken(piece.c_str());
+        decoded.emplace_back(token);
+        std::free(token);
     }
-    *tokens = decoded;
-    return static_cast<int>(pieces.size());
+    return decoded;
 }
 
 namespace {
@@ -57,15 +56,16 @@ void ReportFolderWithSeparator(const std::string& folder) {
 } // namespace
 
 bool VmOptionsClassPathUsable(int count, char* const* tokens) {
-    const char* folder = GetExecutableDirectory();
+    const std::optional<std::string> directory = ExecutableDirectory();
+    const char* folder = directory ? directory->c_str() : nullptr;
     if (!ClassPathValueSplitsFolder(count, tokens, folder, kPlatformPaths.pathListSeparator))
         return true;
     ReportFolderWithSeparator(folder);
     return false;
 }
 
-bool GetClassPathFromResource(const char* home, char** text) {
-    *text = nullptr;
+bool GetClassPathFromResource(const char* home, std::string* text) {
+    text->clear();
     DebugTrace("GetClasspath from resource\n");
     std::uint32_t size = 0;
     const void* data = LoadClassPathResource(&size);
@@ -73,8 +73,9 @@ bool GetClassPathFromResource(const char* home, char** text) {
     if (data == nullptr)
         return true;
     const std::string utf8 = ResourceTextAsUtf8(data, size);
+    const std::optional<std::string> directory = ExecutableDirectory();
     const ClassPathExpansion expansion = ExpandClassPathText(
-        utf8.data(), utf8.size(), GetExecutableDirectory(), home, kPlatformPaths);
+        utf8.data(), utf8.size(), directory ? directory->c_str() : nullptr, home, kPlatformPaths);
     for (const std::string& entry : expansion.droppedEntries)
         PrintError("Class-Path entry %s left out: the executable's folder is unknown\n",
                    entry.c_str());
@@ -82,7 +83,7 @@ bool GetClassPathFromResource(const char* home, char** text) {
         ReportFolderWithSeparator(expansion.folderWithSeparator);
         return false;
     }
-    *text = expansion.text.empty() ? nullptr : CopyText(expansion.text);
-    Trace("GetClassPathFromResource(): %s\n", *text ? *text : "(null)");
+    *text = expansion.text;
+    Trace("GetClassPathFromResource(): %s\n", text->empty() ? "(null)" : text->c_str());
     return true;
 }

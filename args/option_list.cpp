@@ -9,6 +9,7 @@
 #include "platform/file_bytes.h"
 
 #include <cstring>
+#include <utility>
 #include <limits>
 
 namespace {
@@ -40,6 +41,11 @@ void OptionList::AddOption(const char* text, void* extraInfo) {
         options_.reserve(static_cast<std::size_t>(capacity_));
     }
     options_.push_back(JavaVMOption{const_cast<char*>(text), extraInfo});
+}
+
+void OptionList::AddOwnedOption(std::string text) {
+    ownedTexts_.push_back(std::move(text));
+    AddOption(ownedTexts_.back().c_str(), nullptr);
 }
 
 void OptionList::AddOptions(int count, char** texts) {

@@ -16,6 +16,8 @@ class OptionList {
     // The VM reads text until it has been created: the caller keeps it alive and unchanged.
     void AddOption(const char* text, void* extraInfo);
     void AddOptions(int count, char** texts);
+    // Adds an option whose text the list keeps itself.
+    void AddOwnedOption(std::string text);
 
     // Appends the path-list separator and the entry to the class path text.
     void AddClassPath(const char* entry);

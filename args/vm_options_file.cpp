@@ -1,7 +1,6 @@
 #include "args/vm_options_file.h"
 
 #include "args/option_list.h"
-#include "core/checked_alloc.h"
 #include "core/diagnostics.h"
 #include "core/executable_path.h"
 #include "core/trusted_file.h"
@@ -160,10 +159,7 @@ std::string AddVmOptionsFromFile(OptionList* options) {
     std::string origins;
     for (std::size_t i = 0; i < content.options.size(); ++i) {
         const std::string& option = content.options[i];
-        // The option list keeps the text until the VM has been created.
-        char* copy = static_cast<char*>(CheckedMalloc(option.size() + 1));
-        std::memcpy(copy, option.c_str(), option.size() + 1);
-        options->AddOption(copy, nullptr);
+        options->AddOwnedOption(option);
         origins += (origins.empty() ? path + ": line " : ", line ") +
                    std::to_string(content.optionLines[i]) + " " + option;
     }

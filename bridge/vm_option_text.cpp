@@ -102,31 +102,31 @@ VmOptionText ConvertVmOptionText(const std::string& option, char pathListSeparat
     return Converted(headAnsi + pathAnsi + tailAnsi);
 }
 
-bool ConvertOptionListForVm(JavaVMOption* options, int count) {
+Status ConvertOptionListForVm(JavaVMOption* options, int count,
+                              std::deque<std::string>& convertedTexts) {
     static constexpr AnsiConversions kSystemConversions{
         &platform::Utf8ToAnsiExactly, &platform::ShortPathOf, &platform::PathHasFileStatus,
         &platform::Utf8ToAnsiOrQuestionMarks};
-    static std::deque<std::string> convertedTexts;
     for (int i = 0; i < count; ++i) {
         JavaVMOption& record = options[i];
         const VmOptionText result = ConvertVmOptionText(
             record.optionString, kPlatformPaths.pathListSeparator, kSystemConversions);
         if (!result.converted) {
             if (result.refusedIsPath)
-                ReportError("Error: the path %s cannot be handed to the Java VM: it has "
-                            "characters outside the ANSI code page %u and no short name.\n",
-                            result.refused.c_str(), platform::AnsiCodePage());
-            else
-                ReportError("Error: the VM option %s cannot be handed to the Java VM: it has "
-                            "characters outside the ANSI code page %u.\n",
-                            result.refused.c_str(), platform::AnsiCodePage());
-            return false;
+                return ErrorReport(ExitCode::kLaunchFailed,
+                                   "Error: the path %s cannot be handed to the Java VM: it has "
+                                   "characters outside the ANSI code page %u and no short name.\n",
+                                   result.refused.c_str(), platform::AnsiCodePage());
+            return ErrorReport(ExitCode::kLaunchFailed,
+                               "Error: the VM option %s cannot be handed to the Java VM: it has "
+                               "characters outside the ANSI code page %u.\n",
+                               result.refused.c_str(), platform::AnsiCodePage());
         }
         if (result.text == record.optionString)
             continue;
-        // The VM reads the texts until it has been created; these copies outlive that.
+        // The VM reads the texts until it has been created; the caller keeps them that long.
         convertedTexts.push_back(result.text);
         record.optionString = convertedTexts.back().data();
     }
-    return true;
+    return {};
 }

@@ -4,8 +4,11 @@
 // name, and what neither can carry is refused by name rather than handed over changed.
 #pragma once
 
+#include "core/result.h"
+
 #include <jni.h>
 
+#include <deque>
 #include <string>
 
 struct AnsiConversions {
@@ -31,6 +34,8 @@ struct VmOptionText {
 VmOptionText ConvertVmOptionText(const std::string& option, char pathListSeparator,
                                  const AnsiConversions& conversions);
 
-// Converts every option of the list in place (the converted texts live until the process ends).
-// False, after reporting what could not be carried and why, when one of them cannot be.
-bool ConvertOptionListForVm(JavaVMOption* options, int count);
+// Converts every option of the list in place; the list then refers to the converted texts kept
+// in convertedTexts, which must live until the VM has been created. The report says what could
+// not be carried and why when one of them cannot be.
+Status ConvertOptionListForVm(JavaVMOption* options, int count,
+                              std::deque<std::string>& convertedTexts);

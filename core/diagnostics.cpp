@@ -276,6 +276,8 @@ Report ErrorReport(ExitCode exitCode, const char* format, ...) {
 }
 
 void PrintReport(const Report& report) {
+    if (report.text.empty())
+        return; // a step that has said all it has to say already
     switch (report.channel) {
     case ReportChannel::kErrorReport:
         ReportErrorText(report.text.c_str());

@@ -4,14 +4,6 @@
 #include "platform/module.h"
 #include "platform/unicode_text.h"
 
-#include <cstdio>
-
-namespace {
-
-char executableDirectory[kExecutablePathUtf8BufferSize];
-
-} // namespace
-
 PathParts SplitPath(const std::string& path) {
     PathParts parts;
     parts.drive = DriveOf(path);
@@ -39,13 +31,9 @@ std::string GetExecutableBaseName() {
         platform::Utf8PrefixWithin(SplitPath(ReadExecutablePath()).fileName, kBaseNameLimit));
 }
 
-const char* GetExecutableDirectory() {
+std::optional<std::string> ExecutableDirectory() {
     const std::string path = ReadExecutablePath();
-    if (path.empty()) {
-        executableDirectory[0] = '\0';
-        return nullptr;
-    }
-    // The folder is a prefix of the path, so it fits the path's buffer.
-    std::snprintf(executableDirectory, sizeof executableDirectory, "%s", DirName(path).c_str());
-    return executableDirectory;
+    if (path.empty())
+        return std::nullopt;
+    return DirName(path);
 }

@@ -1,6 +1,7 @@
 // The executable's own path and its parts, as the launcher's messages and file names use them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 // At most 259 characters: UTF-16 units on Windows, bytes elsewhere.
@@ -25,7 +26,7 @@ std::string ReadExecutablePath();
 // The executable's file name without folder and extension, at most 255 characters.
 std::string GetExecutableBaseName();
 
-// The executable's drive and folder with its trailing separator, in a process-wide buffer; null
-// when the executable's path cannot be read or does not fit its 259 characters, so that no "#"
-// entry is ever resolved against the current folder instead.
-const char* GetExecutableDirectory();
+// The executable's drive and folder with its trailing separator; none when the executable's path
+// cannot be read or does not fit its 259 characters, so that no "#" entry is ever resolved
+// against the current folder instead.
+std::optional<std::string> ExecutableDirectory();

@@ -18,7 +18,7 @@ enum class ReportChannel {
 };
 
 struct Report {
-    std::string text; // printed as it stands, line ends included
+    std::string text; // printed as it stands, line ends included; empty: nothing to print
     ExitCode exitCode = ExitCode::kLaunchFailed;
     bool endsLaunch = true; // false: the launch goes on after the report
     ReportChannel channel = ReportChannel::kErrorReport;

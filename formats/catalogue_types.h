@@ -18,11 +18,17 @@ struct CatalogueType {
 };
 
 inline constexpr CatalogueType kCatalogueTypes[] = {
-    {"CLASSES", 1000, false},         {"MAIN-CLASS", 3000, true}, {"CLASS-PATH", 4000, false},
-    {"VM-OPTIONS", 5000, true},       {"MD5-SUM", 6000, false},   {"UPDATE-PATH", 8000, true},
+    {"CLASSES", 1000, false},
+    {"MAIN-CLASS", 3000, true},
+    {"CLASS-PATH", 4000, false},
+    {"VM-OPTIONS", 5000, true},
+    {"MD5-SUM", 6000, false},
+    {"UPDATE-PATH", 8000, true},
     {"LAUNCH-SETTINGS", 9000, false},
     // "UTF-8": the launcher's texts are UTF-8; without it they are in the ANSI code page.
     {"TEXT-ENCODING", 9100, false},
+    // A PNG or BMP picture that the Windows launchers show while Java starts.
+    {"SPLASH", 9200, false},
 };
 
 // The row of a type name, or null for a name that is not in the catalogue.

@@ -61,6 +61,17 @@ Refusal SetDownloadUrl(LaunchSettings& settings, std::string_view value) {
     return std::nullopt;
 }
 
+// Up to an hour: longer is no splash screen but a window that the user cannot close.
+Refusal SetSplashTimeout(LaunchSettings& settings, std::string_view value) {
+    int seconds = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    if (value.empty() || error != std::errc{} || end != value.data() + value.size() ||
+        seconds < 1 || seconds > 3600)
+        return Quoted(value) + " is not a number of seconds from 1 to 3600";
+    settings.splashTimeoutSeconds = seconds;
+    return std::nullopt;
+}
+
 constexpr LaunchSettingRow kRows[] = {
     {"quiet", "", "no banner, notices or status lines; errors as ever",
      SetFlag<&LaunchSettings::quiet>},
@@ -81,6 +92,9 @@ constexpr LaunchSettingRow kRows[] = {
      "the VM keeps an archive of the application's classes in the user's own cache folder (Java 13 "
      "and later)",
      SetFlag<&LaunchSettings::classDataArchive>},
+    {"splash-timeout", "SECONDS",
+     "the splash picture (--splash) closes after SECONDS at the latest (default 60)",
+     SetSplashTimeout},
 };
 
 std::string Unescape(std::string_view value) {

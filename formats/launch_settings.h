@@ -29,6 +29,9 @@ struct LaunchSettings {
     std::optional<std::string> downloadUrl;
     bool optionsFile = false;
     bool classDataArchive = false;
+    // How long the SPLASH picture stays at most, in seconds, when the application shows no
+    // window of its own and does not close it.
+    int splashTimeoutSeconds = 60;
     bool operator==(const LaunchSettings&) const = default;
 };
 

@@ -96,14 +96,14 @@ bool HandedOverToUpdate(int argc, char** argv) {
 bool UseCacheFile(const LaunchSwitches& switches, OptionList& options, Launch& launch) {
     DebugTrace("Adding Module as Class Path\n");
     Trace("Preparing Cache\n");
-    launch.cacheFilePath = SaveCache();
+    launch.cacheFilePath = launch.classCache.Save();
     if (launch.cacheFilePath == nullptr) {
         ReportError("Could not save cache.\n");
         return false;
     }
     Trace("Using cache\n");
     // The VM gets the file that was checked, under a name that nobody else can redirect.
-    const char* cacheFileForVm = GetCacheFileNameForVm();
+    const char* cacheFileForVm = launch.classCache.FileNameForVm();
     options.AddClassPath(cacheFileForVm);
     if (switches.agentMode) {
         launch.agentOption = std::string("-javaagent:") + cacheFileForVm;
@@ -191,12 +191,13 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassN
 ExitCode ChooseVmLibrary(char (&jrePath)[kJrePathBufferSize], char (&jvmPath)[kJrePathBufferSize],
                          RuntimeRequirement* runtime) {
     for (;;) {
-        RuntimeSource source = RuntimeSource::kRegistry;
-        if (!FindJREPath(jrePath, sizeof jrePath, runtime, &source)) {
+        const Result<RuntimeSource> found = FindJREPath(jrePath, sizeof jrePath, runtime);
+        if (!found) {
+            PrintReport(found.GetReport());
             ReportNoRuntime(runtime->requiredJreVersion ? runtime->requiredJreVersion->c_str()
                                                         : nullptr,
                             runtime->options, runtime->searched);
-            return ExitCode::kNoJavaRuntime;
+            return found.GetReport().exitCode;
         }
         KnownVmTable knownVms = ReadJvmConfig(jrePath);
         if (knownVms.empty())
@@ -206,7 +207,7 @@ ExitCode ChooseVmLibrary(char (&jrePath)[kJrePathBufferSize], char (&jvmPath)[kJ
             return ExitCode::kNoVmLibrary;
         }
         ReleaseKnownVmTable(&knownVms);
-        if (source == RuntimeSource::kRegistry)
+        if (*found == RuntimeSource::kRegistry)
             return ExitCode::kSuccess;
         const TrustVerdict verdict = CheckTrustedChain(jrePath, jvmPath + std::strlen(jrePath));
         if (verdict.Trusted())
@@ -247,7 +248,7 @@ int CreateVmAndRunMain(void* parameter) {
     DebugTrace("Destroy VM()\n");
     const jint destroyed = vm->DestroyJavaVM();
     DebugTrace("Destroy Done... %d\n", static_cast<int>(destroyed));
-    FinishClassDataArchive();
+    call->launch->classDataArchive.Finish();
     DebugTrace("After cleanup...\n");
     return launchResult;
 }
@@ -265,7 +266,8 @@ extern "C" void JNICALL java_ExitHook(jint code) {
         runningLaunch->exitStatus.store(code);
     DeleteCacheFileFromHook();
     // The VM has written a new archive by now; the process ends when this hook returns.
-    FinishClassDataArchive();
+    if (runningLaunch)
+        runningLaunch->classDataArchive.Finish();
 }
 
 // Fixed output: the error reports and status lines of the launch sequence (and its traces, which
@@ -308,8 +310,11 @@ int java_main(int argc, char** argv) {
     if (!settings.passArguments && !ParseArguments(&argc, &argv, &switches, &options))
         return StatusOf(ExitCode::kLaunchFailed);
 
-    char** vmOptionTokens = nullptr;
-    int vmOptionTokenCount = GetVirtualMachineOptions(&vmOptionTokens);
+    launch.vmOptionTexts = GetVirtualMachineOptions();
+    for (std::string& text : launch.vmOptionTexts)
+        launch.vmOptionWords.push_back(text.data());
+    char** vmOptionTokens = launch.vmOptionWords.empty() ? nullptr : launch.vmOptionWords.data();
+    int vmOptionTokenCount = static_cast<int>(launch.vmOptionWords.size());
     TraceTokens("VM Args [%d]=%s\n", vmOptionTokenCount, vmOptionTokens);
     if (!VmOptionsClassPathUsable(vmOptionTokenCount, vmOptionTokens))
         return StatusOf(ExitCode::kLaunchFailed);
@@ -334,7 +339,12 @@ int java_main(int argc, char** argv) {
     ++argv;
     --argc;
 
-    const char* mainClassName = GetMainClassFromResource();
+    Result<std::optional<std::string>> carriedMainClass = GetMainClassFromResource();
+    if (!carriedMainClass)
+        PrintReport(carriedMainClass.GetReport());
+    else
+        launch.mainClass = std::move(*carriedMainClass);
+    const char* mainClassName = launch.mainClass ? launch.mainClass->c_str() : nullptr;
     Trace("Main Class %s\n", OrNull(mainClassName));
     if (settings.noJar)
         Trace("No jar: the class path runs in place\n");
@@ -344,24 +354,25 @@ int java_main(int argc, char** argv) {
     if (HandedOverToUpdate(argc, argv))
         return StatusOf(ExitCode::kSuccess);
 
-    char* resourceClassPath = nullptr;
+    std::string resourceClassPath;
     if (!GetClassPathFromResource(jrePath, &resourceClassPath))
         return StatusOf(ExitCode::kLaunchFailed);
-    if (resourceClassPath) {
-        DebugTrace("Resource class path '%s'\n", resourceClassPath);
-        options.AddClassPath(resourceClassPath);
+    if (!resourceClassPath.empty()) {
+        DebugTrace("Resource class path '%s'\n", resourceClassPath.c_str());
+        options.AddClassPath(resourceClassPath.c_str());
     }
     // Before the embedded options, so that a vendor's own archive options win.
     if (settings.classDataArchive) {
-        ArchiveLaunch launch;
-        launch.jreHome = jrePath;
-        launch.vmLibrary = jvmPath;
-        launch.runtimeVersion = ReadRuntimeVersion(jrePath);
-        launch.featureVersion = FeatureVersionOf(launch.runtimeVersion);
-        launch.classPath = options.ClassPath().c_str();
-        launch.vmOptionCount = vmOptionTokenCount;
-        launch.vmOptions = vmOptionTokens;
-        for (const std::string& option : PrepareClassDataArchive(launch))
+        ArchiveLaunch archiveLaunch;
+        archiveLaunch.jreHome = jrePath;
+        archiveLaunch.vmLibrary = jvmPath;
+        archiveLaunch.runtimeVersion = ReadRuntimeVersion(jrePath);
+        archiveLaunch.featureVersion = FeatureVersionOf(archiveLaunch.runtimeVersion);
+        archiveLaunch.classPath = options.ClassPath().c_str();
+        archiveLaunch.vmOptionCount = vmOptionTokenCount;
+        archiveLaunch.vmOptions = vmOptionTokens;
+        archiveLaunch.cacheDigest = launch.classCache.Digest();
+        for (const std::string& option : launch.classDataArchive.Prepare(archiveLaunch))
             options.AddOption(option.c_str(), nullptr);
     }
     options.AddOptions(vmOptionTokenCount, vmOptionTokens);
@@ -375,8 +386,12 @@ int java_main(int argc, char** argv) {
     options.AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));
     options.AddOption("exit", reinterpret_cast<void*>(&java_ExitHook));
 
-    if (!ConvertOptionListForVm(options.Options(), options.Count()))
-        return StatusOf(ExitCode::kLaunchFailed);
+    if (const Status converted =
+            ConvertOptionListForVm(options.Options(), options.Count(), launch.convertedOptionTexts);
+        !converted) {
+        PrintReport(converted.GetReport());
+        return StatusOf(converted.GetReport().exitCode);
+    }
     // The VM gets a thread of its own: the first thread's stack also holds the command line,
     // which may take much of it, and its size is the system's choice, not the -Xss given.
     JavaPhaseCall call{&launch, &options, mainClassName, argc, argv};

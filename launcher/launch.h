@@ -5,12 +5,17 @@
 #pragma once
 
 #include "instance/instance_guard.h"
+#include "payload/class_cache.h"
+#include "payload/class_data_archive.h"
 #include "runtime/jre_home.h"
 #include "runtime/jvm_entry_points.h"
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
+#include <vector>
 
 struct Launch {
     RuntimeRequirement runtime;
@@ -24,5 +29,12 @@ struct Launch {
     // Option texts the option list refers to until the VM exists.
     std::string agentOption;
     std::string javaCommandOption;
+    std::deque<std::string> convertedOptionTexts; // the options in the VM's code page
+    std::optional<std::string> mainClass;
+    // The embedded VM options and the words the option list refers to.
+    std::vector<std::string> vmOptionTexts;
+    std::vector<char*> vmOptionWords;
     FirstInstance firstInstance;
+    ClassCache classCache;
+    ClassDataArchive classDataArchive;
 };

@@ -7,6 +7,7 @@
 #include "pack/catalogue_rules.h"
 #include "pack/file_io.h"
 #include "pack/pe/icon_resources.h"
+#include "pack/splash/splash_picture.h"
 #include "pack/jar/jar_digest.h"
 #include "pack/options/launch_setting_options.h"
 #include "pack/jar/jar_manifest.h"
@@ -318,6 +319,17 @@ void AddManifestVmOptions(const ManifestVmOptions& found, const PackRequest& req
                                  "uses them (--no-manifest-options leaves them out)");
 }
 
+// The picture is read whole before it is stored: a damaged one would show nothing at every start.
+Bytes SplashPictureBytes(const std::string& path) {
+    Bytes bytes = ReadWholeFile(path);
+    try {
+        CheckSplashPicture(bytes);
+    } catch (const PackError& error) {
+        throw PackError("--splash " + path + " " + error.what());
+    }
+    return bytes;
+}
+
 // The VM writes its class-data archive from the classes the jar's manifest leads it to, and a
 // damaged manifest has made it hang while writing. A payload given raw is checked here: a jar
 // whose manifest the jar reader refuses gets no archive setting.
@@ -414,6 +426,8 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
         changes.push_back(TextChange("VM-OPTIONS", "--vm-options", options.text));
     }
     AddManifestVmOptions(manifestOptions, request, changes, image, composed);
+    if (request.splashPath)
+        changes.push_back({"SPLASH", "--splash", false, SplashPictureBytes(*request.splashPath)});
     const bool classPathGiven =
         std::any_of(changes.begin(), changes.end(),
                     [](const ResourceChange& change) { return change.origin == "--class-path"; });

@@ -1,6 +1,7 @@
 #include "pack/pack_summary.h"
 
 #include "pack/resource_type_names.h"
+#include "pack/splash/splash_picture.h"
 
 #include <cstdio>
 
@@ -11,6 +12,8 @@ std::string ShownText(const Resource& resource) {
     if (resource.type.numeric)
         return {};
     const std::string type = resource.type.Display();
+    if (type == "SPLASH")
+        return "  " + DescribeSplashPicture(resource.bytes);
     if (type != "MAIN-CLASS" && type != "MD5-SUM")
         return {};
     return "  " + PrintableText(resource.bytes);

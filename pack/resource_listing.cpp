@@ -3,6 +3,7 @@
 #include "formats/catalogue_types.h"
 #include "pack/pack_summary.h"
 #include "pack/resource_type_names.h"
+#include "pack/splash/splash_picture.h"
 
 #include <algorithm>
 
@@ -27,6 +28,8 @@ std::string ShownText(const Resource& resource) {
     const std::string type = resource.type.Display();
     if (type == "LAUNCH-SETTINGS")
         return SettingsWords(resource.bytes);
+    if (type == "SPLASH")
+        return " " + DescribeSplashPicture(resource.bytes);
     if (type == "CLASSES" || !FindCatalogueType(type))
         return {};
     return " " + PrintableText(resource.bytes);

@@ -16,21 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <utility>
 
 namespace {
-
-char cacheDirBuffer[kCachePathBufferSize];
-char cacheFilePathBuffer[kCachePathBufferSize];
-// The cache file's name inside its folder, and the digest text it was made from.
-char cacheFileName[kCachePathBufferSize];
-std::string cacheDigest;
-
-// The folder the cache file lives in: the shared one, or the personal one once the shared one
-// turned out to be unusable for this launch.
-std::optional<CheckedFolder> activeFolder;
-// The cache file this launch uses, held in use until the process ends.
-platform::FileHandle heldCacheFile = platform::kNoFile;
 
 const char* TextOrNull(const char* text) {
     return text ? text : "(null)";
@@ -59,358 +48,389 @@ std::string CacheBaseName() {
     return SplitPath(path).fileName;
 }
 
-bool UseFolder(const CheckedFolder& folder) {
-    const int length =
-        std::snprintf(cacheDirBuffer, sizeof cacheDirBuffer, "%s", folder.folder.path.c_str());
-    if (length < 0 || length >= static_cast<int>(sizeof cacheDirBuffer)) {
-        cacheDirBuffer[0] = '\0';
-        PrintError("Cache folder path too long: %s\n", folder.folder.path.c_str());
-        return false;
-    }
-    activeFolder = folder;
-    cacheFilePathBuffer[0] = '\0';
-    // The file keeps its name in the new folder.
-    return cacheDigest.empty() || GetCacheFilePath(cacheDigest.c_str()) != nullptr;
-}
-
-CacheFolderOpen OpenPersonalFolderReporting() {
-    CacheFolderOpen personal = OpenPersonalCacheFolder();
-    // The launch ends without a cache folder: the windowed build shows it in a box too, once,
-    // however many steps ask for the folder.
-    static bool reported = false;
-    if (!personal.folder && !std::exchange(reported, true))
-        ReportError("Cache folder %s cannot be used: %s\n", personal.refusal.path.c_str(),
-                    personal.refusal.reason.c_str());
-    return personal;
-}
-
-// Leaves the shared folder for the running user's own one, with a trace line that says why.
-// False when that cannot be opened either (reported) or is in use already.
-bool SwitchToPersonalFolder(const std::string& why) {
-    if (activeFolder && activeFolder->personal)
-        return false;
-    const CacheFolderOpen personal = OpenPersonalFolderReporting();
-    if (!personal.folder)
-        return false;
-    Trace("%s; using the per-user cache folder %s\n", why.c_str(),
-          personal.folder->folder.path.c_str());
-    return UseFolder(*personal.folder);
-}
-
 void TraceCheck(const CacheFileCheck& check) {
     DebugTrace("SaveCache READ handle %d err = %d\n", static_cast<int>(check.openedHandle),
                static_cast<int>(check.openError));
 }
 
-// Removes the stale files of this launcher; true when one stays because a running launch uses it.
-bool RemoveStaleFiles(const char* keepPath);
-
-// staleInUse: a stale file stayed in the search made before the file was placed.
-char* Accept(const CacheFileCheck& check, bool staleInUse = false) {
-    if (check.content == CacheFileContent::kTrusted)
-        DebugTrace("SaveCache: %s is trusted, not read\n", cacheFilePathBuffer);
-    // Every launch looks, whatever the folder's times say: a temporary file of a killed write may
-    // be older than the cache file another launch placed meanwhile. The search is bounded, so a
-    // folder that others fill costs a warm start little.
-    staleInUse = RemoveStaleFiles(cacheFilePathBuffer) || staleInUse;
-    // A later launch is to look again for what could not go yet.
-    if (staleInUse)
-        platform::MarkFolderChanged(activeFolder->folder);
-    // The VM and any child JVM given the same class path open the file by this path. Nobody
-    // else can put another file there meanwhile: the file and every folder on its way are the
-    // running user's or root's, shared ones sticky (see CheckedFolder::KeepsOwnFilesInPlace,
-    // and on Windows the handle, which refuses changes). The handle stays open until the
-    // process ends, so that no other launch removes the file as stale while this one runs.
-    heldCacheFile = check.file;
-    return cacheFilePathBuffer;
-}
-
-// Looks for a usable cache file in the active folder.
-CacheFileCheck CheckActiveFolder(const Payload& payload) {
-    const CacheFileCheck check = CheckCacheFile(*activeFolder, cacheFileName, payload);
-    TraceCheck(check);
-    return check;
-}
-
-// A usable copy of the cache file in the per-user folder, which then becomes the active one.
-std::optional<CacheFileCheck> FindPersonalCopy(const Payload& payload) {
-    if (activeFolder->personal)
-        return std::nullopt;
-    const CacheFolderOpen personal = OpenPersonalCacheFolder();
-    if (!personal.folder)
-        return std::nullopt;
-    CacheFileCheck check = CheckCacheFile(*personal.folder, cacheFileName, payload);
-    if (!IsUsable(check.content)) {
-        platform::CloseFileHandle(check.file);
-        return std::nullopt;
-    }
-    Trace("Shared cache file %s not usable; using the copy in the per-user cache folder %s\n",
-          cacheFilePathBuffer, personal.folder->folder.path.c_str());
-    if (!UseFolder(*personal.folder))
-        return std::nullopt;
-    return check;
-}
-
-// The route of a launcher that carries a digest text: a file put there under that name (by an
-// installer, or by an earlier launch) is the cache file when the trust rules take it or, with
-// the payload aboard, when it holds the payload. Returns its path or null; named tells whether
-// the text named a path, found or not, and refused that the text cannot name a file at all.
-char* FindCacheFileByMd5Sum(const Payload& payload, bool* named, bool* refused) {
-    *named = false;
-    std::uint32_t size = 0;
-    const void* data = LoadMd5SumResource(&size);
-    if (data == nullptr)
-        return nullptr;
-    char* result = nullptr;
-    const std::string text = ResourceText(data, size);
-    Trace("MD5 Resource = %s\n", text.c_str());
-    // A text that names a path of its own would lead the cache file out of its folder: the
-    // launch ends as without a digest.
-    if (const std::string problem = CacheNameTextProblem(text); !problem.empty()) {
-        PrintError("The MD5-SUM text cannot name the cache file: %s\n", problem.c_str());
-        *refused = true;
-        return nullptr;
-    }
-    if (GetCacheFilePath(text.c_str())) {
-        *named = true;
-        CacheFileCheck check = CheckActiveFolder(payload);
-        if (check.content != CacheFileContent::kMissing)
-            DebugTrace("SaveCache: File exist\n");
-        // A file at the name that cannot be used here may have sent an earlier launch to the
-        // per-user folder; its copy there saves hashing the payload again.
-        if (!IsUsable(check.content) && check.content != CacheFileContent::kMissing &&
-            payload.bytes != nullptr)
-            if (std::optional<CacheFileCheck> copy = FindPersonalCopy(payload))
-                check = *copy;
-        if (IsUsable(check.content))
-            result = Accept(check);
-        else if (payload.bytes == nullptr && check.content != CacheFileContent::kMissing)
-            PrintError("Cache file %s is not trusted\n", cacheFilePathBuffer);
-    }
-    Trace("MD5 Resource File: %s\n", TextOrNull(result));
-    return result;
-}
-
-// Finds or writes the payload's file in the active folder; when the shared folder holds
-// something at the name that can be neither used nor replaced, the per-user folder takes over.
-char* PlacePayload(const Payload& payload) {
-    // In a shared folder whose owner may move anybody's files, no file could be trusted, so none
-    // is written there (POSIX; on Windows the open handle keeps a checked file in place).
-    if (!platform::kCheckedFilesStayPut && !activeFolder->personal &&
-        !activeFolder->KeepsOwnFilesInPlace() &&
-        !SwitchToPersonalFolder("Shared cache folder " +
-                                (activeFolder->movableLevel.empty() ? activeFolder->folder.path
-                                                                    : activeFolder->movableLevel) +
-                                " belongs to another user"))
-        return nullptr;
-    for (;;) {
-        const CacheFileCheck check = CheckActiveFolder(payload);
-        if (IsUsable(check.content)) {
-            DebugTrace("SaveCache: File exists\n");
-            return Accept(check);
-        }
-        // Old versions go before the new one takes room.
-        const bool staleInUse = RemoveStaleFiles(cacheFilePathBuffer);
-        DebugTrace("SaveCache %s init()\n", cacheFilePathBuffer);
-        DebugTrace("SaveCache writing\n");
-        const CachePlacement placement = PlaceCacheFile(*activeFolder, cacheFileName, payload);
-        if (IsUsable(placement.check.content)) {
-            DebugTrace("SaveCache OK\n");
-            return Accept(placement.check, staleInUse);
-        }
-        if (activeFolder->personal) {
-            PrintError("%s", placement.failure.c_str());
-            return nullptr;
-        }
-        Trace("%s", placement.failure.c_str());
-        if (!SwitchToPersonalFolder("The shared cache file cannot be placed"))
-            return nullptr;
-    }
-}
-
-// The running user's own cache folder, for the digest memo: the active one when it is personal.
-std::optional<CheckedFolder> PersonalFolderForMemo() {
-    if (activeFolder && activeFolder->personal)
-        return activeFolder;
-    return OpenPersonalCacheFolder().folder;
-}
-
-// The payload's digest, which names its cache file: remembered from an earlier start of this
-// very executable file, or computed and then remembered for the next one.
-std::optional<std::string> DigestNamingThePayload(const void* bytes, std::uint32_t size) {
-    const std::optional<CarriedBytesOrigin> origin = OriginOfCarriedBytes(bytes, size);
-    const std::string baseName = origin ? CacheBaseName() : std::string();
-    std::optional<CheckedFolder> memoFolder;
-    if (!baseName.empty())
-        memoFolder = PersonalFolderForMemo();
-    if (memoFolder)
-        if (std::optional<std::string> known =
-                RecallDigest(*memoFolder, baseName.c_str(), *origin)) {
-            Trace("Digest of this executable's payload remembered: '%s'\n", known->c_str());
-            return known;
-        }
-    std::optional<std::string> digest = HashClassBuffer(bytes, size);
-    if (digest && memoFolder && RememberDigest(*memoFolder, baseName.c_str(), *origin, *digest))
-        DebugTrace("SaveCache: digest remembered in %s\n", memoFolder->folder.path.c_str());
-    return digest;
-}
-
-// The route of a launcher that carries the payload: the file must hold exactly these bytes. It
-// goes under the name the MD5-SUM text gave (named), else under the payload's own digest.
-char* SaveClassesPayload(bool named) {
-    std::uint32_t size = 0;
-    const void* bytes = LoadClassesResource("#1000", &size);
-    if (bytes == nullptr)
-        return nullptr;
-    DebugTrace("SaveCache() Main Classes ok\n");
-    if (named) {
-        // The MD5-SUM text names the file; the payload's own digest shows only in the trace. So
-        // it is computed only where the trace shows it, and otherwise only the MD5 routines are
-        // bound, so that a system without them still says so.
-        if (IsTraceEnabled())
-            HashClassBuffer(bytes, size);
-        else
-            ProbeMd5Routines();
-    } else {
-        const std::optional<std::string> digest = DigestNamingThePayload(bytes, size);
-        if (GetCacheFilePath(digest ? digest->c_str() : nullptr) == nullptr)
-            return nullptr;
-    }
-    return PlacePayload(Payload{bytes, size, OriginOfCarriedBytes(bytes, size)});
-}
-
 } // namespace
-
-char* SaveCache() {
-    Trace("Searching for MD5 Resource\n");
-    const Payload payload = FindPayload();
-    // The naming rule: a launcher that carries an MD5-SUM text names its cache file by that text,
-    // also when the file has to be written from the payload; only without one does the
-    // payload's digest name it.
-    bool named = false;
-    bool refused = false;
-    char* result = FindCacheFileByMd5Sum(payload, &named, &refused);
-    if (result == nullptr && !refused)
-        result = SaveClassesPayload(named);
-    DebugTrace("SaveCache return: File = '%s'\n", TextOrNull(result));
-    return result;
-}
-
-const char* GetCacheFileNameForVm() {
-    return heldCacheFile == platform::kNoFile ? nullptr : cacheFilePathBuffer;
-}
-
-char* GetAppCacheDir() {
-    DebugTrace("GetAppCacheDir()\n");
-    if (cacheDirBuffer[0] != '\0')
-        return cacheDirBuffer;
-    DebugTrace("GetAppCacheDir() Doit()\n");
-    char appData[kCachePathBufferSize] = {};
-    if (!platform::GetCommonAppDataFolder(appData, sizeof appData)) {
-        const std::uint32_t error = platform::LastSystemErrorCode();
-        Trace("Warning: Could not find AppData folder\n");
-        if (appData[0] == '\0')
-            ReportError("Could not find the machine-wide application data folder.\n");
-        else
-            ReportError("Cannot create the folder %s: %s\n", appData, ErrorText(error).c_str());
-        std::exit(1);
-    }
-    for (bool withCacheLevel : {false, true}) {
-        if (!ComposeCacheFolderPath(cacheDirBuffer, sizeof cacheDirBuffer, appData,
-                                    withCacheLevel)) {
-            PrintError("Cache folder path too long: %s\n", appData);
-            return nullptr;
-        }
-    }
-    cacheDirBuffer[0] = '\0';
-    const CacheFolderOpen shared = OpenSharedCacheFolder(appData);
-    if (shared.folder)
-        return UseFolder(*shared.folder) ? cacheDirBuffer : nullptr;
-    if (SwitchToPersonalFolder("Shared cache folder " + shared.refusal.path +
-                               " cannot be used: " + shared.refusal.reason))
-        return cacheDirBuffer;
-    return nullptr;
-}
-
-char* GetCacheFilePath(const char* digest) {
-    cacheFilePathBuffer[0] = '\0';
-    if (digest == nullptr || digest[0] == '\0') {
-        PrintError("No digest to name the cache file\n");
-        return nullptr;
-    }
-    if (digest != cacheDigest.c_str())
-        cacheDigest = digest;
-    const char* folder = GetAppCacheDir();
-    if (folder == nullptr)
-        return nullptr;
-    const std::string baseName = CacheBaseName();
-    if (baseName.empty()) {
-        PrintError("The executable's name cannot be read to name the cache file\n");
-        return nullptr;
-    }
-    const bool composed =
-        ComposeCacheFileName(cacheFileName, sizeof cacheFileName, baseName.c_str(), digest) &&
-        ComposeCacheFilePath(cacheFilePathBuffer, sizeof cacheFilePathBuffer, folder,
-                             baseName.c_str(), digest);
-    if (!composed)
-        PrintError("Cache file path too long: %s, %s, %s\n", folder, baseName.c_str(), digest);
-    return composed ? cacheFilePathBuffer : nullptr;
-}
-
-void RemoveStaleCacheFiles(const char* keepPath) {
-    RemoveStaleFiles(keepPath);
-}
-
-namespace {
 
 // The entries one launch looks at in its search for stale files: another user may fill the
 // shared folder with files of matching names, which must not make every launch slow.
 constexpr std::size_t kStaleSearchEntries = 1024;
 
-bool RemoveStaleFiles(const char* keepPath) {
-    const char* folder = GetAppCacheDir();
-    if (folder == nullptr || keepPath == nullptr || !activeFolder)
-        return false;
-    const std::string baseName = CacheBaseName();
-    char pattern[kCachePathBufferSize];
-    if (baseName.empty() ||
-        !ComposeSearchPattern(pattern, sizeof pattern, folder, baseName.c_str()))
-        return false;
-    bool staleInUse = false;
-    Trace("Searching Cache %s\n", pattern);
-    for (const std::string& name : platform::FindEntries(
-             activeFolder->folder, {baseName.c_str(), kTemporaryPrefix}, kStaleSearchEntries)) {
-        char fullPath[kCachePathBufferSize];
-        if (!ComposeEntryPath(fullPath, sizeof fullPath, folder, name.c_str()))
-            continue;
-        // A temporary file whose writer has ended is what a killed or crashed write left.
-        if (const std::uint32_t writer = TemporaryWriterOf(name.c_str())) {
-            if (!platform::ProcessMayBeRunning(writer) &&
-                platform::DeleteEntry(activeFolder->folder, name.c_str()))
-                Trace("Removed the temporary file '%s' of ended process %u\n", fullPath,
-                      static_cast<unsigned>(writer));
-            continue;
+struct ClassCache::State {
+    char dirBuffer[kCachePathBufferSize] = {};
+    char filePathBuffer[kCachePathBufferSize] = {};
+    // The cache file's name inside its folder, and the digest text it was made from.
+    char fileName[kCachePathBufferSize] = {};
+    std::string digest;
+    // The folder the cache file lives in: the shared one, or the personal one once the shared
+    // one turned out to be unusable for this launch.
+    std::optional<CheckedFolder> activeFolder;
+    // The cache file this launch uses, held in use until the process ends.
+    platform::FileHandle heldFile = platform::kNoFile;
+    // A personal folder that cannot be opened is reported once, however many steps ask for it.
+    bool personalFolderReported = false;
+
+    bool UseFolder(const CheckedFolder& folder) {
+        const int length =
+            std::snprintf(dirBuffer, sizeof dirBuffer, "%s", folder.folder.path.c_str());
+        if (length < 0 || length >= static_cast<int>(sizeof dirBuffer)) {
+            dirBuffer[0] = '\0';
+            PrintError("Cache folder path too long: %s\n", folder.folder.path.c_str());
+            return false;
         }
-        if (!IsOwnCacheFileName(name.c_str(), baseName.c_str()) ||
-            SamePathIgnoringCase(fullPath, keepPath))
-            continue;
-        Trace("Delete file     is '%s'\n", fullPath);
-        Trace("Exclude pattern is '%s'\n", keepPath);
-        // A file that a running launch uses, another user's file or a folder of that name
-        // stays; that is no error.
-        if (platform::DeleteEntryUnlessInUse(activeFolder->folder, name.c_str()) ==
-            platform::EntryRemoval::kInUse) {
-            Trace("Stale file '%s' is in use; it stays for now\n", fullPath);
-            staleInUse = true;
+        activeFolder = folder;
+        filePathBuffer[0] = '\0';
+        // The file keeps its name in the new folder.
+        return digest.empty() || GetCacheFilePath(digest.c_str()) != nullptr;
+    }
+
+    CacheFolderOpen OpenPersonalFolderReporting() {
+        CacheFolderOpen personal = OpenPersonalCacheFolder();
+        // The launch ends without a cache folder: the windowed build shows it in a box too, once,
+        // however many steps ask for the folder.
+        if (!personal.folder && !std::exchange(personalFolderReported, true))
+            ReportError("Cache folder %s cannot be used: %s\n", personal.refusal.path.c_str(),
+                        personal.refusal.reason.c_str());
+        return personal;
+    }
+
+    // Leaves the shared folder for the running user's own one, with a trace line that says why.
+    // False when that cannot be opened either (reported) or is in use already.
+    bool SwitchToPersonalFolder(const std::string& why) {
+        if (activeFolder && activeFolder->personal)
+            return false;
+        const CacheFolderOpen personal = OpenPersonalFolderReporting();
+        if (!personal.folder)
+            return false;
+        Trace("%s; using the per-user cache folder %s\n", why.c_str(),
+              personal.folder->folder.path.c_str());
+        return UseFolder(*personal.folder);
+    }
+
+    // staleInUse: a stale file stayed in the search made before the file was placed.
+    char* Accept(const CacheFileCheck& check, bool staleInUse = false) {
+        if (check.content == CacheFileContent::kTrusted)
+            DebugTrace("SaveCache: %s is trusted, not read\n", filePathBuffer);
+        // Every launch looks, whatever the folder's times say: a temporary file of a killed
+        // write may be older than the cache file another launch placed meanwhile. The search
+        // is bounded, so a folder that others fill costs a warm start little.
+        staleInUse = RemoveStaleFiles(filePathBuffer) || staleInUse;
+        // A later launch is to look again for what could not go yet.
+        if (staleInUse)
+            platform::MarkFolderChanged(activeFolder->folder);
+        // The VM and any child JVM given the same class path open the file by this path. Nobody
+        // else can put another file there meanwhile: the file and every folder on its way are the
+        // running user's or root's, shared ones sticky (see CheckedFolder::KeepsOwnFilesInPlace,
+        // and on Windows the handle, which refuses changes). The handle stays open until the
+        // process ends, so that no other launch removes the file as stale while this one runs.
+        heldFile = check.file;
+        return filePathBuffer;
+    }
+
+    // Looks for a usable cache file in the active folder.
+    CacheFileCheck CheckActiveFolder(const Payload& payload) {
+        const CacheFileCheck check = CheckCacheFile(*activeFolder, fileName, payload);
+        TraceCheck(check);
+        return check;
+    }
+
+    // A usable copy of the cache file in the per-user folder, which then becomes the active one.
+    std::optional<CacheFileCheck> FindPersonalCopy(const Payload& payload) {
+        if (activeFolder->personal)
+            return std::nullopt;
+        const CacheFolderOpen personal = OpenPersonalCacheFolder();
+        if (!personal.folder)
+            return std::nullopt;
+        CacheFileCheck check = CheckCacheFile(*personal.folder, fileName, payload);
+        if (!IsUsable(check.content)) {
+            platform::CloseFileHandle(check.file);
+            return std::nullopt;
+        }
+        Trace("Shared cache file %s not usable; using the copy in the per-user cache folder %s\n",
+              filePathBuffer, personal.folder->folder.path.c_str());
+        if (!UseFolder(*personal.folder))
+            return std::nullopt;
+        return check;
+    }
+
+    // The route of a launcher that carries a digest text: a file put there under that name (by an
+    // installer, or by an earlier launch) is the cache file when the trust rules take it or, with
+    // the payload aboard, when it holds the payload. Returns its path or null; named tells whether
+    // the text named a path, found or not, and refused that the text cannot name a file at
+    // all.
+    char* FindCacheFileByMd5Sum(const Payload& payload, bool* named, bool* refused) {
+        *named = false;
+        std::uint32_t size = 0;
+        const void* data = LoadMd5SumResource(&size);
+        if (data == nullptr)
+            return nullptr;
+        char* result = nullptr;
+        const std::string text = ResourceText(data, size);
+        Trace("MD5 Resource = %s\n", text.c_str());
+        // A text that names a path of its own would lead the cache file out of its folder: the
+        // launch ends as without a digest.
+        if (const std::string problem = CacheNameTextProblem(text); !problem.empty()) {
+            PrintError("The MD5-SUM text cannot name the cache file: %s\n", problem.c_str());
+            *refused = true;
+            return nullptr;
+        }
+        if (GetCacheFilePath(text.c_str())) {
+            *named = true;
+            CacheFileCheck check = CheckActiveFolder(payload);
+            if (check.content != CacheFileContent::kMissing)
+                DebugTrace("SaveCache: File exist\n");
+            // A file at the name that cannot be used here may have sent an earlier launch to the
+            // per-user folder; its copy there saves hashing the payload again.
+            if (!IsUsable(check.content) && check.content != CacheFileContent::kMissing &&
+                payload.bytes != nullptr)
+                if (std::optional<CacheFileCheck> copy = FindPersonalCopy(payload))
+                    check = *copy;
+            if (IsUsable(check.content))
+                result = Accept(check);
+            else if (payload.bytes == nullptr && check.content != CacheFileContent::kMissing)
+                PrintError("Cache file %s is not trusted\n", filePathBuffer);
+        }
+        Trace("MD5 Resource File: %s\n", TextOrNull(result));
+        return result;
+    }
+
+    // Finds or writes the payload's file in the active folder; when the shared folder holds
+    // something at the name that can be neither used nor replaced, the per-user folder takes over.
+    char* PlacePayload(const Payload& payload) {
+        // In a shared folder whose owner may move anybody's files, no file could be trusted, so
+        // none is written there (POSIX; on Windows the open handle keeps a checked file in place).
+        if (!platform::kCheckedFilesStayPut && !activeFolder->personal &&
+            !activeFolder->KeepsOwnFilesInPlace() &&
+            !SwitchToPersonalFolder("Shared cache folder " +
+                                    (activeFolder->movableLevel.empty()
+                                         ? activeFolder->folder.path
+                                         : activeFolder->movableLevel) +
+                                    " belongs to another user"))
+            return nullptr;
+        for (;;) {
+            const CacheFileCheck check = CheckActiveFolder(payload);
+            if (IsUsable(check.content)) {
+                DebugTrace("SaveCache: File exists\n");
+                return Accept(check);
+            }
+            // Old versions go before the new one takes room.
+            const bool staleInUse = RemoveStaleFiles(filePathBuffer);
+            DebugTrace("SaveCache %s init()\n", filePathBuffer);
+            DebugTrace("SaveCache writing\n");
+            const CachePlacement placement = PlaceCacheFile(*activeFolder, fileName, payload);
+            if (IsUsable(placement.check.content)) {
+                DebugTrace("SaveCache OK\n");
+                return Accept(placement.check, staleInUse);
+            }
+            if (activeFolder->personal) {
+                PrintError("%s", placement.failure.c_str());
+                return nullptr;
+            }
+            Trace("%s", placement.failure.c_str());
+            if (!SwitchToPersonalFolder("The shared cache file cannot be placed"))
+                return nullptr;
         }
     }
-    return staleInUse;
+
+    // The running user's own cache folder, for the digest memo: the active one when it is personal.
+    std::optional<CheckedFolder> PersonalFolderForMemo() {
+        if (activeFolder && activeFolder->personal)
+            return activeFolder;
+        return OpenPersonalCacheFolder().folder;
+    }
+
+    // The payload's digest, which names its cache file: remembered from an earlier start of this
+    // very executable file, or computed and then remembered for the next one.
+    std::optional<std::string> DigestNamingThePayload(const void* bytes, std::uint32_t size) {
+        const std::optional<CarriedBytesOrigin> origin = OriginOfCarriedBytes(bytes, size);
+        const std::string baseName = origin ? CacheBaseName() : std::string();
+        std::optional<CheckedFolder> memoFolder;
+        if (!baseName.empty())
+            memoFolder = PersonalFolderForMemo();
+        if (memoFolder)
+            if (std::optional<std::string> known =
+                    RecallDigest(*memoFolder, baseName.c_str(), *origin)) {
+                Trace("Digest of this executable's payload remembered: '%s'\n", known->c_str());
+                return known;
+            }
+        std::optional<std::string> digest = HashClassBuffer(bytes, size);
+        if (digest && memoFolder && RememberDigest(*memoFolder, baseName.c_str(), *origin, *digest))
+            DebugTrace("SaveCache: digest remembered in %s\n", memoFolder->folder.path.c_str());
+        return digest;
+    }
+
+    // The route of a launcher that carries the payload: the file must hold exactly these bytes. It
+    // goes under the name the MD5-SUM text gave (named), else under the payload's own digest.
+    char* SaveClassesPayload(bool named) {
+        std::uint32_t size = 0;
+        const void* bytes = LoadClassesResource("#1000", &size);
+        if (bytes == nullptr)
+            return nullptr;
+        DebugTrace("SaveCache() Main Classes ok\n");
+        if (named) {
+            // The MD5-SUM text names the file; the payload's own digest shows only in the trace. So
+            // it is computed only where the trace shows it, and otherwise only the MD5 routines are
+            // bound, so that a system without them still says so.
+            if (IsTraceEnabled())
+                HashClassBuffer(bytes, size);
+            else
+                ProbeMd5Routines();
+        } else {
+            const std::optional<std::string> digest = DigestNamingThePayload(bytes, size);
+            if (GetCacheFilePath(digest ? digest->c_str() : nullptr) == nullptr)
+                return nullptr;
+        }
+        return PlacePayload(Payload{bytes, size, OriginOfCarriedBytes(bytes, size)});
+    }
+
+    char* SaveCache() {
+        Trace("Searching for MD5 Resource\n");
+        const Payload payload = FindPayload();
+        // The naming rule: a launcher that carries an MD5-SUM text names its cache file by that
+        // text, also when the file has to be written from the payload; only without one does the
+        // payload's digest name it.
+        bool named = false;
+        bool refused = false;
+        char* result = FindCacheFileByMd5Sum(payload, &named, &refused);
+        if (result == nullptr && !refused)
+            result = SaveClassesPayload(named);
+        DebugTrace("SaveCache return: File = '%s'\n", TextOrNull(result));
+        return result;
+    }
+
+    const char* GetCacheFileNameForVm() const {
+        return heldFile == platform::kNoFile ? nullptr : filePathBuffer;
+    }
+
+    char* GetAppCacheDir() {
+        DebugTrace("GetAppCacheDir()\n");
+        if (dirBuffer[0] != '\0')
+            return dirBuffer;
+        DebugTrace("GetAppCacheDir() Doit()\n");
+        char appData[kCachePathBufferSize] = {};
+        if (!platform::GetCommonAppDataFolder(appData, sizeof appData)) {
+            const std::uint32_t error = platform::LastSystemErrorCode();
+            Trace("Warning: Could not find AppData folder\n");
+            if (appData[0] == '\0')
+                ReportError("Could not find the machine-wide application data folder.\n");
+            else
+                ReportError("Cannot create the folder %s: %s\n", appData, ErrorText(error).c_str());
+            std::exit(1);
+        }
+        for (bool withCacheLevel : {false, true}) {
+            if (!ComposeCacheFolderPath(dirBuffer, sizeof dirBuffer, appData, withCacheLevel)) {
+                PrintError("Cache folder path too long: %s\n", appData);
+                return nullptr;
+            }
+        }
+        dirBuffer[0] = '\0';
+        const CacheFolderOpen shared = OpenSharedCacheFolder(appData);
+        if (shared.folder)
+            return UseFolder(*shared.folder) ? dirBuffer : nullptr;
+        if (SwitchToPersonalFolder("Shared cache folder " + shared.refusal.path +
+                                   " cannot be used: " + shared.refusal.reason))
+            return dirBuffer;
+        return nullptr;
+    }
+
+    char* GetCacheFilePath(const char* named) {
+        filePathBuffer[0] = '\0';
+        if (named == nullptr || named[0] == '\0') {
+            PrintError("No digest to name the cache file\n");
+            return nullptr;
+        }
+        if (named != digest.c_str())
+            digest = named;
+        const char* folder = GetAppCacheDir();
+        if (folder == nullptr)
+            return nullptr;
+        const std::string baseName = CacheBaseName();
+        if (baseName.empty()) {
+            PrintError("The executable's name cannot be read to name the cache file\n");
+            return nullptr;
+        }
+        const bool composed =
+            ComposeCacheFileName(fileName, sizeof fileName, baseName.c_str(), named) &&
+            ComposeCacheFilePath(filePathBuffer, sizeof filePathBuffer, folder, baseName.c_str(),
+                                 named);
+        if (!composed)
+            PrintError("Cache file path too long: %s, %s, %s\n", folder, baseName.c_str(), named);
+        return composed ? filePathBuffer : nullptr;
+    }
+
+    // Removes the stale files of this launcher; true when one stays because a running launch uses
+    // it.
+    bool RemoveStaleFiles(const char* keepPath) {
+        const char* folder = GetAppCacheDir();
+        if (folder == nullptr || keepPath == nullptr || !activeFolder)
+            return false;
+        const std::string baseName = CacheBaseName();
+        char pattern[kCachePathBufferSize];
+        if (baseName.empty() ||
+            !ComposeSearchPattern(pattern, sizeof pattern, folder, baseName.c_str()))
+            return false;
+        bool staleInUse = false;
+        Trace("Searching Cache %s\n", pattern);
+        for (const std::string& name : platform::FindEntries(
+                 activeFolder->folder, {baseName.c_str(), kTemporaryPrefix}, kStaleSearchEntries)) {
+            char fullPath[kCachePathBufferSize];
+            if (!ComposeEntryPath(fullPath, sizeof fullPath, folder, name.c_str()))
+                continue;
+            // A temporary file whose writer has ended is what a killed or crashed write left.
+            if (const std::uint32_t writer = TemporaryWriterOf(name.c_str())) {
+                if (!platform::ProcessMayBeRunning(writer) &&
+                    platform::DeleteEntry(activeFolder->folder, name.c_str()))
+                    Trace("Removed the temporary file '%s' of ended process %u\n", fullPath,
+                          static_cast<unsigned>(writer));
+                continue;
+            }
+            if (!IsOwnCacheFileName(name.c_str(), baseName.c_str()) ||
+                SamePathIgnoringCase(fullPath, keepPath))
+                continue;
+            Trace("Delete file     is '%s'\n", fullPath);
+            Trace("Exclude pattern is '%s'\n", keepPath);
+            // A file that a running launch uses, another user's file or a folder of that name
+            // stays; that is no error.
+            if (platform::DeleteEntryUnlessInUse(activeFolder->folder, name.c_str()) ==
+                platform::EntryRemoval::kInUse) {
+                Trace("Stale file '%s' is in use; it stays for now\n", fullPath);
+                staleInUse = true;
+            }
+        }
+        return staleInUse;
+    }
+
+    const char* GetCacheDigest() const { return digest.empty() ? nullptr : digest.c_str(); }
+};
+
+ClassCache::ClassCache() : state_(std::make_unique<State>()) {}
+ClassCache::~ClassCache() = default;
+
+const char* ClassCache::Save() {
+    return state_->SaveCache();
 }
 
-} // namespace
+const char* ClassCache::FileNameForVm() const {
+    return state_->GetCacheFileNameForVm();
+}
 
-const char* GetCacheDigest() {
-    return cacheDigest.empty() ? nullptr : cacheDigest.c_str();
+const char* ClassCache::AppCacheDir() {
+    return state_->GetAppCacheDir();
+}
+
+const char* ClassCache::FilePath(const char* digest) {
+    return state_->GetCacheFilePath(digest);
+}
+
+void ClassCache::RemoveStaleFiles(const char* keepPath) {
+    state_->RemoveStaleFiles(keepPath);
+}
+
+const char* ClassCache::Digest() const {
+    return state_->GetCacheDigest();
 }
 
 int SafeDelete(const char* path) {

@@ -2,20 +2,41 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 inline constexpr int kCachePathBufferSize = 260;
 
-// Finds or writes the cache file and returns its path (a process-wide buffer), or null.
-char* SaveCache();
-// After a successful SaveCache: the path the VM is given, the checked cache file's own, which
-// lasts for the whole run; null before.
-const char* GetCacheFileNameForVm();
-char* GetAppCacheDir();
-// The cache file path named by a digest text, composed into the process-wide buffer (each call
-// replaces the last); null when the text is empty or the path does not fit.
-char* GetCacheFilePath(const char* digest);
+// One launch's cache file: the folder it chose, the file's name and path, the digest that named
+// it and the handle that keeps it in use. The texts it returns live as long as it does.
+class ClassCache {
+  public:
+    ClassCache();
+    ~ClassCache();
+    ClassCache(const ClassCache&) = delete;
+    ClassCache& operator=(const ClassCache&) = delete;
+
+    // Finds or writes the cache file and returns its path, or null (reported).
+    const char* Save();
+    // After a successful Save: the path the VM is given, the checked cache file's own; null
+    // before.
+    const char* FileNameForVm() const;
+    // The cache folder, chosen on the first call; null when none can be used (reported).
+    const char* AppCacheDir();
+    // The cache file path named by a digest text (each call replaces the last); null when the
+    // text is empty or the path does not fit.
+    const char* FilePath(const char* digest);
+    void RemoveStaleFiles(const char* keepPath);
+    // The digest text that named the cache file (MD5-SUM or the payload's digest), or null
+    // before the cache file path was fixed.
+    const char* Digest() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // The MD5 digest of the bytes as 32 upper-case hex digits; nothing when the system's MD5
 // routines are missing (reported). HashClassBuffer traces what it does.
 std::optional<std::string> HashClassBuffer(const void* bytes, std::uint32_t size);
@@ -23,9 +44,4 @@ std::optional<std::string> ComputeMd5Hex(const void* bytes, std::uint32_t size);
 // Binds the system's MD5 routines as ComputeMd5Hex does, with its report when they are missing,
 // and hashes nothing; true when they are there.
 bool ProbeMd5Routines();
-void RemoveStaleCacheFiles(const char* keepPath);
 int SafeDelete(const char* path);
-
-// The digest text that named the cache file (MD5-SUM or the payload's digest), or null before
-// the cache file path was fixed.
-const char* GetCacheDigest();

@@ -25,28 +25,6 @@ namespace {
 constexpr const char* kVendorFolder = ".corvane";
 constexpr const char* kArchiveFolder = "class-data";
 
-// What a writing launch must finish once the VM has ended.
-struct PendingArchive {
-    std::string folder;
-    std::string stem;
-    std::string temporaryName;
-    std::string temporary; // the path of temporaryName in folder
-    platform::FileHandle lock = platform::kNoFile;
-};
-
-PendingArchive pending;
-std::atomic<bool> pendingActive{false};
-
-// The mark of a launch whose VM maps the archive, removed when the VM comes back.
-struct MappedMark {
-    std::string path;
-    platform::FileHandle lock = platform::kNoFile;
-};
-MappedMark mappedMark;
-std::atomic<bool> mappedMarkActive{false};
-// The option texts; the option list refers to them until the VM has been created.
-std::vector<std::string> optionTexts;
-
 std::string InFolder(const std::string& folder, std::string_view name) {
     return folder + platform::kDirSeparatorText + std::string(name);
 }
@@ -170,19 +148,6 @@ FolderScan ScanFolder(const std::string& folder, const std::string& baseName,
     return scan;
 }
 
-// Marks the archive as mapped by this launch until the VM comes back (FinishClassDataArchive).
-void MarkArchiveMapped(const std::string& folder, const std::string& stem) {
-    mappedMark.path = InFolder(folder, MappedArchiveMarkName(stem, platform::UniqueFileTag()));
-    mappedMark.lock = platform::TryTakeFileLock(mappedMark.path.c_str());
-    if (mappedMark.lock != platform::kNoFile)
-        mappedMarkActive.store(true);
-}
-
-const std::vector<std::string>& ArchiveOptions(ArchiveRole role, const std::string& path) {
-    optionTexts = ArchiveVmOptions(role, path);
-    return optionTexts;
-}
-
 // The base archive lies beside the VM library: classes.jsa, or classes_nocoops.jsa for a VM
 // run without compressed object pointers. Its size, the larger when both are there.
 std::optional<std::int64_t> BaseArchiveSize(const char* vmLibrary) {
@@ -216,28 +181,47 @@ bool SharingSwitchedOff(const ArchiveLaunch& launch) {
 // The digest part of the archive's name for a launcher without a jar.
 constexpr const char* kClassPathOnlyDigest = "classpath";
 
-const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& launch) {
+// Marks the archive as mapped by this launch until the VM comes back (Finish).
+void ClassDataArchive::MarkArchiveMapped(const std::string& folder, const std::string& stem) {
+    mappedMark_.path = InFolder(folder, MappedArchiveMarkName(stem, platform::UniqueFileTag()));
+    mappedMark_.lock = platform::TryTakeFileLock(mappedMark_.path.c_str());
+    if (mappedMark_.lock != platform::kNoFile)
+        mappedMarkActive_.store(true);
+}
+
+ClassDataArchive::~ClassDataArchive() {
+    if (pendingActive_.load())
+        platform::CloseFileHandle(pending_.lock);
+}
+
+const std::vector<std::string>& ClassDataArchive::Options(ArchiveRole role,
+                                                          const std::string& path) {
+    optionTexts_ = ArchiveVmOptions(role, path);
+    return optionTexts_;
+}
+
+const std::vector<std::string>& ClassDataArchive::Prepare(const ArchiveLaunch& launch) {
     const std::string& version = launch.runtimeVersion;
     if (ChooseArchiveMechanism(launch.featureVersion) == ArchiveMechanism::none) {
         Trace("Class-data archive: none for runtime version '%s'\n", version.c_str());
-        return optionTexts;
+        return optionTexts_;
     }
     // A dynamic archive extends the runtime's own base archive: without it HotSpot 17 refuses to
     // start when asked to write one ("DynamicDumpSharedSpaces is unsupported ...").
     const std::optional<std::int64_t> baseArchiveSize = BaseArchiveSize(launch.vmLibrary);
     if (!baseArchiveSize || SharingSwitchedOff(launch)) {
         Trace("Class-data archive: none, the runtime shares no classes of its own\n");
-        return optionTexts;
+        return optionTexts_;
     }
     // A launcher that runs its class path in place has no cache file and so no digest: its
     // archive is known by the class path alone, which the fingerprint covers (and the VM checks
     // each element's size and time).
-    const char* digest = GetCacheDigest();
+    const char* digest = launch.cacheDigest;
     if (digest == nullptr)
         digest = kClassPathOnlyDigest;
     std::string folder;
     if (digest == nullptr || !FindArchiveFolder(&folder))
-        return optionTexts;
+        return optionTexts_;
     const std::string baseName = GetExecutableBaseName();
     const std::string classPath = launch.classPath ? launch.classPath : "";
     const std::string stem =
@@ -247,19 +231,19 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
     if (std::string ansi; !platform::Utf8ToAnsiExactly(InFolder(folder, stem), &ansi)) {
         Trace("Class-data archive: not used, %s has characters outside the ANSI code page %u\n",
               InFolder(folder, stem).c_str(), platform::AnsiCodePage());
-        return optionTexts;
+        return optionTexts_;
     }
     FolderScan scan = ScanFolder(folder, baseName, stem);
     if (!scan.archive.empty()) {
         Trace("Class-data archive: using %s\n", scan.archive.c_str());
         MarkArchiveMapped(folder, stem);
-        return ArchiveOptions(ArchiveRole::use, scan.archive);
+        return Options(ArchiveRole::use, scan.archive);
     }
     const std::string lockPath = InFolder(folder, ArchiveLockName(stem));
     const platform::FileHandle lock = platform::TryTakeFileLock(lockPath.c_str());
     if (lock == platform::kNoFile) {
         Trace("Class-data archive: another launch is writing it, this one runs without\n");
-        return optionTexts;
+        return optionTexts_;
     }
     // Another launch may have written the archive and let go of the lock between the look above
     // and taking the lock: look again, or two launches would each write one.
@@ -268,7 +252,7 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
         platform::CloseFileHandle(lock);
         Trace("Class-data archive: using %s\n", scan.archive.c_str());
         MarkArchiveMapped(folder, stem);
-        return ArchiveOptions(ArchiveRole::use, scan.archive);
+        return Options(ArchiveRole::use, scan.archive);
     }
     // Only the holder of the lock writes, so temporaries left behind are of launches that died.
     for (const std::string& temporary : scan.temporaries)
@@ -279,39 +263,39 @@ const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& lau
         Trace("Class-data archive: not written, %llu bytes free where it needs %llu: %s\n",
               static_cast<unsigned long long>(*free), static_cast<unsigned long long>(room),
               folder.c_str());
-        return optionTexts;
+        return optionTexts_;
     }
-    pending.folder = folder;
-    pending.stem = stem;
-    pending.temporaryName = TemporaryArchiveName(stem, platform::UniqueFileTag());
-    pending.temporary = InFolder(folder, pending.temporaryName);
-    pending.lock = lock;
-    pendingActive.store(true);
-    Trace("Class-data archive: the VM writes %s (runtime %s)\n", pending.temporary.c_str(),
+    pending_.folder = folder;
+    pending_.stem = stem;
+    pending_.temporaryName = TemporaryArchiveName(stem, platform::UniqueFileTag());
+    pending_.temporary = InFolder(folder, pending_.temporaryName);
+    pending_.lock = lock;
+    pendingActive_.store(true);
+    Trace("Class-data archive: the VM writes %s (runtime %s)\n", pending_.temporary.c_str(),
           version.c_str());
-    return ArchiveOptions(ArchiveRole::write, pending.temporary);
+    return Options(ArchiveRole::write, pending_.temporary);
 }
 
-void FinishClassDataArchive() {
+void ClassDataArchive::Finish() {
     // The VM came back: whatever it mapped did not crash it.
-    if (mappedMarkActive.exchange(false)) {
-        platform::RemovePrivateFile(mappedMark.path.c_str());
-        platform::CloseFileHandle(mappedMark.lock);
+    if (mappedMarkActive_.exchange(false)) {
+        platform::RemovePrivateFile(mappedMark_.path.c_str());
+        platform::CloseFileHandle(mappedMark_.lock);
     }
-    if (!pendingActive.exchange(false))
+    if (!pendingActive_.exchange(false))
         return;
-    const platform::OwnFile written = platform::InspectOwnFile(pending.temporary.c_str());
+    const platform::OwnFile written = platform::InspectOwnFile(pending_.temporary.c_str());
     if (written.usable && written.size > 0) {
-        const std::string archive = ArchiveFileName(pending.stem, written.size);
+        const std::string archive = ArchiveFileName(pending_.stem, written.size);
         const std::optional<platform::Folder> folder =
-            platform::OpenFolderByPath(pending.folder.c_str());
+            platform::OpenFolderByPath(pending_.folder.c_str());
         if (folder &&
-            platform::ReplaceEntry(*folder, pending.temporaryName.c_str(), archive.c_str()))
-            Trace("Class-data archive: written %s\n", InFolder(pending.folder, archive).c_str());
+            platform::ReplaceEntry(*folder, pending_.temporaryName.c_str(), archive.c_str()))
+            Trace("Class-data archive: written %s\n", InFolder(pending_.folder, archive).c_str());
     } else {
         Trace("Class-data archive: the VM wrote none\n");
     }
     if (written.exists)
-        platform::RemovePrivateFile(pending.temporary.c_str());
-    platform::CloseFileHandle(pending.lock);
+        platform::RemovePrivateFile(pending_.temporary.c_str());
+    platform::CloseFileHandle(pending_.lock);
 }

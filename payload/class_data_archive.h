@@ -5,6 +5,10 @@
 // decide, silently, and the trace says what was chosen.
 #pragma once
 
+#include "payload/class_data_options.h"
+#include "platform/cache_files.h"
+
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -17,13 +21,46 @@ struct ArchiveLaunch {
     const char* classPath = nullptr; // the complete class path text
     int vmOptionCount = 0;           // the embedded options that go to the VM as they are
     char** vmOptions = nullptr;
+    const char* cacheDigest = nullptr; // the digest text that named the cache file, if any
 };
 
-// The archive's VM options, none when no archive can be used or written. The texts stay valid
-// until the process ends. Call once, before the VM is created.
-const std::vector<std::string>& PrepareClassDataArchive(const ArchiveLaunch& launch);
+// One launch's archive: what it asked the VM for and what it must finish once the VM has ended.
+class ClassDataArchive {
+  public:
+    ClassDataArchive() = default;
+    ClassDataArchive(const ClassDataArchive&) = delete;
+    ClassDataArchive& operator=(const ClassDataArchive&) = delete;
+    ~ClassDataArchive();
 
-// After the VM has ended (it writes a new archive while it shuts down): moves the archive that
-// this launch had the VM write into place, whole. Safe to call from the exit hook and again after
-// the VM was destroyed; only the first call acts.
-void FinishClassDataArchive();
+    // The archive's VM options, none when no archive can be used or written. The texts stay
+    // valid while this lives. Call once, before the VM is created.
+    const std::vector<std::string>& Prepare(const ArchiveLaunch& launch);
+
+    // After the VM has ended (it writes a new archive while it shuts down): moves the archive
+    // that this launch had the VM write into place, whole. Safe to call from the exit hook and
+    // again after the VM was destroyed; only the first call acts.
+    void Finish();
+
+  private:
+    const std::vector<std::string>& Options(ArchiveRole role, const std::string& path);
+    void MarkArchiveMapped(const std::string& folder, const std::string& stem);
+
+    struct Pending {
+        std::string folder;
+        std::string stem;
+        std::string temporaryName;
+        std::string temporary; // the path of temporaryName in folder
+        platform::FileHandle lock = platform::kNoFile;
+    };
+    Pending pending_;
+    std::atomic<bool> pendingActive_{false};
+    // The mark of a launch whose VM maps the archive, removed when the VM comes back.
+    struct MappedMark {
+        std::string path;
+        platform::FileHandle lock = platform::kNoFile;
+    };
+    MappedMark mappedMark_;
+    std::atomic<bool> mappedMarkActive_{false};
+    // The option texts; the option list refers to them until the VM has been created.
+    std::vector<std::string> optionTexts_;
+};

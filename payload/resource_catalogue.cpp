@@ -12,11 +12,6 @@ namespace {
 
 constexpr const char* kUtf8Marker = "UTF-8";
 
-// Texts of at most 1023 stored bytes; as UTF-8 an ANSI byte takes up to three ("€" of 1252).
-constexpr std::size_t kConvertedTextBufferSize = kResourceTextLimit * 3 + 1;
-char mainClassBuffer[kConvertedTextBufferSize];
-char updatePathBuffer[kConvertedTextBufferSize];
-
 const void* LoadResource(const CatalogueType& type, const char* name, std::uint32_t* size,
                          platform::OwnResource* found = nullptr) {
     const std::string typeName(type.type);
@@ -28,16 +23,6 @@ const void* LoadResource(const CatalogueType& type, const char* name, std::uint3
         return nullptr;
     *size = resource.size;
     return resource.data;
-}
-
-// Copies a resource text of fewer than 1024 bytes, up to its first NUL byte, as UTF-8.
-char* CopyText(char* buffer, const void* data, std::uint32_t size) {
-    const std::string text = ResourceTextAsUtf8(data, size);
-    const std::size_t length =
-        text.size() < kConvertedTextBufferSize ? text.size() : kConvertedTextBufferSize - 1;
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-    return buffer;
 }
 
 const void* LoadResource(const CatalogueType& type, std::uint32_t* size,
@@ -116,27 +101,28 @@ const void* LoadUpdatePathResource(std::uint32_t* size) {
     return LoadResource(kUpdatePath, size);
 }
 
-char* GetMainClassFromResource() {
+Result<std::optional<std::string>> GetMainClassFromResource() {
     std::uint32_t size = 0;
     const void* data = LoadMainClassResource(&size);
     DebugTrace("MainClass size is %ld\n", static_cast<long>(size));
-    if (size >= kResourceTextLimit) {
-        PrintError("MainClass name too long (%d)\n", static_cast<int>(size));
-        return nullptr;
-    }
+    if (size >= kResourceTextLimit)
+        return Report{
+            .text = FormatReportText("MainClass name too long (%d)\n", static_cast<int>(size)),
+            .endsLaunch = false,
+            .channel = ReportChannel::kErrorLine};
     if (!data)
-        return nullptr;
-    return CopyText(mainClassBuffer, data, size);
+        return std::optional<std::string>();
+    return std::optional<std::string>(ResourceTextAsUtf8(data, size));
 }
 
-char* GetUpdatePath() {
+std::optional<std::string> GetUpdatePath() {
     std::uint32_t size = 0;
     const void* data = LoadUpdatePathResource(&size);
     if (size >= kResourceTextLimit) {
         Trace("UpdatePath name too long (%d)\n", static_cast<int>(size));
-        return nullptr;
+        return std::nullopt;
     }
     if (!data)
-        return nullptr;
-    return CopyText(updatePathBuffer, data, size);
+        return std::nullopt;
+    return ResourceTextAsUtf8(data, size);
 }

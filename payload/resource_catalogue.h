@@ -1,7 +1,10 @@
 // The resources that make a launcher copy into one application's launcher.
 #pragma once
 
+#include "core/result.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Each reader returns the resource's bytes (read-only, valid until the process ends) or null,
@@ -20,8 +23,9 @@ bool ResourceTextsAreUtf8();
 // A resource text up to its first NUL byte (or its size), as UTF-8.
 std::string ResourceTextAsUtf8(const void* data, std::uint32_t size);
 
-// The main class name in a process-wide buffer, or null when it is missing or too long.
-char* GetMainClassFromResource();
+// The main class name, none when it is missing, or the report of one too long (the launch goes
+// on without a main class).
+Result<std::optional<std::string>> GetMainClassFromResource();
 
-// The update location in a process-wide buffer, or null when it is missing or too long.
-char* GetUpdatePath();
+// The update location, or none when it is missing or too long.
+std::optional<std::string> GetUpdatePath();

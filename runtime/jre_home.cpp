@@ -109,17 +109,17 @@ bool FindPrivateJre(char* buffer, int size, RuntimeRequirement* requirement) {
     return ComposePath(buffer, size, {home});
 }
 
-void ReportRuntimeNotFound(const RuntimeRequirement& requirement) {
-    // The launch's own report says it all to the end user, once.
+Report RuntimeNotFound(const RuntimeRequirement& requirement) {
+    // The launch's own report says it all to the end user, once: this one has no text then.
     if (AreReportsForEndUsers())
-        return;
-    if (requirement.refusedHome.empty()) {
-        ReportError("Error: could not find java.dll\n");
-        return;
-    }
-    ReportError("Error: could not find java.dll\nThe Java runtime in %s is not used: %s is %s.\n",
-                requirement.refusedHome.c_str(), requirement.refusal.refusedPath.c_str(),
-                platform::DescribeFileTrust(requirement.refusal.trust));
+        return Report{.exitCode = ExitCode::kNoJavaRuntime};
+    if (requirement.refusedHome.empty())
+        return ErrorReport(ExitCode::kNoJavaRuntime, "Error: could not find java.dll\n");
+    return ErrorReport(ExitCode::kNoJavaRuntime,
+                       "Error: could not find java.dll\nThe Java runtime in %s is not used: %s is "
+                       "%s.\n",
+                       requirement.refusedHome.c_str(), requirement.refusal.refusedPath.c_str(),
+                       platform::DescribeFileTrust(requirement.refusal.trust));
 }
 
 // With a version range set, a runtime found in one of the usual places is taken only when its
@@ -240,13 +240,12 @@ void RefusePrivateRuntime(const char* home, const TrustVerdict& verdict,
     requirement->refusal = verdict;
 }
 
-bool FindJREPath(char* buffer, int size, RuntimeRequirement* requirement, RuntimeSource* source) {
+Result<RuntimeSource> FindJREPath(char* buffer, int size, RuntimeRequirement* requirement) {
     // A search after a refused VM library starts over: its report names what it looked at.
     requirement->searched.Forget();
     bool found = FindPrivateJre(buffer, size, requirement) &&
                  InVersionRange(buffer, "the private runtime", kBeside, *requirement);
-    if (source != nullptr)
-        *source = found ? RuntimeSource::kPrivate : RuntimeSource::kRegistry;
+    const RuntimeSource source = found ? RuntimeSource::kPrivate : RuntimeSource::kRegistry;
     for (const char* makerKey : kMakerKeys) {
         if (found)
             break;
@@ -264,10 +263,8 @@ bool FindJREPath(char* buffer, int size, RuntimeRequirement* requirement, Runtim
     }
     if (!found && requirement->options.findInstalledJava)
         found = FindInstalledJava(buffer, size, requirement->options, requirement->searched);
-    if (!found) {
-        ReportRuntimeNotFound(*requirement);
-        return false;
-    }
+    if (!found)
+        return RuntimeNotFound(*requirement);
     DebugTrace("JRE path is %s\n", buffer);
-    return true;
+    return source;
 }

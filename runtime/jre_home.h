@@ -1,6 +1,7 @@
 // Finding the home folder of the Java runtime: private runtime, the maker's keys, the public key.
 #pragma once
 
+#include "core/result.h"
 #include "platform/registry.h"
 #include "runtime/java_search_options.h"
 #include "runtime/search_log.h"
@@ -27,12 +28,14 @@ struct RuntimeRequirement {
     SearchLog searched{};
 };
 
-// Set by FindJREPath: whether the home found is the private runtime beside the launcher, whose
-// VM library must pass the trust check as well.
+// Whether the home found is the private runtime beside the launcher, whose VM library must pass
+// the trust check as well.
 enum class RuntimeSource { kPrivate, kRegistry };
 
-bool FindJREPath(char* buffer, int size, RuntimeRequirement* requirement,
-                 RuntimeSource* source = nullptr);
+// Writes the home of the runtime found into buffer and says where it was found; without one,
+// the report "could not find java.dll" (with the refused private runtime, if any), which ends
+// the launch with kNoJavaRuntime. The places searched are in requirement->searched.
+Result<RuntimeSource> FindJREPath(char* buffer, int size, RuntimeRequirement* requirement);
 // Refuses the private runtime at home for a file of it found later (its VM library).
 void RefusePrivateRuntime(const char* home, const TrustVerdict& verdict,
                           RuntimeRequirement* requirement);

@@ -9,6 +9,9 @@ step "build: the linux, win64 and win32 presets"
 bash scripts/build-all.sh
 step "unit tests (CTest, linux build)"
 ctest --preset linux
+step "unit tests (CTest, win64 and win32 builds under Wine)"
+ctest --preset win64
+ctest --preset win32
 workers=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 # WENDMOOR_PYTEST_BASETEMP keeps concurrent runs on one machine out of each other's temporary folders.
 basetemp=()

@@ -22,10 +22,12 @@ constexpr std::uint32_t kUpdateNeededExitCode = 3;
 
 int RunUpdateClient(int mode, int count, char** arguments) {
     const std::string baseName = GetExecutableBaseName();
-    const char* directory = GetExecutableDirectory();
-    const char* updatePath = GetUpdatePath();
-    if (updatePath == nullptr)
+    const std::optional<std::string> executableDirectory = ExecutableDirectory();
+    const char* directory = executableDirectory ? executableDirectory->c_str() : nullptr;
+    const std::optional<std::string> updatePathText = GetUpdatePath();
+    if (!updatePathText)
         return 0;
+    const char* updatePath = updatePathText->c_str();
     // An empty or blank text names no update location: on the client's line the fields after it
     // would take its place.
     if (platform::SplitAtBlanks(updatePath).empty()) {

@@ -84,6 +84,8 @@ constexpr PackOption kOptions[] = {
     {"--remove-setting", "NAME", true,
      [](PackRequest& r, const std::string& v) { r.removedSettings.push_back(v); },
      "leave out a launch setting that LAUNCHER carries (the others are kept)"},
+    {"--splash", "PICTURE", false, [](PackRequest& r, const std::string& v) { r.splashPath = v; },
+     "SPLASH: a .png or .bmp picture shown while Java starts (Windows launchers)"},
     {"--icon", "FILE.ico", false, [](PackRequest& r, const std::string& v) { r.iconPath = v; },
      "the application icon (group 101) from an .ico file (Windows launchers)"},
     {"--version-info", "FIELD=VALUE", true,

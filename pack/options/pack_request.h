@@ -31,6 +31,7 @@ struct PackRequest {
     std::optional<std::string> vmOptions;    // --vm-options, rewritten before it is stored
     std::vector<ResourceChange> changes;     // the other catalogue resources
     std::optional<std::string> iconPath;     // --icon
+    std::optional<std::string> splashPath;   // --splash
     std::optional<std::string> manifestPath; // --manifest
     std::vector<std::pair<std::string, std::string>> versionInfo; // --version-info FIELD=VALUE
     std::vector<LaunchSetting> launchSettings;

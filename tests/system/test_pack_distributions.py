@@ -196,7 +196,7 @@ def test_list_shows_every_text_and_names_the_windows_types(tmp_path):
     out = tmp_path / "app"
     assert run([PACKER, LINUX_LAUNCHER, out, "--main-class", "com.example.Main",
                 "--vm-options", "-Xmx64m -Dapp.home=#", "--update-path", "https://u.example/a",
-                "--md5-sum", "R\\1", "--quiet", "--no-java-message", "Java 17,\nplease",
+                "--md5-sum", "R1", "--quiet", "--no-java-message", "Java 17,\nplease",
                 "--java-version", "17..21"]).returncode == 0
     listing = list_resources(out)
     assert listing.returncode == 0, listing
@@ -205,7 +205,7 @@ def test_list_shows_every_text_and_names_the_windows_types(tmp_path):
         "CLASS-PATH 4000 1033 1 \\x20",
         "TEXT-ENCODING 9100 1033 5 UTF-8",
         "UPDATE-PATH 8000 1033 19 https://u.example/a",
-        "MD5-SUM 6000 1033 3 R\\x5C1",
+        "MD5-SUM 6000 1033 2 R1",
         "VM-OPTIONS 5000 1033 20 -Xmx64m\\x20-Dapp.home=#",
         # The settings by name, one word each; the value's line break is stored as "\n".
         "LAUNCH-SETTINGS 9000 1033 59 quiet java-version=17..21 "

@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ParseArgumentsTest, EmptyListGivesEmptyResult) {
     ASSERT_TRUE(Parse({}));
     EXPECT_EQ(count, 0);
-    EXPECT_NE(words, nullptr);
+    EXPECT_TRUE(Leftovers().empty());
     EXPECT_TRUE(Options().empty());
 }
 

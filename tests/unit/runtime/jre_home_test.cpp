@@ -150,16 +150,18 @@ TEST_F(PublicJre, DefaultRuntimeIsTakenOnlyWhenAllowed) {
     char home[1024];
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(FindJREPath(home, sizeof home, &requirement));
+    const Result<RuntimeSource> refused = FindJREPath(home, sizeof home, &requirement);
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Using public JRE"), std::string::npos);
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors.find("JavaSoft"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("Error: could not find java.dll\n"), std::string::npos);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.GetReport().text, "Error: could not find java.dll\n");
+    EXPECT_EQ(refused.GetReport().exitCode, ExitCode::kNoJavaRuntime);
 
     requirement.publicJreAllowed = true;
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement));
+    EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement).HasValue());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Using public JRE from " + fs::canonical(jdk).string() + "\n");
     testing::internal::GetCapturedStderr();
@@ -177,7 +179,7 @@ TEST_F(PublicJre, AlternativesJavaCommandNamesTheRuntime) {
     char home[1024];
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement));
+    EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement).HasValue());
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(home, fs::canonical(jdk).string());
@@ -196,7 +198,7 @@ TEST_F(PublicJre, RegisteredPublicKeyHidesTheDefaultRuntime) {
     char home[1024];
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement));
+    EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement).HasValue());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Using public JRE from /opt/registered\n");
     testing::internal::GetCapturedStderr();
 }
