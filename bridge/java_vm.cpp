@@ -138,3 +138,30 @@ JavaVM* GetRunningJavaVM(const JvmEntryPoints& entryPoints) {
     entryPoints.getCreatedJavaVms(&vm, 1, &count);
     return vm;
 }
+
+bool VmSharesClasses(JNIEnv* env) {
+    jclass systemClass = env->FindClass("java/lang/System");
+    if (systemClass == nullptr) {
+        env->ExceptionClear();
+        return true; // nothing known: the cache stays
+    }
+    jmethodID getProperty = env->GetStaticMethodID(systemClass, "getProperty",
+                                                   "(Ljava/lang/String;)Ljava/lang/String;");
+    jstring key = getProperty ? env->NewStringUTF("java.vm.info") : nullptr;
+    jobject value = key ? env->CallStaticObjectMethod(systemClass, getProperty, key) : nullptr;
+    bool sharing = true;
+    if (env->ExceptionOccurred()) {
+        env->ExceptionClear();
+    } else if (value != nullptr) {
+        const char* text = env->GetStringUTFChars(static_cast<jstring>(value), nullptr);
+        if (text != nullptr) {
+            sharing = std::strstr(text, "sharing") != nullptr;
+            env->ReleaseStringUTFChars(static_cast<jstring>(value), text);
+        }
+        env->DeleteLocalRef(value);
+    }
+    if (key)
+        env->DeleteLocalRef(key);
+    env->DeleteLocalRef(systemClass);
+    return sharing;
+}

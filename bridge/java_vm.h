@@ -18,3 +18,5 @@ jstring SystemPropertyValue(JNIEnv* env, const char* name);
 jobjectArray NewPlatformStringArray(JNIEnv* env, char** strings, int count);
 // The VM created through these entry points, or null.
 JavaVM* GetRunningJavaVM(const JvmEntryPoints& entryPoints);
+// Whether the VM shares classes from an archive ("sharing" in its java.vm.info property).
+bool VmSharesClasses(JNIEnv* env);

@@ -240,6 +240,8 @@ int CreateVmAndRunMain(void* parameter) {
         ReportError("Could not create the Java virtual machine.\n");
         return StatusOf(ExitCode::kLaunchFailed);
     }
+    if (call->launch->classDataArchive.CacheHandedOver())
+        call->launch->classDataArchive.NoteSharing(VmSharesClasses(env));
 
     const int launchResult =
         RunJavaPhase(vm, env, *call->launch, call->mainClassName, call->argc, call->argv);

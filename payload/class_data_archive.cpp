@@ -2,11 +2,13 @@
 
 #include "core/diagnostics.h"
 #include "core/executable_path.h"
+#include "core/trusted_file.h"
 #include "payload/class_cache.h"
 #include "payload/class_data_names.h"
 #include "payload/class_data_options.h"
 #include "platform/ansi_text.h"
 #include "platform/app_data.h"
+#include "platform/background_job.h"
 #include "platform/cache_files.h"
 #include "platform/paths.h"
 #include "platform/private_files.h"
@@ -106,7 +108,10 @@ bool LeftByCrashedLaunch(const std::string& markPath) {
 // Removes what belongs to other versions, runtimes or class paths of this launcher and archives
 // of this stem whose size is not the one their name states; finds the usable archive.
 FolderScan ScanFolder(const std::string& folder, const std::string& baseName,
-                      const std::string& stem) {
+                      const std::string& stem, ArchiveMechanism mechanism) {
+    const ArchiveEntryKind usable = mechanism == ArchiveMechanism::aotCache
+                                        ? ArchiveEntryKind::aotCache
+                                        : ArchiveEntryKind::archive;
     FolderScan scan;
     const std::optional<platform::Folder> open = platform::OpenFolderByPath(folder.c_str());
     if (!open)
@@ -116,7 +121,10 @@ FolderScan ScanFolder(const std::string& folder, const std::string& baseName,
         if (!entry)
             continue;
         const std::string path = InFolder(folder, name);
-        if (entry->stem != stem) {
+        const bool otherMechanism = (entry->kind == ArchiveEntryKind::archive ||
+                                     entry->kind == ArchiveEntryKind::aotCache) &&
+                                    entry->kind != usable;
+        if (entry->stem != stem || otherMechanism) {
             Trace("Class-data archive: removing stale %s\n", path.c_str());
             platform::RemovePrivateFile(path.c_str());
             continue;
@@ -126,7 +134,7 @@ FolderScan ScanFolder(const std::string& folder, const std::string& baseName,
         } else if (entry->kind == ArchiveEntryKind::mappedMark) {
             if (LeftByCrashedLaunch(path))
                 scan.mappedAndCrashed = true;
-        } else if (entry->kind == ArchiveEntryKind::archive) {
+        } else if (entry->kind == usable) {
             const platform::OwnFile file = platform::InspectOwnFile(path.c_str());
             if (file.usable && file.size == entry->size && scan.archive.empty()) {
                 scan.archive = path;
@@ -176,6 +184,23 @@ bool SharingSwitchedOff(const ArchiveLaunch& launch) {
     return false;
 }
 
+// The runtime's own java command, which makes the AOT cache; empty when it has none or one
+// that others could have changed (it runs with the user's rights, like the VM library).
+std::string RuntimeJavaCommand(const char* jreHome) {
+    constexpr std::size_t kLargestJavaCommand = 4 << 20;
+    if (jreHome == nullptr)
+        return {};
+    std::string java = std::string(jreHome) + platform::kDirSeparatorText + "bin" +
+                       platform::kDirSeparatorText + "java";
+    std::string refusal;
+    if (!ReadTrustedFile(java.c_str(), kLargestJavaCommand, &refusal)) {
+        Trace("Class-data archive: no AOT cache, %s: %s\n", java.c_str(),
+              refusal.empty() ? "missing" : refusal.c_str());
+        return {};
+    }
+    return java;
+}
+
 } // namespace
 
 // The digest part of the archive's name for a launcher without a jar.
@@ -183,6 +208,7 @@ constexpr const char* kClassPathOnlyDigest = "classpath";
 
 // Marks the archive as mapped by this launch until the VM comes back (Finish).
 void ClassDataArchive::MarkArchiveMapped(const std::string& folder, const std::string& stem) {
+    mappedMark_.aotCache.clear();
     mappedMark_.path = InFolder(folder, MappedArchiveMarkName(stem, platform::UniqueFileTag()));
     mappedMark_.lock = platform::TryTakeFileLock(mappedMark_.path.c_str());
     if (mappedMark_.lock != platform::kNoFile)
@@ -194,15 +220,72 @@ ClassDataArchive::~ClassDataArchive() {
         platform::CloseFileHandle(pending_.lock);
 }
 
-const std::vector<std::string>& ClassDataArchive::Options(ArchiveRole role,
-                                                          const std::string& path) {
-    optionTexts_ = ArchiveVmOptions(role, path);
+const std::vector<std::string>&
+ClassDataArchive::Options(ArchiveMechanism mechanism, ArchiveRole role, const std::string& path) {
+    optionTexts_ = ArchiveVmOptions(mechanism, role, path);
     return optionTexts_;
+}
+
+const std::vector<std::string>& ClassDataArchive::Use(ArchiveMechanism mechanism,
+                                                      const std::string& folder,
+                                                      const std::string& stem,
+                                                      const std::string& archive) {
+    Trace("Class-data archive: using %s\n", archive.c_str());
+    MarkArchiveMapped(folder, stem);
+    if (mechanism == ArchiveMechanism::aotCache) {
+        mappedMark_.aotCache = archive;
+        mappedMark_.folder = folder;
+        mappedMark_.stem = stem;
+    }
+    return Options(mechanism, ArchiveRole::use, archive);
+}
+
+// Makes the AOT cache from the configuration the VM recorded, in a process of its own that
+// outlives this one; it holds the writer's lock until the cache is in place.
+void ClassDataArchive::StartAotCacheCreation() {
+    const platform::OwnFile recorded = platform::InspectOwnFile(pending_.temporary.c_str());
+    std::optional<platform::Folder> folder = platform::OpenFolderByPath(pending_.folder.c_str());
+    if (!recorded.usable || recorded.size <= 0 || !folder) {
+        Trace("Class-data archive: the VM recorded no training configuration\n");
+        if (recorded.exists)
+            platform::RemovePrivateFile(pending_.temporary.c_str());
+        platform::CloseFileHandle(pending_.lock);
+        return;
+    }
+    platform::BackgroundJob job;
+    job.program = pending_.java;
+    job.output = TemporaryArchiveName(pending_.stem, platform::UniqueFileTag());
+    job.arguments =
+        AotCacheCreationArguments(pending_.temporary, InFolder(pending_.folder, job.output),
+                                  pending_.classPath, pending_.vmOptions);
+    job.folder = *folder;
+    job.publishedPrefix = pending_.stem + ".";
+    job.publishedSuffix = ".aot";
+    job.removeAfter = {pending_.temporaryName};
+    // A cache that cannot be made here would have every launch record again.
+    job.failureMark = DynamicArchiveFallbackName(pending_.stem);
+    job.keepOpen = pending_.lock;
+    if (platform::StartBackgroundJob(job)) {
+        Trace("Class-data archive: making the AOT cache %s in the background\n",
+              InFolder(pending_.folder, job.output).c_str());
+        return;
+    }
+    Trace("Class-data archive: could not start making the AOT cache\n");
+    platform::RemovePrivateFile(pending_.temporary.c_str());
+    platform::CloseFileHandle(pending_.lock);
 }
 
 const std::vector<std::string>& ClassDataArchive::Prepare(const ArchiveLaunch& launch) {
     const std::string& version = launch.runtimeVersion;
-    if (ChooseArchiveMechanism(launch.featureVersion) == ArchiveMechanism::none) {
+    ArchiveMechanism mechanism =
+        ChooseArchiveMechanism(launch.featureVersion, platform::kBackgroundJobsAvailable);
+    // The cache is made by the runtime's own java command; a runtime without one (a jlink image
+    // may leave it out) keeps the dynamic archive.
+    const std::string java =
+        mechanism == ArchiveMechanism::aotCache ? RuntimeJavaCommand(launch.jreHome) : "";
+    if (mechanism == ArchiveMechanism::aotCache && java.empty())
+        mechanism = ArchiveMechanism::dynamicArchive;
+    if (mechanism == ArchiveMechanism::none) {
         Trace("Class-data archive: none for runtime version '%s'\n", version.c_str());
         return optionTexts_;
     }
@@ -233,12 +316,15 @@ const std::vector<std::string>& ClassDataArchive::Prepare(const ArchiveLaunch& l
               InFolder(folder, stem).c_str(), platform::AnsiCodePage());
         return optionTexts_;
     }
-    FolderScan scan = ScanFolder(folder, baseName, stem);
-    if (!scan.archive.empty()) {
-        Trace("Class-data archive: using %s\n", scan.archive.c_str());
-        MarkArchiveMapped(folder, stem);
-        return Options(ArchiveRole::use, scan.archive);
+    if (mechanism == ArchiveMechanism::aotCache &&
+        platform::InspectOwnFile(InFolder(folder, DynamicArchiveFallbackName(stem)).c_str())
+            .usable) {
+        Trace("Class-data archive: no AOT cache for this version, the dynamic archive instead\n");
+        mechanism = ArchiveMechanism::dynamicArchive;
     }
+    FolderScan scan = ScanFolder(folder, baseName, stem, mechanism);
+    if (!scan.archive.empty())
+        return Use(mechanism, folder, stem, scan.archive);
     const std::string lockPath = InFolder(folder, ArchiveLockName(stem));
     const platform::FileHandle lock = platform::TryTakeFileLock(lockPath.c_str());
     if (lock == platform::kNoFile) {
@@ -247,17 +333,17 @@ const std::vector<std::string>& ClassDataArchive::Prepare(const ArchiveLaunch& l
     }
     // Another launch may have written the archive and let go of the lock between the look above
     // and taking the lock: look again, or two launches would each write one.
-    scan = ScanFolder(folder, baseName, stem);
+    scan = ScanFolder(folder, baseName, stem, mechanism);
     if (!scan.archive.empty()) {
         platform::CloseFileHandle(lock);
-        Trace("Class-data archive: using %s\n", scan.archive.c_str());
-        MarkArchiveMapped(folder, stem);
-        return Options(ArchiveRole::use, scan.archive);
+        return Use(mechanism, folder, stem, scan.archive);
     }
     // Only the holder of the lock writes, so temporaries left behind are of launches that died.
     for (const std::string& temporary : scan.temporaries)
         platform::RemovePrivateFile(temporary.c_str());
-    const std::uint64_t room = RoomForNewArchive(*baseArchiveSize, classPath);
+    // An AOT cache needs room for its training configuration beside it, about as large.
+    const std::uint64_t room = RoomForNewArchive(*baseArchiveSize, classPath) *
+                               (mechanism == ArchiveMechanism::aotCache ? 2 : 1);
     if (const auto free = platform::FreeBytesInFolder(folder); free && *free < room) {
         platform::CloseFileHandle(lock);
         Trace("Class-data archive: not written, %llu bytes free where it needs %llu: %s\n",
@@ -265,15 +351,27 @@ const std::vector<std::string>& ClassDataArchive::Prepare(const ArchiveLaunch& l
               folder.c_str());
         return optionTexts_;
     }
+    pending_.mechanism = mechanism;
     pending_.folder = folder;
     pending_.stem = stem;
     pending_.temporaryName = TemporaryArchiveName(stem, platform::UniqueFileTag());
     pending_.temporary = InFolder(folder, pending_.temporaryName);
     pending_.lock = lock;
+    if (mechanism == ArchiveMechanism::aotCache) {
+        pending_.java = java;
+        pending_.classPath = classPath;
+        for (int i = 0; i < launch.vmOptionCount; ++i)
+            if (launch.vmOptions[i] != nullptr)
+                pending_.vmOptions.emplace_back(launch.vmOptions[i]);
+        pendingActive_.store(true);
+        Trace("Class-data archive: the VM records its training in %s (runtime %s)\n",
+              pending_.temporary.c_str(), version.c_str());
+        return Options(mechanism, ArchiveRole::record, pending_.temporary);
+    }
     pendingActive_.store(true);
     Trace("Class-data archive: the VM writes %s (runtime %s)\n", pending_.temporary.c_str(),
           version.c_str());
-    return Options(ArchiveRole::write, pending_.temporary);
+    return Options(mechanism, ArchiveRole::write, pending_.temporary);
 }
 
 void ClassDataArchive::Finish() {
@@ -284,6 +382,10 @@ void ClassDataArchive::Finish() {
     }
     if (!pendingActive_.exchange(false))
         return;
+    if (pending_.mechanism == ArchiveMechanism::aotCache) {
+        StartAotCacheCreation();
+        return;
+    }
     const platform::OwnFile written = platform::InspectOwnFile(pending_.temporary.c_str());
     if (written.usable && written.size > 0) {
         const std::string archive = ArchiveFileName(pending_.stem, written.size);
@@ -298,4 +400,30 @@ void ClassDataArchive::Finish() {
     if (written.exists)
         platform::RemovePrivateFile(pending_.temporary.c_str());
     platform::CloseFileHandle(pending_.lock);
+}
+
+bool ClassDataArchive::CacheHandedOver() const {
+    return mappedMarkActive_.load() && !mappedMark_.aotCache.empty();
+}
+
+void ClassDataArchive::NoteSharing(bool sharing) {
+    if (sharing || !CacheHandedOver())
+        return;
+    // The VM runs without sharing any class at all, slower than with none asked for: the next
+    // launch records a new cache, or, when a cache of this version was rejected before (made
+    // for settings the VM does not take, not damaged), uses the dynamic archive instead of
+    // recording at every other launch.
+    Trace("Class-data archive: removing %s, the runtime did not map it\n",
+          mappedMark_.aotCache.c_str());
+    platform::RemovePrivateFile(mappedMark_.aotCache.c_str());
+    const std::string rejected =
+        InFolder(mappedMark_.folder, AotCacheRejectedMarkName(mappedMark_.stem));
+    const bool before = platform::InspectOwnFile(rejected.c_str()).usable;
+    const std::optional<platform::Folder> folder =
+        platform::OpenFolderByPath(mappedMark_.folder.c_str());
+    if (!folder)
+        return;
+    const std::string mark = before ? DynamicArchiveFallbackName(mappedMark_.stem)
+                                    : AotCacheRejectedMarkName(mappedMark_.stem);
+    platform::CloseFileHandle(platform::CreateNewFileIn(*folder, mark.c_str()));
 }

@@ -41,16 +41,32 @@ class ClassDataArchive {
     // again after the VM was destroyed; only the first call acts.
     void Finish();
 
+    // Whether this launch handed the VM an AOT cache to map.
+    bool CacheHandedOver() const;
+
+    // After the VM was created, whether it shares classes: a VM handed an AOT cache that it
+    // rejects (damaged inside, or made for other settings) shares none, and the cache is removed.
+    void NoteSharing(bool sharing);
+
   private:
-    const std::vector<std::string>& Options(ArchiveRole role, const std::string& path);
+    const std::vector<std::string>& Options(ArchiveMechanism mechanism, ArchiveRole role,
+                                            const std::string& path);
+    const std::vector<std::string>& Use(ArchiveMechanism mechanism, const std::string& folder,
+                                        const std::string& stem, const std::string& archive);
     void MarkArchiveMapped(const std::string& folder, const std::string& stem);
+    void StartAotCacheCreation();
 
     struct Pending {
+        ArchiveMechanism mechanism = ArchiveMechanism::dynamicArchive;
         std::string folder;
         std::string stem;
         std::string temporaryName;
         std::string temporary; // the path of temporaryName in folder
         platform::FileHandle lock = platform::kNoFile;
+        // The AOT cache only: what its background creation needs.
+        std::string java;
+        std::string classPath;
+        std::vector<std::string> vmOptions;
     };
     Pending pending_;
     std::atomic<bool> pendingActive_{false};
@@ -58,6 +74,9 @@ class ClassDataArchive {
     struct MappedMark {
         std::string path;
         platform::FileHandle lock = platform::kNoFile;
+        std::string aotCache; // the AOT cache handed to the VM, if that is what it maps
+        std::string folder;
+        std::string stem;
     };
     MappedMark mappedMark_;
     std::atomic<bool> mappedMarkActive_{false};

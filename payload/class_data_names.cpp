@@ -102,8 +102,20 @@ std::string ArchiveFileName(std::string_view stem, std::int64_t size) {
     return std::string(stem) + "." + std::to_string(size) + ".jsa";
 }
 
+std::string AotCacheFileName(std::string_view stem, std::int64_t size) {
+    return std::string(stem) + "." + std::to_string(size) + ".aot";
+}
+
 std::string TemporaryArchiveName(std::string_view stem, std::string_view tag) {
     return std::string(stem) + ".~" + std::string(tag) + ".tmp";
+}
+
+std::string AotCacheRejectedMarkName(std::string_view stem) {
+    return std::string(stem) + ".rejected";
+}
+
+std::string DynamicArchiveFallbackName(std::string_view stem) {
+    return std::string(stem) + ".dynamic";
 }
 
 std::string ArchiveLockName(std::string_view stem) {
@@ -129,13 +141,17 @@ std::optional<ArchiveEntry> ParseArchiveEntry(std::string_view fileName,
         entry.kind = ArchiveEntryKind::lock;
         return entry;
     }
+    if (parts.size() == 3 && (parts[2] == "rejected" || parts[2] == "dynamic")) {
+        entry.kind = ArchiveEntryKind::mechanismMark;
+        return entry;
+    }
     if (parts.size() != 4)
         return std::nullopt;
-    if (parts[3] == "jsa") {
+    if (parts[3] == "jsa" || parts[3] == "aot") {
         const std::optional<std::int64_t> size = ParseSize(parts[2]);
         if (!size)
             return std::nullopt;
-        entry.kind = ArchiveEntryKind::archive;
+        entry.kind = parts[3] == "jsa" ? ArchiveEntryKind::archive : ArchiveEntryKind::aotCache;
         entry.size = *size;
         return entry;
     }

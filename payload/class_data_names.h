@@ -30,6 +30,8 @@ std::string ArchiveStem(std::string_view baseName, std::string_view digest,
 // "<stem>.<size>.jsa": the archive carries its own size, so a truncated one is recognised before
 // a VM maps it (HotSpot 17 crashes on a truncated dynamic archive).
 std::string ArchiveFileName(std::string_view stem, std::int64_t size);
+// "<stem>.<size>.aot": the runtime's AOT cache, named like an archive.
+std::string AotCacheFileName(std::string_view stem, std::int64_t size);
 // "<stem>.~<tag>.tmp": where the VM writes a new archive before it is moved into place.
 std::string TemporaryArchiveName(std::string_view stem, std::string_view tag);
 // "<stem>.lock": held by the one launch that may write the archive.
@@ -38,12 +40,17 @@ std::string ArchiveLockName(std::string_view stem);
 // when the VM has come back. One that nobody holds is what a VM left that crashed on the archive.
 std::string MappedArchiveMarkName(std::string_view stem, std::string_view tag);
 
-enum class ArchiveEntryKind { archive, temporary, lock, mappedMark };
+// "<stem>.rejected": the VM did not map an AOT cache of this stem once; "<stem>.dynamic": the AOT
+// cache could not be made or was rejected again, and this stem keeps the dynamic archive.
+std::string AotCacheRejectedMarkName(std::string_view stem);
+std::string DynamicArchiveFallbackName(std::string_view stem);
+
+enum class ArchiveEntryKind { archive, aotCache, temporary, lock, mappedMark, mechanismMark };
 
 struct ArchiveEntry {
     ArchiveEntryKind kind = ArchiveEntryKind::archive;
     std::string stem;      // "<base name as found>.<digest>.<fingerprint>"
-    std::int64_t size = 0; // archives only: the size the name states
+    std::int64_t size = 0; // archives and caches only: the size the name states
 };
 
 // What a file of the folder is to the launcher of this base name (ASCII letters in any case,

@@ -40,8 +40,9 @@ def feature_of(home):
 
 
 def archive_jdks():
-    """The machine's JDKs that can make a dynamic archive (13 and later)."""
-    return [home for home in jdk_homes() if feature_of(home) >= 13]
+    """The machine's JDKs that get a dynamic archive: 13 to 24 (later ones get the AOT cache,
+    test_aot_cache.py)."""
+    return [home for home in jdk_homes() if 13 <= feature_of(home) < 25]
 
 
 JDKS = archive_jdks()
@@ -354,13 +355,9 @@ def test_a_damaged_archive_is_never_fatal_and_is_replaced(tmp_path, hello_jar, j
     assert_quiet(app, again, "hello y\n")
 
 
-@by_jdk
-def test_an_archive_that_crashes_the_vm_crashes_one_launch_only(tmp_path, hello_jar, jdk):
-    """An archive of the right size damaged inside: HotSpot maps it and crashes. The launch that
-    mapped it leaves its mark, so the next one makes a new archive instead of crashing too."""
-    app = ArchiveApp(tmp_path, hello_jar, jdk)
-    assert app.launch().returncode == 0
-    archive = assert_whole_archive(app)
+def crash_on_damaged(app, archive, tmp_path):
+    """Damages the archive (or cache) inside, at its own size, and has one launch crash on it
+    (skips where the runtime does not); returns the folder it ran in, for the crash files."""
     data = bytearray(archive.read_bytes())
     for fraction in (0.18, 0.7, 0.9):
         offset = int(len(data) * fraction)
@@ -372,6 +369,17 @@ def test_an_archive_that_crashes_the_vm_crashes_one_launch_only(tmp_path, hello_
     crashed = run([app.launcher, "x"], env=app.env(), cwd=work)
     if crashed.returncode == 0:
         pytest.skip("this runtime does not crash on the damaged archive")
+    return work
+
+
+@by_jdk
+def test_an_archive_that_crashes_the_vm_crashes_one_launch_only(tmp_path, hello_jar, jdk):
+    """An archive of the right size damaged inside: HotSpot maps it and crashes. The launch that
+    mapped it leaves its mark, so the next one makes a new archive instead of crashing too."""
+    app = ArchiveApp(tmp_path, hello_jar, jdk)
+    assert app.launch().returncode == 0
+    archive = assert_whole_archive(app)
+    work = crash_on_damaged(app, archive, tmp_path)
     after = run([app.launcher, "y"], env=app.env(trace=True), cwd=work)
     assert after.returncode == 0, after
     assert after.stdout.endswith("hello y\n"), after

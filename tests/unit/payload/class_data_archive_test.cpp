@@ -10,36 +10,63 @@ namespace {
 
 struct MechanismCase {
     int feature;
+    bool backgroundJobs;
     ArchiveMechanism mechanism;
 };
 
 class MechanismPerRelease : public testing::TestWithParam<MechanismCase> {};
 
-TEST_P(MechanismPerRelease, IsTheDynamicArchiveFromThirteenOn) {
-    EXPECT_EQ(ChooseArchiveMechanism(GetParam().feature), GetParam().mechanism)
-        << "Java " << GetParam().feature;
+TEST_P(MechanismPerRelease, IsTheDynamicArchiveFrom13AndTheAotCacheFrom25WithBackgroundJobs) {
+    const MechanismCase& c = GetParam();
+    EXPECT_EQ(ChooseArchiveMechanism(c.feature, c.backgroundJobs), c.mechanism)
+        << "Java " << c.feature << (c.backgroundJobs ? " with" : " without") << " background jobs";
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, MechanismPerRelease,
-                         testing::Values(MechanismCase{0, ArchiveMechanism::none},
-                                         MechanismCase{8, ArchiveMechanism::none},
-                                         MechanismCase{11, ArchiveMechanism::none},
-                                         MechanismCase{12, ArchiveMechanism::none},
-                                         MechanismCase{13, ArchiveMechanism::dynamicArchive},
-                                         MechanismCase{17, ArchiveMechanism::dynamicArchive},
-                                         MechanismCase{18, ArchiveMechanism::dynamicArchive},
-                                         MechanismCase{19, ArchiveMechanism::dynamicArchive},
-                                         MechanismCase{21, ArchiveMechanism::dynamicArchive},
-                                         MechanismCase{25, ArchiveMechanism::dynamicArchive},
-                                         MechanismCase{26, ArchiveMechanism::dynamicArchive}));
+constexpr ArchiveMechanism kNone = ArchiveMechanism::none;
+constexpr ArchiveMechanism kDynamic = ArchiveMechanism::dynamicArchive;
+constexpr ArchiveMechanism kAot = ArchiveMechanism::aotCache;
+
+INSTANTIATE_TEST_SUITE_P(
+    Releases, MechanismPerRelease,
+    testing::Values(MechanismCase{0, true, kNone}, MechanismCase{8, true, kNone},
+                    MechanismCase{12, true, kNone}, MechanismCase{12, false, kNone},
+                    MechanismCase{13, true, kDynamic}, MechanismCase{17, true, kDynamic},
+                    MechanismCase{21, true, kDynamic}, MechanismCase{24, true, kDynamic},
+                    MechanismCase{25, true, kAot}, MechanismCase{26, true, kAot},
+                    // a system that cannot make the cache in the background (Windows, for now)
+                    MechanismCase{25, false, kDynamic}, MechanismCase{26, false, kDynamic},
+                    MechanismCase{17, false, kDynamic}));
 
 TEST(ArchiveVmOptions, UseMapsTheArchiveAndWriteDumpsToTheTemporaryFileBothSilenced) {
-    EXPECT_EQ(ArchiveVmOptions(ArchiveRole::use, "/u/a.jsa"),
+    EXPECT_EQ(ArchiveVmOptions(kDynamic, ArchiveRole::use, "/u/a.jsa"),
               (std::vector<std::string>{"-Xlog:cds=off,cds+dynamic=off",
                                         "-XX:SharedArchiveFile=/u/a.jsa"}));
-    EXPECT_EQ(ArchiveVmOptions(ArchiveRole::write, "/u/a.~1.tmp"),
+    EXPECT_EQ(ArchiveVmOptions(kDynamic, ArchiveRole::write, "/u/a.~1.tmp"),
               (std::vector<std::string>{"-Xlog:cds=off,cds+dynamic=off",
                                         "-XX:ArchiveClassesAtExit=/u/a.~1.tmp"}));
+}
+
+TEST(ArchiveVmOptions, TheAotCacheIsRecordedQuietlyAndUsedSilenced) {
+    EXPECT_EQ(ArchiveVmOptions(kAot, ArchiveRole::use, "/u/a.9.aot"),
+              (std::vector<std::string>{"-Xlog:aot=off,cds=off,cds+dynamic=off",
+                                        "-XX:AOTCache=/u/a.9.aot"}));
+    // The recording VM's "AOTConfiguration recorded" line goes to standard output unless the
+    // VM's own output is off.
+    EXPECT_EQ(ArchiveVmOptions(kAot, ArchiveRole::record, "/u/a.~1.tmp"),
+              (std::vector<std::string>{"-Xlog:aot=off,cds=off,cds+dynamic=off",
+                                        "-XX:+UnlockDiagnosticVMOptions", "-XX:-DisplayVMOutput",
+                                        "-XX:AOTMode=record", "-XX:AOTConfiguration=/u/a.~1.tmp"}));
+}
+
+TEST(AotCacheCreation, TakesTheClassPathAndTheVendorsAdvancedOptionsButNoArchiveOnes) {
+    EXPECT_EQ(AotCacheCreationArguments("/u/c.~1.tmp", "/u/c.~2.tmp", "/a.jar:/b.jar",
+                                        {"-Xmx64m", "-XX:+UseSerialGC", "-Dx=y",
+                                         "-XX:SharedArchiveFile=/v.jsa", "-XX:AOTCache=/v.aot",
+                                         "-XX:ArchiveClassesAtExit=/w.jsa"}),
+              (std::vector<std::string>{"-Xlog:aot=off,cds=off,cds+dynamic=off", "-XX:+UseSerialGC",
+                                        "-XX:AOTMode=create", "-XX:AOTConfiguration=/u/c.~1.tmp",
+                                        "-XX:AOTCache=/u/c.~2.tmp", "-cp", "/a.jar:/b.jar"}));
+    EXPECT_EQ(AotCacheCreationArguments("c", "o", "", {}).back(), "-XX:AOTCache=o");
 }
 
 TEST(ArchiveNames, TheStemKeepsAVendorsDigestTextInsideOneNamePart) {
@@ -48,6 +75,9 @@ TEST(ArchiveNames, TheStemKeepsAVendorsDigestTextInsideOneNamePart) {
     EXPECT_EQ(ArchiveStem("App", "", "00ff"), "App._.00ff");
     EXPECT_EQ(ArchiveStem("App", std::string(100, 'd'), "f"), "App." + std::string(64, 'd') + ".f");
     EXPECT_EQ(ArchiveFileName("App.D.F", 114688), "App.D.F.114688.jsa");
+    EXPECT_EQ(AotCacheFileName("App.D.F", 114688), "App.D.F.114688.aot");
+    EXPECT_EQ(AotCacheRejectedMarkName("App.D.F"), "App.D.F.rejected");
+    EXPECT_EQ(DynamicArchiveFallbackName("App.D.F"), "App.D.F.dynamic");
     EXPECT_EQ(TemporaryArchiveName("App.D.F", "12-3-0"), "App.D.F.~12-3-0.tmp");
     EXPECT_EQ(ArchiveLockName("App.D.F"), "App.D.F.lock");
     EXPECT_EQ(MappedArchiveMarkName("App.D.F", "12-3-0"), "App.D.F.~12-3-0.mapped");
@@ -79,6 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EntryCase{"App.D1.f0.114688.jsa", "App", ArchiveEntryKind::archive, "App.D1.f0", 114688},
         EntryCase{"app.D1.f0.7.jsa", "App", ArchiveEntryKind::archive, "app.D1.f0", 7},
+        EntryCase{"App.D1.f0.9900032.aot", "App", ArchiveEntryKind::aotCache, "App.D1.f0", 9900032},
+        EntryCase{"App.D1.f0.x.aot", "App", std::nullopt},
+        EntryCase{"App.D1.f0.dynamic", "App", ArchiveEntryKind::mechanismMark, "App.D1.f0"},
+        EntryCase{"App.D1.f0.rejected", "App", ArchiveEntryKind::mechanismMark, "App.D1.f0"},
+        EntryCase{"App.D1.f0.other", "App", std::nullopt},
         EntryCase{"App.D1.f0.~12-3-0.tmp", "App", ArchiveEntryKind::temporary, "App.D1.f0"},
         EntryCase{"App.D1.f0.lock", "App", ArchiveEntryKind::lock, "App.D1.f0"},
         EntryCase{"App.D1.f0.~12-3-0.mapped", "App", ArchiveEntryKind::mappedMark, "App.D1.f0"},

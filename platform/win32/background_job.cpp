@@ -1,0 +1,13 @@
+#include "platform/background_job.h"
+
+namespace platform {
+
+// Not yet: a detached process here would need its own way to publish its output, and the
+// launcher keeps the Windows launch as it was.
+const bool kBackgroundJobsAvailable = false;
+
+bool StartBackgroundJob(const BackgroundJob&) {
+    return false;
+}
+
+} // namespace platform
