@@ -78,15 +78,16 @@ std::string JavaCommandOption(const char* mainClassName, int argc, char** argv) 
 // The update check and, when it asks for one, the hand-over. True when the update client took
 // over and this launch ends.
 bool HandedOverToUpdate(int argc, char** argv) {
-    PrintNotice("Update Check\n");
+    PrintNoticeOrTrace("Update Check\n");
     if (RunUpdateClient(kUpdateCheckMode, argc, argv)) {
-        PrintNotice("Needs update\n");
+        PrintNoticeOrTrace("Needs update\n");
         if (RunUpdateClient(kUpdateApplyMode, argc, argv)) {
-            PrintNotice("Did Update, exiting this process. Update Client will launch again!\n");
+            PrintNoticeOrTrace(
+                "Did Update, exiting this process. Update Client will launch again!\n");
             return true;
         }
     } else {
-        PrintNotice("No Update Needed\n");
+        PrintNoticeOrTrace("No Update Needed\n");
     }
     return false;
 }
@@ -236,6 +237,9 @@ int CreateVmAndRunMain(void* parameter) {
     Trace("Starting VM\n");
     if (!StartJavaVM(&vm, &env, call->launch->jvmEntryPoints, call->options->Options(),
                      call->options->Count())) {
+        if (!call->launch->optionsFileOrigins.empty())
+            PrintError("Options from the VM options file %s\n",
+                       call->launch->optionsFileOrigins.c_str());
         ReportError("Could not create the Java virtual machine.\n");
         return StatusOf(ExitCode::kLaunchFailed);
     }
@@ -384,7 +388,7 @@ int java_main(int argc, char** argv) {
     }
     options.AddOptions(vmOptionTokenCount, vmOptionTokens);
     if (settings.optionsFile)
-        AddVmOptionsFromFile(&options);
+        launch.optionsFileOrigins = AddVmOptionsFromFile(&options);
     if (carriedSettings && mainClassName) {
         launch.javaCommandOption = JavaCommandOption(mainClassName, argc, argv);
         options.AddOption(launch.javaCommandOption.c_str(), nullptr);
