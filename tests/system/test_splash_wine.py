@@ -161,3 +161,18 @@ def test_transparent_pixels_show_what_lies_below(wine, tmp_path, build):
             assert pixel(shot, x, y) == pixel(before, x, y), (x, y)
     finally:
         process.wait(timeout=60)
+
+
+@pytest.mark.parametrize("build", SPLASH_BUILDS, ids=build_ids(SPLASH_BUILDS))
+def test_the_picture_goes_when_the_application_shows_its_window(wine, tmp_path, build):
+    exe = packed(tmp_path, build, "sleep 2500\nwindow 6000", "--splash-timeout", "60")
+    log = tmp_path / "vm.log"
+    process = start(wine, exe, wine.env(WENDMOOR_STUBJVM_LOG=wine.windows_path(log)))
+    try:
+        assert wait_for(lambda: shows_picture(screen_pixels(wine.display)), 8), "never shown"
+        assert wait_for(lambda: any(e["event"] == "window" for e in read_stub_log(log)), 10)
+        assert wait_for(lambda: not shows_picture(screen_pixels(wine.display)), 2), \
+            "still shown beside the application's window"
+        assert process.poll() is None, "closed only because the launch ended"
+    finally:
+        process.wait(timeout=60)
