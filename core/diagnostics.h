@@ -87,6 +87,15 @@ bool AreNoticesQuiet();
         if (!AreNoticesQuiet())                                                                    \
             PrintError(__VA_ARGS__);                                                               \
     } while (0)
+// A notice that a quiet launch keeps to the trace, where the vendor can still follow the launch
+// (the update check, a client that misbehaved) without the user seeing it.
+#define PrintNoticeOrTrace(...)                                                                    \
+    do {                                                                                           \
+        if (AreNoticesQuiet())                                                                     \
+            Trace(__VA_ARGS__);                                                                    \
+        else                                                                                       \
+            PrintStatus(__VA_ARGS__);                                                              \
+    } while (0)
 
 // The text ReportError would show for the format: cut at kReportBufferSize - 1 bytes, between
 // characters. A step formats its report with it and hands it back in a Result.

@@ -18,6 +18,7 @@
 #include "payload/launch_settings_resource.h"
 #include "payload/own_resource.h"
 #include "payload/resource_catalogue.h"
+#include "payload/splash_screen.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
@@ -77,15 +78,16 @@ std::string JavaCommandOption(const char* mainClassName, int argc, char** argv) 
 // The update check and, when it asks for one, the hand-over. True when the update client took
 // over and this launch ends.
 bool HandedOverToUpdate(int argc, char** argv) {
-    PrintNotice("Update Check\n");
+    PrintNoticeOrTrace("Update Check\n");
     if (RunUpdateClient(kUpdateCheckMode, argc, argv)) {
-        PrintNotice("Needs update\n");
+        PrintNoticeOrTrace("Needs update\n");
         if (RunUpdateClient(kUpdateApplyMode, argc, argv)) {
-            PrintNotice("Did Update, exiting this process. Update Client will launch again!\n");
+            PrintNoticeOrTrace(
+                "Did Update, exiting this process. Update Client will launch again!\n");
             return true;
         }
     } else {
-        PrintNotice("No Update Needed\n");
+        PrintNoticeOrTrace("No Update Needed\n");
     }
     return false;
 }
@@ -171,6 +173,8 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassN
 
     Trace("Calling main()\n");
     env->CallStaticVoidMethod(mainClass, mainMethod, arguments);
+    // An application whose main returns has shown what it shows, or runs on without a window.
+    CloseSplashScreen();
     if (env->ExceptionOccurred()) {
         HandOverUncaughtException(vm, env);
         return StatusOf(ExitCode::kLaunchFailed);
@@ -233,6 +237,9 @@ int CreateVmAndRunMain(void* parameter) {
     Trace("Starting VM\n");
     if (!StartJavaVM(&vm, &env, call->launch->jvmEntryPoints, call->options->Options(),
                      call->options->Count())) {
+        if (!call->launch->optionsFileOrigins.empty())
+            PrintError("Options from the VM options file %s\n",
+                       call->launch->optionsFileOrigins.c_str());
         ReportError("Could not create the Java virtual machine.\n");
         return StatusOf(ExitCode::kLaunchFailed);
     }
@@ -255,11 +262,13 @@ int CreateVmAndRunMain(void* parameter) {
 
 extern "C" void JNICALL java_AbortHook() {
     Trace("java_AbortHook called. JVM terminated abnormally\n");
+    CloseSplashScreen();
     DeleteCacheFileFromHook();
 }
 
 extern "C" void JNICALL java_ExitHook(jint code) {
     Trace("java_ExitHook called with EXIT status %d\n", static_cast<int>(code));
+    CloseSplashScreen();
     if (runningLaunch)
         runningLaunch->exitStatus.store(code);
     DeleteCacheFileFromHook();
@@ -289,6 +298,10 @@ int java_main(int argc, char** argv) {
     const std::optional<LaunchSettings> carriedSettings = LoadLaunchSettings();
     const LaunchSettings settings = carriedSettings.value_or(LaunchSettings{});
     MakeNoticesQuiet(settings.quiet);
+    // At once, before the runtime search: the picture is what the user sees while Java starts.
+    // Every way out of this function closes it.
+    const SplashScreenScope splashScope;
+    const bool splashShown = StartSplashScreen(settings);
     launch.runtime.options = JavaSearchOptions{
         .findInstalledJava = settings.findInstalledJava,
         .versionRange = settings.javaVersion,
@@ -375,11 +388,14 @@ int java_main(int argc, char** argv) {
     }
     options.AddOptions(vmOptionTokenCount, vmOptionTokens);
     if (settings.optionsFile)
-        AddVmOptionsFromFile(&options);
+        launch.optionsFileOrigins = AddVmOptionsFromFile(&options);
     if (carriedSettings && mainClassName) {
         launch.javaCommandOption = JavaCommandOption(mainClassName, argc, argv);
         options.AddOption(launch.javaCommandOption.c_str(), nullptr);
     }
+    // The application can tell that a picture stands in for its window until it shows one.
+    if (splashShown)
+        options.AddOption("-Dwendmoor.splash=true", nullptr);
     options.AddClassPathOption();
     options.AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));
     options.AddOption("exit", reinterpret_cast<void*>(&java_ExitHook));

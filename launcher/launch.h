@@ -23,6 +23,9 @@ struct Launch {
     const char* cacheFilePath = nullptr; // set before the VM exists, never changed afterwards
     // Written by the exit hook on a VM thread, read once by the main thread after main returned.
     std::atomic<std::int32_t> exitStatus{0};
+    // Where the options file's options came from ("<file>: line 2 -Xfoo, ..."), empty for none:
+    // the VM names an option it refuses but not where it came from.
+    std::string optionsFileOrigins;
     // Option texts the option list refers to until the VM exists.
     std::string agentOption;
     std::string javaCommandOption;

@@ -60,8 +60,8 @@ int RunUpdateClient(int mode, int count, char** arguments) {
         // A client whose answer cannot be read has not asked for an update: the application
         // runs rather than being held back by a client that misbehaved.
         if (!platform::WaitForExitCode(client, &exitCode)) {
-            PrintStatus("Cannot determine exit code: %d\n",
-                        static_cast<int>(platform::LastSystemErrorCode()));
+            PrintNoticeOrTrace("Cannot determine exit code: %d\n",
+                               static_cast<int>(platform::LastSystemErrorCode()));
             exitCode = 0;
         }
         platform::ReleaseProcess(&client);

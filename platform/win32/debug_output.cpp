@@ -1,6 +1,7 @@
 #include "platform/debug_output.h"
 
 #include "platform/ansi_text.h"
+#include "platform/splash_window.h"
 #include "platform/win32/wide_text.h"
 
 #include <windows.h>
@@ -14,7 +15,9 @@ void WriteDebugOutput(const char* text) {
     OutputDebugStringA(Utf8ToAnsiOrQuestionMarks(text).c_str());
 }
 
+// A box must never open behind the splash picture: the user would wait for nothing.
 void ShowWarningBox(const char* text, const char* title) {
+    CloseSplashWindow();
     MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), MB_ICONWARNING | MB_OK);
 }
 
@@ -28,6 +31,7 @@ bool StandardErrorGoesNowhere() {
 }
 
 bool AskWarningQuestion(const char* text, const char* title) {
+    CloseSplashWindow();
     return MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(),
                        MB_ICONWARNING | MB_YESNO) == IDYES;
 }

@@ -33,3 +33,23 @@ def bmp(width, height, pixel=lambda x, y: (200, 30, 40)):
         rows += row + b"\0" * (stride - len(row))
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
     return b"BM" + struct.pack("<IHHI", 14 + len(info) + len(rows), 0, 0, 14 + len(info)) + info + rows
+
+
+def screen_pixels(display):
+    """The X display's root window as (width, height, rgb bytes)."""
+    import subprocess
+    geometry = subprocess.run(["xdpyinfo", "-display", display], capture_output=True, text=True)
+    width, height = 1024, 768
+    for line in geometry.stdout.splitlines():
+        if "dimensions:" in line:
+            width, height = map(int, line.split()[1].split("x"))
+    shot = subprocess.run(["import", "-display", display, "-window", "root", "-depth", "8",
+                           "rgb:-"], capture_output=True, timeout=30)
+    assert shot.returncode == 0 and len(shot.stdout) == width * height * 3, shot.stderr
+    return width, height, shot.stdout
+
+
+def pixel(shot, x, y):
+    width, _, data = shot
+    at = (y * width + x) * 3
+    return tuple(data[at:at + 3])

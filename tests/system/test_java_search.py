@@ -324,6 +324,18 @@ def test_vm_options_file_text(tmp_path, report_jar, saved_as, refusal):
         assert "from.file=yes\n" in result.stdout and "left out" not in result.stderr, result
 
 
+@needs_search_settings
+def test_an_option_from_the_file_the_vm_refuses_is_named_with_file_and_line(tmp_path, report_jar):
+    machine = Machine(tmp_path, report_jar, ["--options-file", "--quiet"], private=jdk(17))
+    options = machine.launcher.parent / "app.vmoptions"
+    options.write_text("# tuning\n-Xmx96m\n-Xfoo\n")
+    result = machine.run()
+    assert result.returncode == 1, result
+    assert "Unrecognized option: -Xfoo\n" in result.stderr, result
+    assert f"Options from the VM options file {options}: line 2 -Xmx96m, line 3 -Xfoo\n" in \
+        result.stderr, result
+
+
 @pytest.mark.parametrize("mode, used", [(0o644, True), (0o600, True), (0o666, False),
                                         (0o664, False)])
 @needs_search_settings

@@ -265,8 +265,10 @@ def test_vm_options_file_as_notepad_saves_it(tmp_path, request, saved_as):
     run = launch(wine, exe, windowed, env=wine.env(), log_path=tmp_path / "stub.log")
     texts = [e["text"] for e in run.events("option")]
     assert "-Dapp.name=Gr\u00fc\u00dfe" in texts, run.log
-    # The VM refuses the second line, which shows that both reached it.
+    # The VM refuses the second line: the report names the file and the line it came from.
     assert [e["option"] for e in run.events("create-failed")] == ["-XX:+NoSuchVmOption"], run.log
     assert run.result.returncode == 1, run.result
+    assert f"Options from the VM options file {wine.windows_path(options)}: line 1 " \
+        "-Dapp.name=Gr\u00fc\u00dfe, line 2 -XX:+NoSuchVmOption\n" in run.result.stderr, run.result
     assert "outside the ANSI code page" not in run.result.stderr and "left out" not in \
         run.result.stderr, run.result

@@ -186,3 +186,18 @@ def test_lines_the_launcher_does_not_take_are_traced_and_the_rest_counts(tmp_pat
         "versions, as 17..21)",
         "[app]: Ignoring launch setting 'pass-arguments' takes no value",
     ], result.stderr
+
+
+def test_the_linux_launcher_ignores_a_splash_picture_with_a_trace_line(tmp_path, jars):
+    from splash_support import png
+    picture = tmp_path / "logo.png"
+    picture.write_bytes(png(16, 16))
+    launcher = app(tmp_path, JDKS[0], "--main-class", "s.Echo", "--splash", picture,
+                   "--splash-timeout", "5", jar=jars)
+    sysroot = tmp_path / "sysroot"
+    sysroot.mkdir()
+    result = run([launcher, "a"], env=clean_env(WENDMOOR_SYSROOT=sysroot, TRACE=""))
+    assert result.returncode == 0, result
+    assert "[a]\n" in result.stdout and "wendmoor.splash" not in result.stdout, result
+    assert "[app]: Ignoring the splash picture: this launcher opens no windows" in \
+        result.stderr.splitlines(), result.stderr

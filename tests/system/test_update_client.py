@@ -1,11 +1,13 @@
 """The update check before the VM starts: the stand-in client at its fixed place records how it
 was started and answers with the exit code the test chooses (3: an update is needed)."""
+import errno
 import shutil
+import signal
 import subprocess
 
 import pytest
 
-from conftest import WIN32_LAUNCHER, WIN64_LAUNCHER, pack, run
+from conftest import WIN32_LAUNCHER, WIN64_LAUNCHER, Result, pack, run
 from instance_support import (install_linux_update_client, install_wine_update_client,
                               linux_env, linux_single_app, make_sysroot, read_client_record,
                               read_records, remove_wine_update_client, single_app_jar,
@@ -28,16 +30,22 @@ def linux_case(tmp_path, jar):
     record = tmp_path / "main.txt"
     client_record = tmp_path / "client.txt"
 
-    def launch(*args, update_path=UPDATE_PATH, output_file=None, folder=None, **client_env):
+    def launch(*args, update_path=UPDATE_PATH, output_file=None, folder=None, pack_options=(),
+               launcher_env=None, preexec_fn=None, **client_env):
         launcher = linux_single_app(folder or tmp_path, jar, main_class="t.Plain", name="demo",
-                                    update_path=update_path)
+                                    update_path=update_path, pack_options=pack_options)
         env = linux_env(sysroot, record, WENDMOOR_TEST_CLIENT_RECORD=client_record,
-                        **{f"WENDMOOR_TEST_CLIENT_{k}": v for k, v in client_env.items()})
+                        **{f"WENDMOOR_TEST_CLIENT_{k}": v for k, v in client_env.items()},
+                        **(launcher_env or {}))
         if output_file is not None:
             with open(output_file, "wb") as out:
                 return subprocess.run([launcher, *args], env=env, stdout=out,
                                       stderr=subprocess.STDOUT, timeout=120).returncode
-        result = run([launcher, *args], env=env)
+        if preexec_fn is not None:
+            result = Result(subprocess.run([launcher, *args], env=env, preexec_fn=preexec_fn,
+                                           capture_output=True, timeout=120))
+        else:
+            result = run([launcher, *args], env=env)
         result.launcher = launcher
         return result
 
@@ -96,6 +104,31 @@ def test_client_ended_by_a_signal_means_no_update(linux_case, signal_name):
     assert result.returncode == 0, result
     assert "Update Check\nNo Update Needed\n" in result.stdout, result
     assert read_records(linux_case.record) == [("main", ["a"])]
+
+
+def ignore_child_signal():
+    signal.signal(signal.SIGCHLD, signal.SIG_IGN)
+
+
+# With SIGCHLD ignored (inherited from the parent) the system reaps the client at once, and the
+# launcher cannot read its answer. A quiet launch keeps the update lines to the trace.
+@pytest.mark.parametrize("quiet, trace", [(False, False), (True, False), (True, True)])
+def test_client_whose_answer_cannot_be_read_means_no_update(linux_case, quiet, trace):
+    result = linux_case("a", EXIT=3, pack_options=("--quiet",) if quiet else (),
+                        launcher_env={"TRACE": "1"} if trace else None,
+                        preexec_fn=ignore_child_signal)
+    assert result.returncode == 0, result
+    assert read_records(linux_case.record) == [("main", ["a"])]
+    assert len(read_client_record(linux_case.client_record)) == 1
+    lines = ["Update Check", f"Cannot determine exit code: {errno.ECHILD}", "No Update Needed"]
+    if not quiet:
+        assert "".join(f"{line}\n" for line in lines) in result.stdout, result
+    elif not trace:
+        assert (result.stdout, result.stderr) == ("", ""), result
+    else:
+        assert result.stdout == "", result
+        traced = [line.split("]: ", 1)[-1] for line in result.stderr.splitlines()]
+        assert all(line in traced for line in lines), result
 
 
 def test_check_waits_for_the_client(linux_case):
