@@ -38,6 +38,16 @@ class_data_check() {
   fi
 }
 
+# Fails the benchmark unless the folder holds an archive (.jsa) or AOT cache (.aot) of the prefix.
+class_data_made() {
+  local name
+  for name in "$1/$2"*; do
+    case $name in *.jsa | *.aot) return 0 ;; esac
+  done
+  echo "bench: classdata: no archive made for $2" >&2
+  exit 1
+}
+
 class_data_group() {
   local group_rounds=$1
   local root=$work/classdata
@@ -58,6 +68,14 @@ class_data_group() {
   rm -rf "$root"
   mkdir -p "$root/sysroot" "$root/user-cache" "$root/aot" "$root/hello"
   local archives=$root/user-cache/.corvane/class-data
+  # On Java 25 a first launch leaves a background process making the AOT cache (its temporary
+  # ends in .tmp): every launch waits for it in its prepare step, so that none is measured beside
+  # it and a warm launch finds the cache. With a launcher name, its files are removed afterwards.
+  local settle=$root/settle.sh
+  printf '%s\n' '#!/bin/sh' \
+    "for i in \$(seq 1200); do ls '$archives' 2>/dev/null | grep -q '[.]tmp\$' || break; sleep 0.1; done" \
+    "[ -z \"\$1\" ] || find '$archives' -name \"\$1.*\" -delete" >"$settle"
+  chmod +x "$settle"
   local tools
   tools=$(dirname "$(readlink -f "$(command -v javac)")")
   "$tools/javac" --release 11 -d "$root/hello" bench/app/Main.java
@@ -96,20 +114,22 @@ class_data_group() {
       class_data_check "$java_cp" "$expected"
       class_data_check "$ours" "$expected"
       class_data_check "$ours_cds" "$expected" # the first launch writes the archive
+      "$settle"
       class_data_check "$ours_cds" "$expected"
-      ls "$archives/$app-cds."*.jsa >/dev/null
-      # hyperfine runs a prepare command without a shell: no glob, so find removes the archive.
-      find "$archives" -name "$app-cds.*" -delete
+      class_data_made "$archives" "$app-cds."
+      "$settle" "$app-cds"
       [ -z "$(ls "$archives" | grep "^$app-cds\.")" ] || { echo "bench: classdata: archive not removed" >&2; exit 1; }
       class_data_check "$ours_cds" "$expected"
+      "$settle"
       class_data_check "$ours_in_place" "$expected" # writes its archive
+      "$settle"
       class_data_check "$ours_in_place" "$expected"
-      ls "$archives/$app-nojar-cds.classpath."*.jsa >/dev/null
+      class_data_made "$archives" "$app-nojar-cds.classpath."
 
       echo "bench: class-data archive, Java $version, $app"
-      local group=("java -cp" true "$java_cp" "ours" true "$ours" "ours, archive" true "$ours_cds"
-        "ours, archive, first launch" "find $archives -name $app-cds.* -delete" "$ours_cds"
-        "ours, --no-jar, archive" true "$ours_in_place")
+      local group=("java -cp" "$settle" "$java_cp" "ours" "$settle" "$ours"
+        "ours, archive" "$settle" "$ours_cds" "ours, archive, first launch" "$settle $app-cds" "$ours_cds"
+        "ours, --no-jar, archive" "$settle" "$ours_in_place")
       if [ "$version" -ge 25 ] && [ "$app" = clojure ]; then
         local aot=$root/aot/$app.aot auto=$root/aot/$app.auto.jsa
         local quiet="-Xlog:cds=off -Xlog:cds+dynamic=off -Xlog:aot=off" start="-cp $jar $main $args"

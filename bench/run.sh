@@ -82,6 +82,7 @@ g++ -O2 -std=c++20 -I"$jdk/include" -I"$jdk/include/linux" bench/floor/floor.cpp
   -o "$work/tools/wendmoor-floor"
 g++ -O2 -std=c++20 -I"$source_dir" -I"$jdk/include" -I"$jdk/include/linux" \
   bench/digest/md5_driver.cpp "$build"/layers/libwendmoor_{payload,core,platform,formats}.a \
+  "$build"/core/CMakeFiles/wendmoor_variant_console.dir/variant/console.cpp.o \
   -ldl -lpthread \
   -o "$work/tools/wendmoor-md5"
 floor=$work/tools/wendmoor-floor
