@@ -19,22 +19,25 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
         words.push_back(word);
         start = end + 1;
     }
+    // The parser moves the leftover words to the front of the array it is given: free the words
+    // through a list of their own.
+    const std::vector<char*> owned = words;
     int count = static_cast<int>(words.size());
     char** list = words.data();
     LaunchSwitches switches;
     OptionList options;
     if (ParseArguments(&count, &list, &switches, &options)) {
-        if (count < 0 || count > static_cast<int>(words.size()))
+        // The leftover words take the first places of the same array.
+        if (list != words.data() || count < 0 || count > static_cast<int>(words.size()))
             std::abort();
         for (int i = 0; i < count; ++i)
             if (std::strlen(list[i]) > size)
                 std::abort();
-        std::free(list);
     }
     for (int i = 0; i < options.Count(); ++i)
         if (options[i].optionString == nullptr)
             std::abort();
-    for (char* word : words)
+    for (char* word : owned)
         std::free(word);
     return 0;
 }
