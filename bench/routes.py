@@ -21,6 +21,7 @@ import statistics
 import subprocess
 import sys
 import time
+import zipfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -216,12 +217,21 @@ def main():
     print(table)
 
 
+def manifest_class_path(jar):
+    """The jars a jar's manifest names on its Class-Path line, as the VM reads them."""
+    with zipfile.ZipFile(jar) as archive:
+        text = archive.read("META-INF/MANIFEST.MF").decode("utf-8")
+    joined = text.replace("\r\n", "\n").replace("\n ", "")  # continuation lines
+    for line in joined.splitlines():
+        if line.startswith("Class-Path:"):
+            return line[len("Class-Path:"):].split()
+    return []
+
+
 def archive_rows(args, runner, work, java):
     """Clojure warm with our archive against java -cp, against the VM's own dynamic archive over
     the same jars made by hand, and the launch that writes our archive."""
-    manifest_jars = ["/usr/share/maven-repo/org/clojure/spec.alpha/debian/spec.alpha-debian.jar",
-                     "/usr/share/maven-repo/org/clojure/core.specs.alpha/debian/"
-                     "core.specs.alpha-debian.jar"]
+    manifest_jars = manifest_class_path(CLOJURE)
     class_path = ":".join([str(CLOJURE), *[j for j in manifest_jars if Path(j).exists()]])
     bin_dir = work / "apps" / "bin"
     plain, archived = bin_dir / "clj-plain", bin_dir / "clj-cds"
