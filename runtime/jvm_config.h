@@ -1,7 +1,8 @@
 // The runtime's jvm.cfg and the choice of the VM library.
 #pragma once
 
-#include <cstdio>
+#include "platform/open_file.h"
+
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@ using KnownVmTable = std::vector<std::string>;
 
 // The open jvm.cfg below the runtime's "lib" folder or its architecture folder; null when
 // neither opens. openedPath, when given, receives the path of the file opened.
-std::FILE* OpenJvmConfig(const char* jrePath, std::string* openedPath = nullptr);
+platform::OwnedStream OpenJvmConfig(const char* jrePath, std::string* openedPath = nullptr);
 // The entries of the runtime's jvm.cfg; none when it cannot be opened or names no VM (both
 // reported).
 KnownVmTable ReadJvmConfig(const char* jrePath);
