@@ -67,7 +67,7 @@ CacheFileContent Judge(const CheckedFolder& folder, platform::FileHandle file,
             return CacheFileContent::kTrusted;
         // Nobody else changes the file, but two payloads of one size may share a name given by
         // the MD5-SUM text: the directory at the archive's end (every entry's name, size and
-        // CRC-32) tells them apart for a few KiB read; the whole when there is none.
+        // CRC-32) tells them apart, read alone; the whole when there is none.
         const std::uint32_t from =
             ArchiveDirectoryOffset(static_cast<const unsigned char*>(payload.bytes), payload.size)
                 .value_or(0);
