@@ -42,10 +42,8 @@ Payload FindPayload() {
 // The base name of the cache file, from the executable's full path however long it is, so that
 // no application loses its own name in the cache folder.
 std::string CacheBaseName() {
-    char path[4096];
-    if (!platform::GetExecutablePath(path, sizeof path))
-        return std::string();
-    return SplitPath(path).fileName;
+    const platform::SystemResult<std::string> path = platform::ExecutablePath();
+    return path ? SplitPath(*path).fileName : std::string();
 }
 
 void TraceCheck(const CacheFileCheck& check) {
