@@ -308,16 +308,19 @@ struct ClassCache::State {
         if (dirBuffer[0] != '\0')
             return dirBuffer;
         DebugTrace("GetAppCacheDir() Doit()\n");
-        char appData[kCachePathBufferSize] = {};
-        if (!platform::GetCommonAppDataFolder(appData, sizeof appData)) {
-            const std::uint32_t error = platform::LastSystemErrorCode();
+        const platform::SystemResult<std::string> commonAppData = platform::CommonAppDataFolder();
+        // A folder the cache's paths cannot hold counts as none, as it always has.
+        if (!commonAppData || commonAppData->size() >= kCachePathBufferSize) {
             Trace("Warning: Could not find AppData folder\n");
-            if (appData[0] == '\0')
+            if (commonAppData || commonAppData.Failure().path.empty())
                 ReportError("Could not find the machine-wide application data folder.\n");
             else
-                ReportError("Cannot create the folder %s: %s\n", appData, ErrorText(error).c_str());
+                ReportError("Cannot create the folder %s: %s\n",
+                            commonAppData.Failure().path.c_str(),
+                            ErrorText(commonAppData.Failure().code).c_str());
             std::exit(1);
         }
+        const char* appData = commonAppData->c_str();
         for (bool withCacheLevel : {false, true}) {
             if (!ComposeCacheFolderPath(dirBuffer, sizeof dirBuffer, appData, withCacheLevel)) {
                 PrintError("Cache folder path too long: %s\n", appData);

@@ -32,13 +32,13 @@ std::string InFolder(const std::string& folder, std::string_view name) {
 }
 
 bool FindArchiveFolder(std::string* folder) {
-    char userCache[kCachePathBufferSize] = {};
+    const std::optional<std::string> userCache = platform::UserCacheFolder();
     std::string vendor, reason;
-    if (!platform::GetUserCacheFolder(userCache, sizeof userCache)) {
+    if (!userCache) {
         Trace("Class-data archive: no per-user cache folder\n");
         return false;
     }
-    if (!platform::OpenPrivateFolder(userCache, kVendorFolder, &vendor, &reason) ||
+    if (!platform::OpenPrivateFolder(*userCache, kVendorFolder, &vendor, &reason) ||
         !platform::OpenPrivateFolder(vendor, kArchiveFolder, folder, &reason)) {
         Trace("Class-data archive: not used, %s\n", reason.c_str());
         return false;
