@@ -67,7 +67,7 @@ struct ClassCache::State {
     // one turned out to be unusable for this launch.
     std::optional<CheckedFolder> activeFolder;
     // The cache file this launch uses, held in use until the process ends.
-    platform::FileHandle heldFile = platform::kNoFile;
+    platform::OwnedFile heldFile;
     // A personal folder that cannot be opened is reported once, however many steps ask for it.
     bool personalFolderReported = false;
 
@@ -109,7 +109,7 @@ struct ClassCache::State {
     }
 
     // staleInUse: a stale file stayed in the search made before the file was placed.
-    char* Accept(const CacheFileCheck& check, bool staleInUse = false) {
+    char* Accept(CacheFileCheck check, bool staleInUse = false) {
         if (check.content == CacheFileContent::kTrusted)
             DebugTrace("SaveCache: %s is trusted, not read\n", filePathBuffer);
         // Every launch looks, whatever the folder's times say: a temporary file of a killed
@@ -123,14 +123,14 @@ struct ClassCache::State {
         // else can put another file there meanwhile: the file and every folder on its way are the
         // running user's or root's, shared ones sticky (see CheckedFolder::KeepsOwnFilesInPlace,
         // and on Windows the handle, which refuses changes). The handle stays open until the
-        // process ends, so that no other launch removes the file as stale while this one runs.
-        heldFile = check.file;
+        // launch ends, so that no other launch removes the file as stale while this one runs.
+        heldFile = std::move(check.file);
         return filePathBuffer;
     }
 
     // Looks for a usable cache file in the active folder.
     CacheFileCheck CheckActiveFolder(const Payload& payload) {
-        const CacheFileCheck check = CheckCacheFile(*activeFolder, fileName, payload);
+        CacheFileCheck check = CheckCacheFile(*activeFolder, fileName, payload);
         TraceCheck(check);
         return check;
     }
@@ -143,10 +143,8 @@ struct ClassCache::State {
         if (!personal.folder)
             return std::nullopt;
         CacheFileCheck check = CheckCacheFile(*personal.folder, fileName, payload);
-        if (!IsUsable(check.content)) {
-            platform::CloseFileHandle(check.file);
+        if (!IsUsable(check.content))
             return std::nullopt;
-        }
         Trace("Shared cache file %s not usable; using the copy in the per-user cache folder %s\n",
               filePathBuffer, personal.folder->folder.path.c_str());
         if (!UseFolder(*personal.folder))
@@ -185,9 +183,9 @@ struct ClassCache::State {
             if (!IsUsable(check.content) && check.content != CacheFileContent::kMissing &&
                 payload.bytes != nullptr)
                 if (std::optional<CacheFileCheck> copy = FindPersonalCopy(payload))
-                    check = *copy;
+                    check = std::move(*copy);
             if (IsUsable(check.content))
-                result = Accept(check);
+                result = Accept(std::move(check));
             else if (payload.bytes == nullptr && check.content != CacheFileContent::kMissing)
                 PrintError("Cache file %s is not trusted\n", filePathBuffer);
         }
@@ -209,19 +207,19 @@ struct ClassCache::State {
                                     " belongs to another user"))
             return nullptr;
         for (;;) {
-            const CacheFileCheck check = CheckActiveFolder(payload);
+            CacheFileCheck check = CheckActiveFolder(payload);
             if (IsUsable(check.content)) {
                 DebugTrace("SaveCache: File exists\n");
-                return Accept(check);
+                return Accept(std::move(check));
             }
             // Old versions go before the new one takes room.
             const bool staleInUse = RemoveStaleFiles(filePathBuffer);
             DebugTrace("SaveCache %s init()\n", filePathBuffer);
             DebugTrace("SaveCache writing\n");
-            const CachePlacement placement = PlaceCacheFile(*activeFolder, fileName, payload);
+            CachePlacement placement = PlaceCacheFile(*activeFolder, fileName, payload);
             if (IsUsable(placement.check.content)) {
                 DebugTrace("SaveCache OK\n");
-                return Accept(placement.check, staleInUse);
+                return Accept(std::move(placement.check), staleInUse);
             }
             if (activeFolder->personal) {
                 PrintError("%s", placement.failure.c_str());
@@ -299,9 +297,7 @@ struct ClassCache::State {
         return result;
     }
 
-    const char* GetCacheFileNameForVm() const {
-        return heldFile == platform::kNoFile ? nullptr : filePathBuffer;
-    }
+    const char* GetCacheFileNameForVm() const { return heldFile ? filePathBuffer : nullptr; }
 
     char* GetAppCacheDir() {
         DebugTrace("GetAppCacheDir()\n");

@@ -426,5 +426,5 @@ void ClassDataArchive::NoteSharing(bool sharing) {
     const std::string mark = before ? DynamicArchiveFallbackName(mappedMark_.stem)
                                     : AotCacheRejectedMarkName(mappedMark_.stem);
     // An empty file: its name is the mark.
-    const platform::OwnedFile made(platform::CreateNewFileIn(*folder, mark.c_str()));
+    (void)platform::CreateNewFileIn(*folder, mark.c_str());
 }

@@ -157,14 +157,14 @@ SubfolderOpen OpenOrMakeSubfolder(const Folder& parent, const char* name, Folder
     return result;
 }
 
-FileHandle OpenEntryForChecking(const Folder& folder, const char* name) {
+SystemResult<OwnedFile> OpenEntryForChecking(const Folder& folder, const char* name) {
     // No link is followed and a FIFO or device never blocks the open; the caller inspects what
     // was opened and reads only regular files.
     int fd = openat(Fd(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return kNoFile;
+        return LastSystemFailure();
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return OwnedFile(fd);
 }
 
 std::int64_t ReadFileAt(FileHandle file, void* buffer, std::uint32_t size, std::int64_t offset) {
@@ -175,13 +175,13 @@ std::int64_t ReadFileAt(FileHandle file, void* buffer, std::uint32_t size, std::
     }
 }
 
-FileHandle CreateNewFileIn(const Folder& folder, const char* name) {
+SystemResult<OwnedFile> CreateNewFileIn(const Folder& folder, const char* name) {
     int fd = openat(Fd(folder), name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
-        return kNoFile;
+        return LastSystemFailure();
     // Every user runs the same cache file, whatever the writer's umask; only its owner writes it.
     fchmod(fd, 0644);
-    return fd;
+    return OwnedFile(fd);
 }
 
 bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
