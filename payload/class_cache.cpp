@@ -279,7 +279,7 @@ struct ClassCache::State {
             if (GetCacheFilePath(digest ? digest->c_str() : nullptr) == nullptr)
                 return nullptr;
         }
-        return PlacePayload(Payload{bytes, size, OriginOfCarriedBytes(bytes, size)});
+        return PlacePayload(Payload{bytes, size, OriginOfCarriedBytes(bytes, size), !named});
     }
 
     char* SaveCache() {
