@@ -214,16 +214,16 @@ Result<ChosenVm> ChooseVmLibrary(RuntimeRequirement* runtime) {
             ReportNoRuntime(runtime->requiredJreVersion ? runtime->requiredJreVersion->c_str()
                                                         : nullptr,
                             runtime->options, runtime->searched);
-            return Report{.exitCode = found.GetReport().exitCode};
+            return Report{.text = "", .exitCode = found.GetReport().exitCode};
         }
         const std::string& jrePath = found->home;
         KnownVmTable knownVms = ReadJvmConfig(jrePath.c_str());
         if (knownVms.empty())
-            return Report{.exitCode = ExitCode::kNoVmConfig};
+            return Report{.text = "", .exitCode = ExitCode::kNoVmConfig};
         std::optional<std::string> jvmPath = SelectKnownVm(jrePath, knownVms);
         if (!jvmPath) {
             ReportError("Error: could not find a Java Virtual Machine.\n");
-            return Report{.exitCode = ExitCode::kNoVmLibrary};
+            return Report{.text = "", .exitCode = ExitCode::kNoVmLibrary};
         }
         ReleaseKnownVmTable(&knownVms);
         if (found->source == RuntimeSource::kRegistry)
