@@ -591,3 +591,54 @@ def test_payloads_of_one_size_under_one_md5_sum_text_each_run_their_own(tmp_path
         assert result.returncode == 0, result
         assert result.stdout.endswith(text + "\n"), (text, result.stdout[-200:])
     assert (apps[1].folder / "App.1.0.dat").read_bytes() == apps[1].jar.read_bytes()
+
+
+SLEEPER_SOURCES = {
+    "t/Hello.java": """package t;
+public class Hello {
+    public static void main(String[] a) throws Exception {
+        System.out.println("hello from the cache");
+        System.out.flush();
+        if (a.length > 0) Thread.sleep(Long.parseLong(a[0]));
+    }
+}
+""",
+}
+
+
+def test_a_third_application_of_the_name_runs_under_its_own_digest_when_both_files_are_in_use(
+        tmp_path):
+    """The shared file of the name runs the first application, the per-user one the second; a
+    third one of the same base name and MD5-SUM text can replace neither and takes its own
+    digest as its name in the per-user folder."""
+    texts = ["first application", "second application", "third application"]
+    apps = []
+    for i, text in enumerate(texts):
+        folder = tmp_path / f"vendor{i}"
+        folder.mkdir()
+        jar = build_jar(folder, {k: v.replace("hello from the cache", text)
+                                 for k, v in SLEEPER_SOURCES.items()}, "app.jar")
+        app = LinuxApp(folder, jar, pack_options=["--md5-sum", "1.0"])
+        app.root = tmp_path / "sysroot"
+        app.root.mkdir(exist_ok=True)
+        apps.append(app)
+    running = []
+    try:
+        for app, text in zip(apps[:2], texts):
+            launch = subprocess.Popen([str(app.launcher), "20000"], env=app.env(),
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            running.append(launch)
+            # Its main runs: it holds its file until it ends.
+            lines = iter(launch.stdout.readline, b"")
+            assert any(line.decode().rstrip("\n") == text for line in lines), text
+        third = apps[2].launch()
+        assert third.returncode == 0, third
+        assert third.stdout.endswith(texts[2] + "\n"), third
+        digest = md5_text(apps[2].jar.read_bytes())
+        personal = tmp_path / "user-cache" / ".corvane" / "cache"
+        assert (personal / f"App.{digest}.dat").read_bytes() == apps[2].jar.read_bytes()
+        assert (personal / "App.1.0.dat").read_bytes() == apps[1].jar.read_bytes()
+    finally:
+        for launch in running:
+            launch.kill()
+            launch.communicate()
