@@ -529,14 +529,16 @@ def test_a_cache_file_name_that_cannot_fit_is_a_clear_error(tmp_path, jars):
 TWO_APPLICATIONS = ["first application", "second application, a longer one"]
 
 
-def two_applications_of_one_base_name(tmp_path, md5_sum, texts=TWO_APPLICATIONS):
-    """Two vendors' launchers called App, of two payloads, under one machine root."""
+def applications_of_one_base_name(tmp_path, md5_sum, texts=TWO_APPLICATIONS,
+                                  sources=HELLO_SOURCES):
+    """Vendors' launchers called App, one payload each (printing its text), under one machine
+    root."""
     apps = []
     for i, text in enumerate(texts):
         folder = tmp_path / f"vendor{i}"
         folder.mkdir()
         jar = build_jar(folder, {k: v.replace("hello from the cache", text)
-                                 for k, v in HELLO_SOURCES.items()}, "app.jar")
+                                 for k, v in sources.items()}, "app.jar")
         app = LinuxApp(folder, jar, pack_options=["--md5-sum", md5_sum] if md5_sum else [])
         app.root = tmp_path / "sysroot"
         app.root.mkdir(exist_ok=True)
@@ -553,7 +555,7 @@ def assert_each_ran_its_own(launches):
 
 @pytest.mark.parametrize("md5_sum", [None, "1.0"], ids=["packer defaults", "one MD5-SUM text"])
 def test_two_applications_of_one_base_name_launched_together_each_run_their_own(tmp_path, md5_sum):
-    apps = two_applications_of_one_base_name(tmp_path, md5_sum)
+    apps = applications_of_one_base_name(tmp_path, md5_sum)
     for _ in range(8):
         assert_each_ran_its_own([app.start() for app in apps])
 
@@ -566,7 +568,7 @@ def test_a_placement_that_comes_late_never_replaces_the_file_a_launch_runs(tmp_p
     checks it and starts the VM, which opens the file by its path only later; the second moves
     its own file a moment after the first one's check. It must not replace the checked file: the
     first would run the second's classes."""
-    apps = two_applications_of_one_base_name(tmp_path, "1.0")
+    apps = applications_of_one_base_name(tmp_path, "1.0")
     slowness = [dict(WENDMOOR_SLOW_MOVE_MS=50, WENDMOOR_SLOW_OPEN_MS=400),
                 dict(WENDMOOR_SLOW_MOVE_MS=200)]
     launches = [subprocess.Popen([str(app.launcher)], stdout=subprocess.PIPE,
@@ -584,7 +586,7 @@ def test_payloads_of_one_size_under_one_md5_sum_text_each_run_their_own(tmp_path
     """The running user's own file of the payload's size is trusted; under a name that an MD5-SUM
     text gives, that is not yet this payload: its archive directory must match too."""
     texts = ["first application", "other application"]
-    apps = two_applications_of_one_base_name(tmp_path, "1.0", texts)
+    apps = applications_of_one_base_name(tmp_path, "1.0", texts)
     assert apps[0].jar.stat().st_size == apps[1].jar.stat().st_size
     for app, text in [*zip(apps, texts), *zip(apps, texts)]:
         result = app.launch()
@@ -612,16 +614,7 @@ def test_a_third_application_of_the_name_runs_under_its_own_digest_when_both_fil
     third one of the same base name and MD5-SUM text can replace neither and takes its own
     digest as its name in the per-user folder."""
     texts = ["first application", "second application", "third application"]
-    apps = []
-    for i, text in enumerate(texts):
-        folder = tmp_path / f"vendor{i}"
-        folder.mkdir()
-        jar = build_jar(folder, {k: v.replace("hello from the cache", text)
-                                 for k, v in SLEEPER_SOURCES.items()}, "app.jar")
-        app = LinuxApp(folder, jar, pack_options=["--md5-sum", "1.0"])
-        app.root = tmp_path / "sysroot"
-        app.root.mkdir(exist_ok=True)
-        apps.append(app)
+    apps = applications_of_one_base_name(tmp_path, "1.0", texts, SLEEPER_SOURCES)
     running = []
     try:
         for app, text in zip(apps[:2], texts):
