@@ -193,9 +193,25 @@ struct ClassCache::State {
         return result;
     }
 
+    // When the per-user folder too holds another payload's file at the MD5-SUM name, in use by
+    // a launch of that application (three applications of one base name and one text, run
+    // together), this payload goes there under its own digest, a name no other payload has.
+    bool TakeNameOfItsOwn(Payload& payload) {
+        if (payload.namedByItsDigest)
+            return false;
+        const std::optional<std::string> own = HashClassBuffer(payload.bytes, payload.size);
+        if (!own || GetCacheFilePath(own->c_str()) == nullptr)
+            return false;
+        payload.namedByItsDigest = true;
+        Trace("Cache file of this name in the per-user folder holds another payload and is in "
+              "use; using the name %s\n",
+              fileName);
+        return true;
+    }
+
     // Finds or writes the payload's file in the active folder; when the shared folder holds
     // something at the name that can be neither used nor replaced, the per-user folder takes over.
-    char* PlacePayload(const Payload& payload) {
+    char* PlacePayload(Payload payload) {
         // In a shared folder whose owner may move anybody's files, no file could be trusted, so
         // none is written there (POSIX; on Windows the open handle keeps a checked file in place).
         if (!platform::kCheckedFilesStayPut && !activeFolder->personal &&
@@ -222,6 +238,9 @@ struct ClassCache::State {
                 return Accept(std::move(placement.check), staleInUse);
             }
             if (activeFolder->personal) {
+                if (placement.check.content == CacheFileContent::kOther &&
+                    TakeNameOfItsOwn(payload))
+                    continue;
                 PrintError("%s", placement.failure.c_str());
                 return nullptr;
             }
