@@ -34,12 +34,12 @@ enum class FolderAccess {
 };
 
 // Opens a folder by its full path, following links (the system's or the user's own places).
-std::optional<Folder> OpenFolderByPath(const char* path);
+[[nodiscard]] SystemResult<Folder> OpenFolderByPath(const char* path);
 
 struct SubfolderOpen {
-    std::optional<Folder> folder; // none when it cannot be opened as a folder (the reason in
-                                  // the last system error: a link, a file, no right)
-    bool created = false;         // this call made it, with the access asked for
+    // The failure when it cannot be opened as a folder: a link, a file, no right.
+    SystemResult<Folder> folder{SystemFailure{}};
+    bool created = false; // this call made it, with the access asked for
 };
 
 // Opens the folder `name` inside parent without following a link, making it first when it is
