@@ -5,6 +5,7 @@ from pathlib import Path
 import pytest
 
 from conftest import LINUX_LAUNCHER, clean_env, jdk_homes, pack, run
+from launch_cases import linux_cases
 from launch_support import code_points, make_private_jre_app, programs_jar
 
 JDKS = jdk_homes()
@@ -29,30 +30,20 @@ def launch(tmp_path, jdk, programs, main_class, args=(), vm_options=None, env_ex
     return run([launcher, *args], env=env)
 
 
+LINUX_JAVA_PHASE = linux_cases()
+
+
 @pytest.mark.parametrize("jdk", TESTED_JDKS, ids=[j.name for j in TESTED_JDKS])
-@pytest.mark.parametrize("main_class, args, vm_options, code, stderr_part, stdout_part", [
-    ("t.Returns", [], None, 0, None, "main returned normally\n"),
-    ("t.Exits", ["7"], None, 7, None, None),
-    ("t.Exits", ["0"], None, 0, None, None),
-    ("t.Throws", [], None, 1, 'Exception in thread "main" java.lang.IllegalStateException: boom', None),
-    # As with the java command, the application's own handler gets what main threw.
-    ("t.Handled", [], None, 1, None, "handled on main: java.lang.IllegalStateException: boom\n"),
-    ("t.Missing", [], None, 1, "java.lang.NoClassDefFoundError: t/Missing", None),
-    ("t.NoMain", [], None, 1, "java.lang.NoSuchMethodError", None),
-    ("t.Returns", [], "-XX:+NoSuchVmOption", 1, "Could not create the Java virtual machine.\n", None),
-    # A stack the VM refuses is refused by the VM, never overflowed by its start-up.
-    ("t.Returns", [], "-Xss1k", 1, "Could not create the Java virtual machine.\n", None),
-    ("t.Returns", ["-Xss16k"], None, 1, "Could not create the Java virtual machine.\n", None),
-], ids=["returns", "exit-7", "exit-0", "throws", "handled", "no-class", "no-main", "refused-option",
-        "stack-1k", "stack-16k"])
-def test_java_phase_exit_codes(tmp_path, programs, jdk, main_class, args, vm_options, code,
-                               stderr_part, stdout_part):
-    result = launch(tmp_path, jdk, programs, main_class, args, vm_options)
-    assert result.returncode == code, result
-    if stderr_part:
-        assert stderr_part in result.stderr, result
-    if stdout_part:
-        assert stdout_part in result.stdout, result
+@pytest.mark.parametrize("case", LINUX_JAVA_PHASE, ids=list(LINUX_JAVA_PHASE))
+def test_java_phase_exit_codes(tmp_path, programs, jdk, case):
+    case = LINUX_JAVA_PHASE[case]
+    linux = case.linux
+    result = launch(tmp_path, jdk, programs, linux.main_class, linux.args, case.vm_options)
+    assert result.returncode == case.code, result
+    if linux.stderr_part:
+        assert linux.stderr_part in result.stderr, result
+    if linux.stdout_part:
+        assert linux.stdout_part in result.stdout, result
 
 
 def test_missing_main_class_name_ends_in_order(tmp_path, programs):

@@ -10,36 +10,19 @@ from launch_wine_support import (APP_NAME, BUILDS, CONSOLE_BUILDS, EVERY_BUILD,
                                  cache_file_of, exported_names, launch, make_app,
                                  other_bitness_advice, replace_jvm_dll, require_stub_vm,
                                  system_library)
+from launch_cases import NOT_CREATED, windows_cases, windows_pack_options
 from stubjvm_support import stub_jvm_dll
 
-NOT_CREATED = "Could not create the Java virtual machine.\n"
-
-# id, main class script (None: the jar lacks the class), extra pack options, exit code,
-# a part of standard error, ReportError texts, the VM's life as recorded.
-JAVA_PHASE = [
-    ("returns", "print main returned normally", (), 0, None, [],
-     ["main-args", "detach", "destroy"]),
-    ("exit-7", "exit 7", (), 7, None, [], ["main-args", "exit-hook", "exit"]),
-    ("throws", "throw java.lang.IllegalStateException boom", (), 1,
-     'Exception in thread "main" java.lang.IllegalStateException: boom\n', [],
-     ["main-args", "detach", "uncaught", "destroy"]),
-    ("no-class", None, (), 1, "java.lang.NoClassDefFoundError: com/example/Main\n", [],
-     ["describe", "destroy"]),
-    ("no-main", "no-main", (), 1, "java.lang.NoSuchMethodError: main\n", [],
-     ["describe", "destroy"]),
-    ("refused-option", "print never", ("--vm-options", "-XX:+NoSuchVmOption"), 1,
-     "Unrecognized VM option 'NoSuchVmOption'", [NOT_CREATED], []),
-    ("no-main-class-name", "print never", ("--remove", "MAIN-CLASS"), 1,
-     "Unable to load MAIN-CLASS Resource (Resource not found)\n", [], ["destroy"]),
-]
+WINDOWS_JAVA_PHASE = windows_cases()
 LIFE_EVENTS = ("main-args", "detach", "describe", "uncaught", "destroy", "exit-hook", "exit")
 
 
 @pytest.mark.parametrize("target, launcher, windowed", EVERY_BUILD, ids=EVERY_BUILD_IDS)
-@pytest.mark.parametrize("script, pack_options, code, stderr_part, reports, life",
-                         [row[1:] for row in JAVA_PHASE], ids=[row[0] for row in JAVA_PHASE])
-def test_java_phase_exit_codes(tmp_path, request, target, launcher, windowed, script,
-                               pack_options, code, stderr_part, reports, life):
+@pytest.mark.parametrize("case", WINDOWS_JAVA_PHASE, ids=list(WINDOWS_JAVA_PHASE))
+def test_java_phase_exit_codes(tmp_path, request, target, launcher, windowed, case):
+    case = WINDOWS_JAVA_PHASE[case]
+    script, code, pack_options = case.windows.script, case.code, windows_pack_options(case)
+    stderr_part, reports, life = case.windows.stderr_part, case.windows.reports, case.windows.life
     require_stub_vm(target)
     wine = request.getfixturevalue("wine")
     classes = {MAIN_CLASS: script} if script else {"com/example/Other": "print other"}
