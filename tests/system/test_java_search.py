@@ -7,6 +7,7 @@ import pytest
 
 from conftest import LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, made_runtime, pack, run
 from launch_support import make_private_jre_app
+from options_file_cases import LINUX_OPTIONS_FILE_MODES
 from runtime_support import (KEY1, fake_posix_jre, launcher_copy, needs_search_settings,
                              write_registry_file)
 
@@ -336,8 +337,7 @@ def test_an_option_from_the_file_the_vm_refuses_is_named_with_file_and_line(tmp_
         result.stderr, result
 
 
-@pytest.mark.parametrize("mode, used", [(0o644, True), (0o600, True), (0o666, False),
-                                        (0o664, False)])
+@pytest.mark.parametrize("mode, used", LINUX_OPTIONS_FILE_MODES)
 @needs_search_settings
 def test_vm_options_file(tmp_path, report_jar, mode, used):
     machine = Machine(tmp_path, report_jar, ["--options-file", "--vm-options", "-Xmx64m"],

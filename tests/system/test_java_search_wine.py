@@ -5,6 +5,7 @@ import pytest
 from launch_wine_support import (APP_NAME, BUILD_IDS, BUILDS, EVERY_BUILD, EVERY_BUILD_IDS,
                                  MAIN_CLASS, launch, linux_path, make_app, other_bitness_advice,
                                  require_stub_vm)
+from options_file_cases import WINDOWS_OPTIONS_FILE_MODES
 from runtime_support import (clean_registry, copy_windows_jre,  # noqa: F401
                              needs_search_settings, set_wine_registry)
 from stubjvm_support import make_stub_jar, stub_jre
@@ -223,7 +224,8 @@ def test_no_runtime_in_range_with_the_vendors_text_and_address(search_case, tmp_
 
 @needs_search_settings
 @pytest.mark.parametrize("target, launcher, windowed", BUILDS, ids=BUILD_IDS)
-@pytest.mark.parametrize("mode, used", [(0o644, True), (0o666, False)], ids=["own", "writable"])
+@pytest.mark.parametrize("mode, used", [(m.mode, m.used) for m in WINDOWS_OPTIONS_FILE_MODES],
+                         ids=[m.windows_id for m in WINDOWS_OPTIONS_FILE_MODES])
 def test_vm_options_file(tmp_path, request, target, launcher, windowed, mode, used):
     require_stub_vm(target)
     wine = request.getfixturevalue("wine")
