@@ -9,6 +9,7 @@ import time
 import pytest
 
 from conftest import LINUX_LAUNCHER, clean_env, jdk_homes, pack, private_runtime, run
+from launch_settings_cases import WORDS, java_command
 from launch_settings_support import programs_with_helper
 
 JDKS = jdk_homes()
@@ -38,15 +39,12 @@ def launch(tmp_path, launcher, *args):
     return run([launcher, *args], env=clean_env(WENDMOOR_SYSROOT=sysroot, LC_ALL="C.UTF-8"))
 
 
-WORDS = ["-Dx=1", "-cp", "y", "-verbose", "a b"]
-
-
 @pytest.mark.parametrize("jdk", TESTED_JDKS, ids=[j.name for j in TESTED_JDKS])
 def test_quiet_launcher_passing_arguments_leaves_the_streams_to_the_program(tmp_path, jars, jdk):
     launcher = app(tmp_path, jdk, "--main-class", "s.Echo", "--quiet", "--pass-arguments", jar=jars)
     result = launch(tmp_path, launcher, *WORDS)
     assert result.returncode == 0, result
-    assert result.stdout == ("command=s.Echo -Dx=1 -cp y -verbose a b\n"
+    assert result.stdout == (f"command={java_command('s.Echo')}\n"
                              "[-Dx=1]\n[-cp]\n[y]\n[-verbose]\n[a b]\n"), result
     assert result.stderr == "", result
 

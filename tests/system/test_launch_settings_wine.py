@@ -2,10 +2,9 @@
 passing its arguments, the class path run in place, the VM's sun.java.command."""
 import pytest
 
+from launch_settings_cases import WORDS, java_command
 from launch_wine_support import BUILD_IDS, BUILDS, MAIN_CLASS, launch, make_app, require_stub_vm
 from stubjvm_support import make_stub_jar
-
-WORDS = ["-Dx=1", "-cp", "y", "-verbose", "a b"]
 
 
 def options_of(run):
@@ -23,7 +22,7 @@ def test_quiet_launcher_passing_arguments(tmp_path, request, target, launcher, w
     assert run.result.stdout == "".join(f"arg[{i}]={w}\n" for i, w in enumerate(WORDS)), run.result
     assert run.result.stderr == "" and run.boxes == [], run.result
     options = options_of(run)
-    assert f"-Dsun.java.command={MAIN_CLASS} -Dx=1 -cp y -verbose a b" in options, options
+    assert f"-Dsun.java.command={java_command(MAIN_CLASS)}" in options, options
     assert "-Dx=1" not in options and "-verbose" not in options, options
     assert options[-2:] == ["abort", "exit"], options
 
