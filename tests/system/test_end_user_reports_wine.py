@@ -28,6 +28,8 @@ def only_build_line_at_end(stderr):
     return report
 
 
+# Kept apart from the Linux cases (test_end_user_reports.py) on purpose: the Windows report
+# names java.dll and the registry keys it searched, the Linux one the machine's folders.
 @needs_search_settings
 @pytest.mark.parametrize("target, launcher, windowed", EVERY_BUILD, ids=EVERY_BUILD_IDS)
 def test_no_java_is_one_report_in_plain_words(request, tmp_path, clean_registry, target,
