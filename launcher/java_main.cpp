@@ -195,21 +195,22 @@ ExitCode ChooseVmLibrary(char (&jrePath)[kJrePathBufferSize], char (&jvmPath)[kJ
                          RuntimeRequirement* runtime) {
     for (;;) {
         const Result<RuntimeSource> found = FindJREPath(jrePath, sizeof jrePath, runtime);
+        PrintReportsOf(found);
         if (!found) {
-            PrintReport(found.GetReport());
-            ReportNoRuntime(runtime->requiredJreVersion ? runtime->requiredJreVersion->c_str()
-                                                        : nullptr,
-                            runtime->options, runtime->searched);
+            PrintReport(NoRuntimeReport(
+                runtime->requiredJreVersion ? runtime->requiredJreVersion->c_str() : nullptr,
+                runtime->options, runtime->searched));
             return found.GetReport().exitCode;
         }
-        KnownVmTable knownVms = ReadJvmConfig(jrePath);
-        if (knownVms.empty())
-            return ExitCode::kNoVmConfig;
-        if (!SelectKnownVm(jrePath, knownVms, jvmPath, sizeof jvmPath)) {
+        Result<KnownVmTable> knownVms = ReadJvmConfig(jrePath);
+        PrintReportsOf(knownVms);
+        if (!knownVms)
+            return knownVms.GetReport().exitCode;
+        if (!SelectKnownVm(jrePath, *knownVms, jvmPath, sizeof jvmPath)) {
             ReportError("Error: could not find a Java Virtual Machine.\n");
             return ExitCode::kNoVmLibrary;
         }
-        ReleaseKnownVmTable(&knownVms);
+        ReleaseKnownVmTable(&*knownVms);
         if (*found == RuntimeSource::kRegistry)
             return ExitCode::kSuccess;
         const TrustVerdict verdict = CheckTrustedChain(jrePath, jvmPath + std::strlen(jrePath));
@@ -343,8 +344,10 @@ int java_main(int argc, char** argv) {
     if (const ExitCode failure = ChooseVmLibrary(jrePath, jvmPath, &launch.runtime);
         failure != ExitCode::kSuccess)
         return StatusOf(failure);
-    if (!BindJvmLibrary(jvmPath, &launch.jvmEntryPoints))
-        return StatusOf(ExitCode::kVmLibraryUnusable);
+    if (const Status bound = BindJvmLibrary(jvmPath, &launch.jvmEntryPoints); !bound) {
+        PrintReport(bound.GetReport());
+        return StatusOf(bound.GetReport().exitCode);
+    }
 
     // From here on the argument list holds the application's arguments only.
     ++argv;

@@ -22,15 +22,9 @@ namespace {
 constexpr int kScratchBufferSize = 1024;
 constexpr int kRegistryValueBufferSize = 1024;
 
-// A launcher whose vendor chose launch settings tells its user about the search in one report;
-// the lines about single registry keys go to the trace there.
-#define SearchNotice(...)                                                                          \
-    do {                                                                                           \
-        if (AreReportsForEndUsers())                                                               \
-            Trace(__VA_ARGS__);                                                                    \
-        else                                                                                       \
-            PrintError(__VA_ARGS__);                                                               \
-    } while (0)
+// A line about one registry key. A launcher whose vendor chose launch settings tells its user
+// about the search in one report: these lines go to the trace there (the channel says so).
+#define SearchNotice(...) NoteLine(ReportChannel::kSearchNotice, __VA_ARGS__)
 
 constexpr SearchedPlaceKind kBeside = SearchedPlaceKind::kBesideApplication;
 constexpr SearchedPlaceKind kRegistry = SearchedPlaceKind::kRegistry;
@@ -185,42 +179,44 @@ bool ReadRegistryString(platform::RegistryKey key, const char* valueName, char* 
     return true;
 }
 
-bool GetJREHome(char* buffer, int size, const char* keyName,
-                std::optional<std::string>* requiredVersion, SearchLog& searched) {
+Status GetJREHome(char* buffer, int size, const char* keyName,
+                  std::optional<std::string>* requiredVersion, SearchLog& searched) {
     searched.NoteArea(kRegistry, "the registry");
     const std::unique_ptr<RuntimeKey> key = OpenRuntimeKey(keyName);
     if (key == nullptr) {
-        SearchNotice("GetJREHome(): Error opening registry key '%s'\n", keyName);
         searched.Note(kRegistry, MachineKeyPlace(keyName), "no such key");
-        return false;
+        return SearchNotice("GetJREHome(): Error opening registry key '%s'\n", keyName);
     }
     char version[kRegistryValueBufferSize];
     if (!key->ReadValue("CurrentVersion", version, sizeof version)) {
-        SearchNotice("Failed reading value of registry key:\n\t%s\\CurrentVersion\n", keyName);
         searched.Note(kRegistry, MachineKeyPlace(keyName, nullptr, "CurrentVersion"),
                       "missing or not a short REG_SZ");
-        return false;
+        return SearchNotice("Failed reading value of registry key:\n\t%s\\CurrentVersion\n",
+                            keyName);
     }
     Trace("Current Version : %s\n", version);
 
+    ReportLines notes;
     if (!requiredVersion->has_value())
         *requiredVersion = version;
     else if (**requiredVersion != version)
-        SearchNotice("Registry key '%s\\CurrentVersion' has value '%s', but '%s' is required.\n",
-                     keyName, version, (*requiredVersion)->c_str());
+        notes.push_back(SearchNotice(
+            "Registry key '%s\\CurrentVersion' has value '%s', but '%s' is required.\n", keyName,
+            version, (*requiredVersion)->c_str()));
     const char* required = (*requiredVersion)->c_str();
 
     if (!key->OpenVersion(required)) {
-        SearchNotice("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required);
         searched.Note(kRegistry, MachineKeyPlace(keyName, required), "no such key");
-        return false;
+        return Status(
+            SearchNotice("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required),
+            std::move(notes));
     }
     if (!key->ReadVersionValue("JavaHome", buffer, size)) {
-        SearchNotice("Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", keyName,
-                     required);
         searched.Note(kRegistry, MachineKeyPlace(keyName, required, "JavaHome"),
                       "missing or not a short REG_SZ");
-        return false;
+        return Status(SearchNotice("Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n",
+                                   keyName, required),
+                      std::move(notes));
     }
     Trace("Found java home %s\n", buffer);
 
@@ -229,7 +225,7 @@ bool GetJREHome(char* buffer, int size, const char* keyName,
         if (!key->ReadVersionValue("MicroVersion", microVersion, sizeof microVersion))
             Trace("Warning: Can't read MicroVersion\n");
     }
-    return true;
+    return Status(std::move(notes));
 }
 
 void RefusePrivateRuntime(const char* home, const TrustVerdict& verdict,
@@ -240,31 +236,45 @@ void RefusePrivateRuntime(const char* home, const TrustVerdict& verdict,
     requirement->refusal = verdict;
 }
 
+namespace {
+
+// Reads a runtime's home from one registry key: found and in the version range. What the key
+// said is added to notes.
+bool FoundInRegistry(char* buffer, int size, const char* keyName, RuntimeRequirement& requirement,
+                     ReportLines& notes) {
+    const Status read =
+        GetJREHome(buffer, size, keyName, &requirement.requiredJreVersion, requirement.searched);
+    notes.insert(notes.end(), read.Notes().begin(), read.Notes().end());
+    if (!read) {
+        notes.push_back(read.GetReport());
+        return false;
+    }
+    return InVersionRange(buffer, MachineKeyPlace(keyName).c_str(), kRegistry, requirement);
+}
+
+} // namespace
+
 Result<RuntimeSource> FindJREPath(char* buffer, int size, RuntimeRequirement* requirement) {
     // A search after a refused VM library starts over: its report names what it looked at.
     requirement->searched.Forget();
+    ReportLines notes;
     bool found = FindPrivateJre(buffer, size, requirement) &&
                  InVersionRange(buffer, "the private runtime", kBeside, *requirement);
     const RuntimeSource source = found ? RuntimeSource::kPrivate : RuntimeSource::kRegistry;
     for (const char* makerKey : kMakerKeys) {
         if (found)
             break;
-        found = GetJREHome(buffer, size, makerKey, &requirement->requiredJreVersion,
-                           requirement->searched) &&
-                InVersionRange(buffer, MachineKeyPlace(makerKey).c_str(), kRegistry, *requirement);
+        found = FoundInRegistry(buffer, size, makerKey, *requirement, notes);
     }
     if (!found && requirement->publicJreAllowed) {
-        found =
-            GetJREHome(buffer, size, kPublicJreKey, &requirement->requiredJreVersion,
-                       requirement->searched) &&
-            InVersionRange(buffer, MachineKeyPlace(kPublicJreKey).c_str(), kRegistry, *requirement);
+        found = FoundInRegistry(buffer, size, kPublicJreKey, *requirement, notes);
         if (found)
-            PrintNotice("Using public JRE from %s\n", buffer);
+            notes.push_back(NoteLine(ReportChannel::kNotice, "Using public JRE from %s\n", buffer));
     }
     if (!found && requirement->options.findInstalledJava)
         found = FindInstalledJava(buffer, size, requirement->options, requirement->searched);
     if (!found)
-        return RuntimeNotFound(*requirement);
+        return Result<RuntimeSource>(RuntimeNotFound(*requirement), std::move(notes));
     DebugTrace("JRE path is %s\n", buffer);
-    return source;
+    return Result<RuntimeSource>(source, std::move(notes));
 }

@@ -34,14 +34,18 @@ enum class RuntimeSource { kPrivate, kRegistry };
 
 // Writes the home of the runtime found into buffer and says where it was found; without one,
 // the report "could not find java.dll" (with the refused private runtime, if any), which ends
-// the launch with kNoJavaRuntime. The places searched are in requirement->searched.
+// the launch with kNoJavaRuntime. The places searched are in requirement->searched; the notes
+// say what single registry keys lacked and which public runtime was taken.
 Result<RuntimeSource> FindJREPath(char* buffer, int size, RuntimeRequirement* requirement);
 // Refuses the private runtime at home for a file of it found later (its VM library).
 void RefusePrivateRuntime(const char* home, const TrustVerdict& verdict,
                           RuntimeRequirement* requirement);
 bool GetLauncherHome(char* buffer, int size);
-bool GetJREHome(char* buffer, int size, const char* keyName,
-                std::optional<std::string>* requiredVersion, SearchLog& searched);
+// Writes the runtime home one registry key names into buffer. A key that names none gives the
+// line that says why (the search goes on after it); a CurrentVersion other than the version
+// required is a note.
+Status GetJREHome(char* buffer, int size, const char* keyName,
+                  std::optional<std::string>* requiredVersion, SearchLog& searched);
 
 // Reads one REG_SZ value of an open key; false for a missing value, another type, or a value
 // whose stored size is not strictly below size.

@@ -18,6 +18,34 @@ namespace {
 constexpr const char* kKey1 = "SOFTWARE\\Corvane Ltd.\\Java Runtime Environment";
 constexpr const char* kKey2 = "SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment";
 
+// All a step said, in order: its notes, then its report when it has no value.
+template <typename T> std::string Said(const Result<T>& result) {
+    std::string text;
+    for (const Report& note : result.Notes())
+        text += note.text;
+    return result ? text : text + result.GetReport().text;
+}
+
+// The notes on one channel: what a launch prints to that stream.
+template <typename T> std::string NotesOn(const Result<T>& result, ReportChannel channel) {
+    std::string text;
+    for (const Report& note : result.Notes())
+        if (note.channel == channel)
+            text += note.text;
+    return text;
+}
+
+// The lines about registry keys go on standard error, or to the trace for end users; none
+// ends the launch.
+template <typename T> void ExpectSearchNotices(const Result<T>& result) {
+    for (const Report& note : result.Notes())
+        EXPECT_EQ(note.channel, ReportChannel::kSearchNotice) << note.text;
+    if (!result) {
+        EXPECT_EQ(result.GetReport().channel, ReportChannel::kSearchNotice);
+        EXPECT_FALSE(result.GetReport().endsLaunch);
+    }
+}
+
 class RuntimeSearch : public MachineRootTest {
   protected:
     std::string Required() const { return requirement.requiredJreVersion.value_or("(unset)"); }
@@ -37,20 +65,21 @@ TEST_F(GetJreHomeFromRegistry, SettlesTheVersionAcrossKeys) {
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment\\1.8]\n"
              "\"JavaHome\"=\"/opt/jre8\"\n");
     char home[1024] = "untouched";
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion,
-                            requirement.searched));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    const Status first =
+        GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion, requirement.searched);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(Said(first),
               std::string("GetJREHome(): Error opening registry key '") + kKey1 + "\\1.8'\n");
+    ExpectSearchNotices(first);
     EXPECT_EQ(Required(), "1.8");
     EXPECT_STREQ(home, "untouched");
 
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey2, &requirement.requiredJreVersion,
-                           requirement.searched));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string("Registry key '") + kKey2 +
-                  "\\CurrentVersion' has value '11', but '1.8' is required.\n");
+    const Status second =
+        GetJREHome(home, sizeof home, kKey2, &requirement.requiredJreVersion, requirement.searched);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(Said(second), std::string("Registry key '") + kKey2 +
+                                "\\CurrentVersion' has value '11', but '1.8' is required.\n");
+    ExpectSearchNotices(second);
     EXPECT_STREQ(home, "/opt/jre8");
 }
 
@@ -96,9 +125,10 @@ TEST_F(GetJreHomeFromRegistry, RefusesWhatIsNotAShortEnoughString) {
         Registry(c.body);
         std::optional<std::string> required;
         char home[1024] = "";
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(GetJREHome(home, sizeof home, kKey1, &required, requirement.searched), c.found);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
+        const Status read = GetJREHome(home, sizeof home, kKey1, &required, requirement.searched);
+        EXPECT_EQ(read.HasValue(), c.found);
+        EXPECT_EQ(Said(read), c.errors);
+        ExpectSearchNotices(read);
         if (c.found)
             EXPECT_EQ(std::strlen(home), 1022u);
     }
@@ -113,10 +143,10 @@ TEST_F(GetJreHomeFromRegistry, StringsStoredWithoutTheirTerminatorEndWithTheirBy
              "\"JavaHome\"=hex(1):2f,6f,70,74\n");
     char home[1024];
     std::memset(home, 'X', sizeof home);
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion,
-                           requirement.searched));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const Status read =
+        GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion, requirement.searched);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(Said(read), "");
     EXPECT_STREQ(home, "/opt");
     EXPECT_EQ(Required(), "17");
 }
@@ -129,12 +159,11 @@ TEST_F(GetJreHomeFromRegistry, RequiredVersionFromTheCommandLineWins) {
     char required[] = "1.7";
     requirement.requiredJreVersion = required;
     char home[1024] = "";
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion,
-                           requirement.searched));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string("Registry key '") + kKey1 +
-                  "\\CurrentVersion' has value '1.8', but '1.7' is required.\n");
+    const Status read =
+        GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion, requirement.searched);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(Said(read), std::string("Registry key '") + kKey1 +
+                              "\\CurrentVersion' has value '1.8', but '1.7' is required.\n");
     EXPECT_STREQ(home, "/opt/jre7");
 }
 
@@ -148,23 +177,19 @@ TEST_F(PublicJre, DefaultRuntimeIsTakenOnlyWhenAllowed) {
     fs::create_directory_symlink("java-21-demo", root / "usr" / "lib" / "jvm" / "default-java");
 
     char home[1024];
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
     const Result<RuntimeSource> refused = FindJREPath(home, sizeof home, &requirement);
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Using public JRE"), std::string::npos);
-    std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(errors.find("JavaSoft"), std::string::npos) << errors;
+    const std::string said = Said(refused);
+    EXPECT_EQ(said.find("Using public JRE"), std::string::npos) << said;
+    EXPECT_EQ(said.find("JavaSoft"), std::string::npos) << said;
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.GetReport().text, "Error: could not find java.dll\n");
     EXPECT_EQ(refused.GetReport().exitCode, ExitCode::kNoJavaRuntime);
 
     requirement.publicJreAllowed = true;
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement).HasValue());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    const Result<RuntimeSource> allowed = FindJREPath(home, sizeof home, &requirement);
+    ASSERT_TRUE(allowed);
+    EXPECT_EQ(NotesOn(allowed, ReportChannel::kNotice),
               "Using public JRE from " + fs::canonical(jdk).string() + "\n");
-    testing::internal::GetCapturedStderr();
     EXPECT_EQ(Required(), "21.0.2");
 }
 
@@ -177,11 +202,7 @@ TEST_F(PublicJre, AlternativesJavaCommandNamesTheRuntime) {
     fs::create_symlink(jdk / "bin" / "java", root / "etc" / "alternatives" / "java");
     requirement.publicJreAllowed = true;
     char home[1024];
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
     EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement).HasValue());
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
     EXPECT_EQ(home, fs::canonical(jdk).string());
     EXPECT_EQ(Required(), "17.0.9");
 }
@@ -196,11 +217,9 @@ TEST_F(PublicJre, RegisteredPublicKeyHidesTheDefaultRuntime) {
              "\"JavaHome\"=\"/opt/registered\"\n");
     requirement.publicJreAllowed = true;
     char home[1024];
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement).HasValue());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Using public JRE from /opt/registered\n");
-    testing::internal::GetCapturedStderr();
+    const Result<RuntimeSource> found = FindJREPath(home, sizeof home, &requirement);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(NotesOn(found, ReportChannel::kNotice), "Using public JRE from /opt/registered\n");
 }
 
 TEST(ComposePath, LeavesAPathThatDoesNotFitEmpty) {
