@@ -137,20 +137,28 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassN
         env->GetStaticMethodID(mainClass, "initSingleApplication", kStringArrayMethodSignature);
     if (singleInstance != nullptr) {
         Trace("There will be only one instance\n");
-        const InstanceRole role = IsFirstInstance(mainClassName);
-        if (role == InstanceRole::kRefused)
-            return StatusOf(ExitCode::kLaunchFailed);
-        if (role == InstanceRole::kSecond) {
+        const Result<InstanceRole> role = IsFirstInstance(mainClassName);
+        if (!role) {
+            PrintReport(role.GetReport());
+            return StatusOf(role.GetReport().exitCode);
+        }
+        if (*role == InstanceRole::kSecond) {
             Trace("This is not the first instance of the program, it will exit\n");
-            if (NotifyFirstInstance(mainClassName, argc, argv) != HandOffOutcome::kBecameFirst)
+            const Result<HandOffOutcome> handOff = NotifyFirstInstance(mainClassName, argc, argv);
+            if (!handOff) {
+                PrintReport(handOff.GetReport());
+                return StatusOf(handOff.GetReport().exitCode);
+            }
+            // Delivered: the running instance has the arguments and this launch ends.
+            if (*handOff != HandOffOutcome::kBecameFirst)
                 return StatusOf(ExitCode::kLaunchFailed);
         }
         Trace("This is the instance\n");
         launch.firstInstance = FirstInstance{.mainClassName = mainClassName,
                                              .name = InstanceNameOf(mainClassName),
                                              .entryPoints = launch.jvmEntryPoints};
-        // A receiver that cannot start has been reported; the application runs all the same.
-        (void)InitializeFirstInstance(launch.firstInstance);
+        // A receiver that cannot start is reported; the application runs all the same.
+        PrintReportsOf(InitializeFirstInstance(launch.firstInstance));
     } else {
         env->ExceptionClear();
     }
