@@ -79,9 +79,13 @@ std::string JavaCommandOption(const char* mainClassName, int argc, char** argv) 
 // over and this launch ends.
 bool HandedOverToUpdate(int argc, char** argv) {
     PrintNoticeOrTrace("Update Check\n");
-    if (RunUpdateClient(kUpdateCheckMode, argc, argv)) {
+    const UpdateClientAnswer check = RunUpdateClient(kUpdateCheckMode, argc, argv);
+    PrintReports(check.notes);
+    if (check.yes) {
         PrintNoticeOrTrace("Needs update\n");
-        if (RunUpdateClient(kUpdateApplyMode, argc, argv)) {
+        const UpdateClientAnswer apply = RunUpdateClient(kUpdateApplyMode, argc, argv);
+        PrintReports(apply.notes);
+        if (apply.yes) {
             PrintNoticeOrTrace(
                 "Did Update, exiting this process. Update Client will launch again!\n");
             return true;
