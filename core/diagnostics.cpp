@@ -322,6 +322,9 @@ void PrintReport(const Report& report) {
     case ReportChannel::kNotice:
         PrintNotice("%s", text);
         break;
+    case ReportChannel::kErrorNotice:
+        PrintErrorNotice("%s", text);
+        break;
     case ReportChannel::kNoticeOrTrace:
         PrintNoticeOrTrace("%s", text);
         break;

@@ -17,6 +17,7 @@ enum class ReportChannel {
     kFatalLine,     // PrintFatalError: standard error, or the box where standard error goes nowhere
     kErrorLine,     // PrintError: a line on standard error
     kNotice,        // PrintNotice: a status line on standard output, left out in a quiet launch
+    kErrorNotice,   // PrintErrorNotice: a line on standard error, left out in a quiet launch
     kNoticeOrTrace, // PrintNoticeOrTrace: a status line, or in a quiet launch a trace line
     kSearchNotice,  // a line on standard error; a trace line where reports are for end users
     kInstanceReport, // ReportInstanceError: an error report, the debugger output when windowed

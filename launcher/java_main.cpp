@@ -101,11 +101,11 @@ bool HandedOverToUpdate(int argc, char** argv) {
 bool UseCacheFile(const LaunchSwitches& switches, OptionList& options, Launch& launch) {
     DebugTrace("Adding Module as Class Path\n");
     Trace("Preparing Cache\n");
-    launch.cacheFilePath = launch.classCache.Save();
-    if (launch.cacheFilePath == nullptr) {
-        ReportError("Could not save cache.\n");
+    const Result<const char*> saved = launch.classCache.Save();
+    PrintReportsOf(saved);
+    if (!saved)
         return false;
-    }
+    launch.cacheFilePath = *saved;
     Trace("Using cache\n");
     // The VM gets the file that was checked, under a name that nobody else can redirect.
     const char* cacheFileForVm = launch.classCache.FileNameForVm();

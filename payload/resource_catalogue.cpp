@@ -62,11 +62,37 @@ std::string ResourceTextAsUtf8(const void* data, std::uint32_t size) {
     return ResourceTextsAreUtf8() ? text : platform::AnsiToUtf8(text);
 }
 
+namespace {
+
+// The bytes a reader returns: null, with its line printed, for a missing resource.
+const void* DataOrPrinted(const Result<CarriedBytes>& found, std::uint32_t* size) {
+    PrintReportsOf(found);
+    *size = found ? found->size : 0;
+    return found ? found->data : nullptr;
+}
+
+} // namespace
+
+Result<CarriedBytes> FindClassesResource(const char* id) {
+    CarriedBytes found;
+    found.data = LoadResource(kClasses, id, &found.size);
+    if (found.data == nullptr)
+        return NoteLine(ReportChannel::kErrorLine,
+                        "Unable to load CLASSES Resource %s (Resource not found)\n", id);
+    return found;
+}
+
+Result<CarriedBytes> FindMd5SumResource() {
+    CarriedBytes found;
+    found.data = LoadResource(kMd5Sum, &found.size);
+    if (found.data == nullptr)
+        return NoteLine(ReportChannel::kErrorNotice,
+                        "Unable to load MD5-SUM Resource (Resource not found)\n");
+    return found;
+}
+
 const void* LoadClassesResource(const char* id, std::uint32_t* size) {
-    const void* data = LoadResource(kClasses, id, size);
-    if (!data)
-        PrintError("Unable to load CLASSES Resource %s (Resource not found)\n", id);
-    return data;
+    return DataOrPrinted(FindClassesResource(id), size);
 }
 
 const void* LoadMainClassResource(std::uint32_t* size) {
@@ -91,10 +117,7 @@ const void* LoadVmOptionsResource(std::uint32_t* size) {
 }
 
 const void* LoadMd5SumResource(std::uint32_t* size) {
-    const void* data = LoadResource(kMd5Sum, size);
-    if (!data)
-        PrintErrorNotice("Unable to load MD5-SUM Resource (Resource not found)\n");
-    return data;
+    return DataOrPrinted(FindMd5SumResource(), size);
 }
 
 const void* LoadUpdatePathResource(std::uint32_t* size) {

@@ -174,6 +174,8 @@ TEST(PrintReport, WritesEachChannelWhereItsPrintFunctionWrites) {
         {ReportChannel::kErrorLine, true, false, false, "", text},
         {ReportChannel::kNotice, false, false, false, text, ""},
         {ReportChannel::kNotice, true, true, false, "", ""},
+        {ReportChannel::kErrorNotice, false, false, false, "", text},
+        {ReportChannel::kErrorNotice, true, true, false, "", ""},
         {ReportChannel::kNoticeOrTrace, false, true, false, text, ""},
         {ReportChannel::kNoticeOrTrace, true, true, false, "", "T:" + text},
         {ReportChannel::kNoticeOrTrace, true, false, false, "", ""},
