@@ -101,9 +101,13 @@ bool ProcessMayBeRunning(std::uint32_t processId);
 bool HoldInUse(const Folder& folder, const char* name, FileHandle file);
 
 // ReplaceEntry and DeleteEntry that leave a file some process holds in use (HoldInUse) as it is.
-// An entry that cannot be opened to look (a link, a file that may not be read) is replaced or
-// deleted as by the plain calls. DeleteEntryUnlessInUse leaves another user's entry alone
-// without opening it (POSIX; on Windows the delete itself is refused).
+// ReplaceEntryUnlessInUse moves to a free name without replacing anything that appeared there
+// meanwhile, and replaces a file only while it holds that file exclusively. An entry that cannot
+// be opened to look (a link, a file that may not be read) nobody holds: it goes after a second
+// look under the folder's lock (POSIX; platform/guarded_entry_change.h has the order of steps).
+// DeleteEntryUnlessInUse leaves another user's entry alone without opening it (POSIX; on
+// Windows the delete itself is refused). When the target is in use the last system error is
+// the platform's "busy" code.
 bool ReplaceEntryUnlessInUse(const Folder& folder, const char* source, const char* target);
 enum class EntryRemoval { kRemoved, kInUse, kFailed };
 EntryRemoval DeleteEntryUnlessInUse(const Folder& folder, const char* name);

@@ -59,15 +59,15 @@ void AddRegistryShape(CandidateList& list, const InstallerRegistryShape& shape,
     searched.NoteArea(kKind, "the registry");
     const std::string keyPlace =
         std::string("HKLM\\") + shape.versionsKey + " (" + ViewName(view) + ")";
-    platform::RegistryKey versions =
+    const platform::SystemResult<platform::OwnedRegistryKey> versions =
         platform::OpenMachineRegistryKeyInView(shape.versionsKey, view);
-    if (versions == nullptr) {
+    if (!versions) {
         searched.Note(kKind, keyPlace, "no such key");
         return;
     }
     const std::string_view prefix = shape.versionPrefix;
     bool anyVersion = false;
-    for (const std::string& version : platform::RegistrySubKeyNames(versions)) {
+    for (const std::string& version : platform::RegistrySubKeyNames(versions->Get())) {
         if (!std::string_view(version).starts_with(prefix))
             continue;
         anyVersion = true;
@@ -76,19 +76,17 @@ void AddRegistryShape(CandidateList& list, const InstallerRegistryShape& shape,
             subKey += std::string("\\") + shape.belowVersion;
         const std::string place = std::string("HKLM\\") + shape.versionsKey + "\\" + subKey + "\\" +
                                   shape.homeValue + " (" + ViewName(view) + ")";
-        platform::RegistryKey versionKey =
-            platform::OpenRegistrySubKeyInView(versions, subKey.c_str(), view);
+        const platform::SystemResult<platform::OwnedRegistryKey> versionKey =
+            platform::OpenRegistrySubKeyInView(versions->Get(), subKey.c_str(), view);
         char home[kRegistryValueBufferSize];
-        if (versionKey == nullptr ||
-            !ReadRegistryString(versionKey, shape.homeValue, home, sizeof home))
+        if (!versionKey ||
+            !ReadRegistryString(versionKey->Get(), shape.homeValue, home, sizeof home))
             searched.Note(kKind, place, "no readable value");
         else
             list.Add(home, place, kKind);
-        platform::CloseRegistryKey(versionKey);
     }
     if (!anyVersion)
         searched.Note(kKind, keyPlace, "no version registered");
-    platform::CloseRegistryKey(versions);
 }
 
 void AddJavaHome(CandidateList& list, SearchLog& searched) {

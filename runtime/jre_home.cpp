@@ -106,7 +106,7 @@ bool FindPrivateJre(char* buffer, int size, RuntimeRequirement* requirement) {
 Report RuntimeNotFound(const RuntimeRequirement& requirement) {
     // The launch's own report says it all to the end user, once: this one has no text then.
     if (AreReportsForEndUsers())
-        return Report{.exitCode = ExitCode::kNoJavaRuntime};
+        return Report{.text = {}, .exitCode = ExitCode::kNoJavaRuntime};
     if (requirement.refusedHome.empty())
         return ErrorReport(ExitCode::kNoJavaRuntime, "Error: could not find java.dll\n");
     return ErrorReport(ExitCode::kNoJavaRuntime,

@@ -10,15 +10,15 @@
 #include "runtime/jvm_config_lines.h"
 
 #include <cstring>
-#include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
-constexpr int kConfigPathBufferSize = 1024;
-
-std::FILE* OpenIfComposed(bool composed, const char* path) {
-    return composed ? platform::OpenFileForReading(path, "r") : nullptr;
+platform::OwnedStream OpenForReading(const std::string& path) {
+    platform::SystemResult<platform::OwnedStream> stream =
+        platform::OpenFileForReading(path.c_str(), "r");
+    return stream ? std::move(stream).Value() : platform::OwnedStream();
 }
 
 } // namespace
@@ -44,19 +44,18 @@ bool IsRunningUnderWow64() {
     return answer == 1;
 }
 
-std::FILE* OpenJvmConfig(const char* jrePath, std::string* openedPath) {
+platform::OwnedStream OpenJvmConfig(const char* jrePath, std::string* openedPath) {
     const char* architecture = GetArchitectureName();
-    const char* sep = platform::kDirSeparatorText;
-    char path[kConfigPathBufferSize];
-    bool composed = ComposePath(path, sizeof path, {jrePath, sep, "lib", sep, "jvm.cfg"});
-    Trace("Open config %s Arch %s\n", path, architecture);
-    std::FILE* stream = OpenIfComposed(composed, path);
-    if (stream == nullptr) {
-        composed = ComposePath(path, sizeof path,
-                               {jrePath, sep, "lib", sep, architecture, sep, "jvm.cfg"});
-        stream = OpenIfComposed(composed, path);
+    const std::string lib =
+        std::string(jrePath) + platform::kDirSeparatorText + "lib" + platform::kDirSeparatorText;
+    std::string path = lib + "jvm.cfg";
+    Trace("Open config %s Arch %s\n", path.c_str(), architecture);
+    platform::OwnedStream stream = OpenForReading(path);
+    if (!stream) {
+        path = lib + architecture + platform::kDirSeparatorText + "jvm.cfg";
+        stream = OpenForReading(path);
     }
-    if (stream != nullptr && openedPath != nullptr)
+    if (stream && openedPath != nullptr)
         *openedPath = path;
     return stream;
 }
@@ -64,12 +63,11 @@ std::FILE* OpenJvmConfig(const char* jrePath, std::string* openedPath) {
 Result<KnownVmTable> ReadJvmConfig(const char* jrePath) {
     std::int64_t start = IsDebugTraceEnabled() ? ReadPerformanceCounter() : 0;
     std::string configPath;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(OpenJvmConfig(jrePath, &configPath),
-                                                           &std::fclose);
-    if (stream == nullptr)
+    platform::OwnedStream stream = OpenJvmConfig(jrePath, &configPath);
+    if (!stream)
         return ErrorReport(ExitCode::kNoVmConfig, "Error: could not open Config File on (%s)\n",
                            jrePath);
-    JvmConfigPieceReader reader(stream.get());
+    JvmConfigPieceReader reader(stream.Get());
     std::string piece;
     KnownVmTable knownVms;
     ReportLines warnings;
@@ -88,7 +86,7 @@ Result<KnownVmTable> ReadJvmConfig(const char* jrePath) {
         if (line.action == JvmConfigLine::Action::kStore)
             knownVms.push_back(line.entry);
     }
-    stream.reset();
+    stream = platform::OwnedStream();
     if (IsDebugTraceEnabled())
         Trace("%ld micro seconds to parse jvm.cfg\n",
               static_cast<long>(CounterToMicroseconds(ReadPerformanceCounter() - start)));

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/result.h"
+#include "platform/open_file.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,7 +12,7 @@ using KnownVmTable = std::vector<std::string>;
 
 // The open jvm.cfg below the runtime's "lib" folder or its architecture folder; null when
 // neither opens. openedPath, when given, receives the path of the file opened.
-std::FILE* OpenJvmConfig(const char* jrePath, std::string* openedPath = nullptr);
+platform::OwnedStream OpenJvmConfig(const char* jrePath, std::string* openedPath = nullptr);
 // The entries of the runtime's jvm.cfg, with a warning for each line left out; the report
 // (kNoVmConfig) when it cannot be opened or names no VM.
 Result<KnownVmTable> ReadJvmConfig(const char* jrePath);

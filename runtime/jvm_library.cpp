@@ -39,14 +39,15 @@ Status BindJvmLibrary(const char* jvmPath, JvmEntryPoints* entryPoints) {
                            "Error: %s is a %s library; this launcher is %s: %s.\n", jvmPath,
                            BitnessText(bitness), BitnessText(kLauncherBitness),
                            OtherBitnessAdvice(bitness).c_str());
-    // Never freed: the VM lives in this library until the process ends.
-    platform::LibraryHandle library =
+    platform::SystemResult<platform::OwnedLibrary> loaded =
         platform::OpenVmLibrary(jvmPath, DependencyFolder(jvmPath).c_str());
-    if (library == nullptr) {
-        const std::string reason = platform::LastLibraryErrorText();
-        DebugTrace("Loading %s failed: %s\n", jvmPath, reason.c_str());
+    if (!loaded) {
+        DebugTrace("Loading %s failed: %s\n", jvmPath,
+                   platform::DescribeSystemFailure(loaded.Failure()).c_str());
         return FatalLine(std::string("Error loading: ") + jvmPath + "\n");
     }
+    // Never freed: the VM lives in this library until the process ends.
+    const platform::LibraryHandle library = loaded->Release();
     entryPoints->createJavaVm = reinterpret_cast<CreateJavaVmFunction>(
         platform::FindLibrarySymbol(library, "JNI_CreateJavaVM"));
     entryPoints->getDefaultJavaVmInitArgs = reinterpret_cast<GetDefaultJavaVmInitArgsFunction>(

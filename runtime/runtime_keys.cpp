@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -17,7 +18,9 @@ class RegisteredKey : public RuntimeKey {
         return ReadRegistryString(key_.Get(), valueName, buffer, size);
     }
     bool OpenVersion(const char* version) override {
-        versionKey_ = platform::OwnedRegistryKey(platform::OpenRegistrySubKey(key_.Get(), version));
+        platform::SystemResult<platform::OwnedRegistryKey> opened =
+            platform::OpenRegistrySubKey(key_.Get(), version);
+        versionKey_ = opened ? std::move(opened).Value() : platform::OwnedRegistryKey();
         return static_cast<bool>(versionKey_);
     }
     bool ReadVersionValue(const char* valueName, char* buffer, int size) override {
@@ -80,9 +83,10 @@ class DefaultRuntimeKey : public RuntimeKey {
 } // namespace
 
 std::unique_ptr<RuntimeKey> OpenRuntimeKey(const char* keyName) {
-    platform::OwnedRegistryKey key(platform::OpenMachineRegistryKey(keyName));
+    platform::SystemResult<platform::OwnedRegistryKey> key =
+        platform::OpenMachineRegistryKey(keyName);
     if (key)
-        return std::make_unique<RegisteredKey>(std::move(key));
+        return std::make_unique<RegisteredKey>(std::move(key).Value());
     // Looked for only when the public key is asked for and missing.
     if (std::strcmp(keyName, kPublicJreKey) == 0)
         if (auto runtime = platform::FindDefaultJavaRuntime())

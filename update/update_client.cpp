@@ -51,26 +51,25 @@ UpdateClientAnswer RunUpdateClient(int mode, int count, char** arguments) {
     Trace("Final Command Line %s\n", commandLine.c_str());
 
     UpdateClientAnswer answer;
-    platform::ChildProcess client;
-    if (!platform::StartProcess(clientPath.c_str(), commandLine, &client)) {
+    const platform::SystemResult<platform::ChildProcess> client =
+        platform::StartProcess(clientPath.c_str(), commandLine);
+    if (!client) {
         Trace("Unable to create Larkrun process\n");
     } else if (mode == kUpdateCheckMode) {
         Trace("Process created. Waiting\n");
-        std::uint32_t exitCode = 0;
+        const platform::SystemResult<std::uint32_t> exitCodeRead =
+            platform::WaitForExitCode(*client);
         // A client whose answer cannot be read has not asked for an update: the application
         // runs rather than being held back by a client that misbehaved.
-        if (!platform::WaitForExitCode(client, &exitCode)) {
+        if (!exitCodeRead)
             answer.notes.push_back(NoteLine(ReportChannel::kNoticeOrTrace,
                                             "Cannot determine exit code: %d\n",
-                                            static_cast<int>(platform::LastSystemErrorCode())));
-            exitCode = 0;
-        }
-        platform::ReleaseProcess(&client);
+                                            static_cast<int>(exitCodeRead.Failure().code)));
+        const std::uint32_t exitCode = exitCodeRead ? *exitCodeRead : 0;
         Trace("Process finished. %d\n", static_cast<int>(exitCode));
         answer.yes = exitCode == kUpdateNeededExitCode;
     } else {
         Trace("Process created. No Waiting\n");
-        platform::ReleaseProcess(&client);
         answer.yes = true;
     }
     Trace("Freee cmdline\n");
