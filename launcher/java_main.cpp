@@ -331,19 +331,28 @@ int java_main(int argc, char** argv) {
     // With pass-arguments the command line belongs to the application alone.
     OptionList options;
     LaunchSwitches switches;
-    if (!settings.passArguments && !ParseArguments(&argc, &argv, &switches, &options))
-        return StatusOf(ExitCode::kLaunchFailed);
+    if (!settings.passArguments) {
+        const Status parsed = ParseArguments(&argc, &argv, &switches, &options);
+        PrintReportsOf(parsed);
+        if (!parsed)
+            return StatusOf(parsed.GetReport().exitCode);
+    }
 
-    launch.vmOptionTexts = GetVirtualMachineOptions();
+    Result<std::vector<std::string>> embeddedOptions = GetVirtualMachineOptions();
+    PrintReportsOf(embeddedOptions);
+    launch.vmOptionTexts = std::move(embeddedOptions).Value();
     for (std::string& text : launch.vmOptionTexts)
         launch.vmOptionWords.push_back(text.data());
     char** vmOptionTokens = launch.vmOptionWords.empty() ? nullptr : launch.vmOptionWords.data();
     int vmOptionTokenCount = static_cast<int>(launch.vmOptionWords.size());
     TraceTokens("VM Args [%d]=%s\n", vmOptionTokenCount, vmOptionTokens);
-    if (!VmOptionsClassPathUsable(vmOptionTokenCount, vmOptionTokens))
-        return StatusOf(ExitCode::kLaunchFailed);
-    ParseArguments(&vmOptionTokenCount, &vmOptionTokens, &switches, &options,
-                   ParseFailure::kReportedOnly);
+    if (const Status usable = VmOptionsClassPathUsable(vmOptionTokenCount, vmOptionTokens);
+        !usable) {
+        PrintReport(usable.GetReport());
+        return StatusOf(usable.GetReport().exitCode);
+    }
+    PrintReportsOf(ParseArguments(&vmOptionTokenCount, &vmOptionTokens, &switches, &options,
+                                  ParseFailure::kReportedOnly));
     TraceTokens("Remaining VM Args [%d]=%s\n", vmOptionTokenCount, vmOptionTokens);
 
     if (switches.dpiAware) {
@@ -380,9 +389,11 @@ int java_main(int argc, char** argv) {
     if (HandedOverToUpdate(argc, argv))
         return StatusOf(ExitCode::kSuccess);
 
-    std::string resourceClassPath;
-    if (!GetClassPathFromResource(jrePath, &resourceClassPath))
-        return StatusOf(ExitCode::kLaunchFailed);
+    const Result<std::string> carriedClassPath = GetClassPathFromResource(jrePath);
+    PrintReportsOf(carriedClassPath);
+    if (!carriedClassPath)
+        return StatusOf(carriedClassPath.GetReport().exitCode);
+    const std::string& resourceClassPath = *carriedClassPath;
     if (!resourceClassPath.empty()) {
         DebugTrace("Resource class path '%s'\n", resourceClassPath.c_str());
         options.AddClassPath(resourceClassPath.c_str());
@@ -402,8 +413,11 @@ int java_main(int argc, char** argv) {
             options.AddOption(option.c_str(), nullptr);
     }
     options.AddOptions(vmOptionTokenCount, vmOptionTokens);
-    if (settings.optionsFile)
-        launch.optionsFileOrigins = AddVmOptionsFromFile(&options);
+    if (settings.optionsFile) {
+        Result<std::string> origins = AddVmOptionsFromFile(&options);
+        PrintReportsOf(origins);
+        launch.optionsFileOrigins = std::move(origins).Value();
+    }
     if (carriedSettings && mainClassName) {
         launch.javaCommandOption = JavaCommandOption(mainClassName, argc, argv);
         options.AddOption(launch.javaCommandOption.c_str(), nullptr);
@@ -411,7 +425,7 @@ int java_main(int argc, char** argv) {
     // The application can tell that a picture stands in for its window until it shows one.
     if (splashShown)
         options.AddOption("-Dwendmoor.splash=true", nullptr);
-    options.AddClassPathOption();
+    PrintReportsOf(options.AddClassPathOption());
     options.AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));
     options.AddOption("exit", reinterpret_cast<void*>(&java_ExitHook));
 

@@ -91,6 +91,15 @@ Result<CarriedBytes> FindMd5SumResource() {
     return found;
 }
 
+Result<CarriedBytes> FindClassPathResource() {
+    CarriedBytes found;
+    found.data = LoadResource(kClassPath, &found.size);
+    if (found.data == nullptr)
+        return NoteLine(ReportChannel::kErrorNotice,
+                        "Unable to load CLASS-PATH Resource (Resource not found)\n");
+    return found;
+}
+
 const void* LoadClassesResource(const char* id, std::uint32_t* size) {
     return DataOrPrinted(FindClassesResource(id), size);
 }
@@ -103,10 +112,7 @@ const void* LoadMainClassResource(std::uint32_t* size) {
 }
 
 const void* LoadClassPathResource(std::uint32_t* size) {
-    const void* data = LoadResource(kClassPath, size);
-    if (!data)
-        PrintErrorNotice("Unable to load CLASS-PATH Resource (Resource not found)\n");
-    return data;
+    return DataOrPrinted(FindClassPathResource(), size);
 }
 
 const void* LoadVmOptionsResource(std::uint32_t* size) {
