@@ -71,33 +71,34 @@ const void* DataOrPrinted(const Result<CarriedBytes>& found, std::uint32_t* size
     return found ? found->data : nullptr;
 }
 
+// The resource (id null: its only one), or the line that says it is missing.
+Result<CarriedBytes> FoundOr(const CatalogueType& type, const char* id, Report missingLine) {
+    CarriedBytes found;
+    found.data = id ? LoadResource(type, id, &found.size) : LoadResource(type, &found.size);
+    if (found.data == nullptr)
+        return missingLine;
+    return found;
+}
+
 } // namespace
 
+// Fixed output: the lines of missing resources.
 Result<CarriedBytes> FindClassesResource(const char* id) {
-    CarriedBytes found;
-    found.data = LoadResource(kClasses, id, &found.size);
-    if (found.data == nullptr)
-        return NoteLine(ReportChannel::kErrorLine,
-                        "Unable to load CLASSES Resource %s (Resource not found)\n", id);
-    return found;
+    return FoundOr(kClasses, id,
+                   NoteLine(ReportChannel::kErrorLine,
+                            "Unable to load CLASSES Resource %s (Resource not found)\n", id));
 }
 
 Result<CarriedBytes> FindMd5SumResource() {
-    CarriedBytes found;
-    found.data = LoadResource(kMd5Sum, &found.size);
-    if (found.data == nullptr)
-        return NoteLine(ReportChannel::kErrorNotice,
-                        "Unable to load MD5-SUM Resource (Resource not found)\n");
-    return found;
+    return FoundOr(kMd5Sum, nullptr,
+                   NoteLine(ReportChannel::kErrorNotice,
+                            "Unable to load MD5-SUM Resource (Resource not found)\n"));
 }
 
 Result<CarriedBytes> FindClassPathResource() {
-    CarriedBytes found;
-    found.data = LoadResource(kClassPath, &found.size);
-    if (found.data == nullptr)
-        return NoteLine(ReportChannel::kErrorNotice,
-                        "Unable to load CLASS-PATH Resource (Resource not found)\n");
-    return found;
+    return FoundOr(kClassPath, nullptr,
+                   NoteLine(ReportChannel::kErrorNotice,
+                            "Unable to load CLASS-PATH Resource (Resource not found)\n"));
 }
 
 const void* LoadClassesResource(const char* id, std::uint32_t* size) {
