@@ -7,6 +7,7 @@
 #include "args/vm_options_file.h"
 #include "bridge/java_vm.h"
 #include "bridge/launch_stack_size.h"
+#include "bridge/splash_class.h"
 #include "bridge/vm_option_text.h"
 #include "instance/instance_guard.h"
 #include "core/diagnostics.h"
@@ -118,6 +119,11 @@ bool UseCacheFile(const LaunchSwitches& switches, OptionList& options, Launch& l
     return true;
 }
 
+// wendmoor.Splash.close(), on whichever Java thread the application calls it.
+void JNICALL CloseSplashFromJava(JNIEnv*, jclass) {
+    CloseSplashScreen();
+}
+
 // The Java phase after the VM exists: the main class, the single-instance check, main itself.
 // Returns the launch result.
 int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassName, int argc,
@@ -128,6 +134,10 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassN
         for (int i = 0; i < argc; ++i)
             PrintStatus("    argv[%2d] = '%s'\n", i, argv[i]);
     }
+
+    // Before the main class, so that even its static initialiser can close the picture.
+    if (launch.definesSplashClass)
+        DefineSplashClass(env, &CloseSplashFromJava);
 
     // Without a name there is no class to look up: end as for a main class that is not found.
     if (mainClassName == nullptr)
@@ -314,7 +324,8 @@ int java_main(int argc, char** argv) {
     // At once, before the runtime search: the picture is what the user sees while Java starts.
     // Every way out of this function closes it.
     const SplashScreenScope splashScope;
-    const bool splashShown = StartSplashScreen(settings);
+    const SplashStart splash = StartSplashScreen(settings);
+    launch.definesSplashClass = splash.carried;
     launch.runtime.options = JavaSearchOptions{
         .findInstalledJava = settings.findInstalledJava,
         .versionRange = settings.javaVersion,
@@ -423,7 +434,7 @@ int java_main(int argc, char** argv) {
         options.AddOption(launch.javaCommandOption.c_str(), nullptr);
     }
     // The application can tell that a picture stands in for its window until it shows one.
-    if (splashShown)
+    if (splash.shown)
         options.AddOption("-Dwendmoor.splash=true", nullptr);
     PrintReportsOf(options.AddClassPathOption());
     options.AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));

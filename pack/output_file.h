@@ -20,6 +20,7 @@ class OutputFile : public OutputSink {
     void Put(const unsigned char* bytes, std::size_t size) override;
     void PutAt(std::uint64_t at, const unsigned char* bytes, std::size_t size) override;
     bool PutCopyOf(const FileSpan& span) override;
+    bool CopiesInKernel() const override { return platform::FileReplacement::kCopiesInKernel; }
 
   private:
     [[noreturn]] void FailWriting() const;

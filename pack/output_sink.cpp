@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -37,18 +39,49 @@ void OutputSink::AppendZeros(std::uint64_t count) {
 void OutputSink::AppendSpan(const FileSpan& span, ByteObserver* alsoSee) {
     if (span.size == 0)
         return;
-    if (!observer_ && !alsoSee && PutCopyOf(span)) {
+    const bool seen = observer_ || alsoSee;
+    if (!seen || !CopiesInKernel()) {
+        if (seen || !PutCopyOf(span))
+            PassWindows(span, alsoSee, seen, true);
         size_ += span.size;
         return;
     }
+    // The kernel copies the span while another thread reads it for those who must see it (a
+    // digest, a checksum), so that the copy costs no time beside the hashing. Until both have
+    // ended, only that thread calls the observers.
+    std::exception_ptr seeing;
+    bool copied = false;
+    {
+        std::jthread seer([&] {
+            try {
+                PassWindows(span, alsoSee, true, false);
+            } catch (...) {
+                seeing = std::current_exception();
+            }
+        });
+        copied = PutCopyOf(span);
+    }
+    if (seeing)
+        std::rethrow_exception(seeing);
+    if (!copied)
+        PassWindows(span, nullptr, false, true);
+    size_ += span.size;
+}
+
+// Reads the span window by window; each is shown to the observers as the bytes from Size() on
+// and/or written.
+void OutputSink::PassWindows(const FileSpan& span, ByteObserver* alsoSee, bool show, bool put) {
     Bytes window(static_cast<std::size_t>(std::min<std::uint64_t>(span.size, kWindow)));
     for (std::uint64_t done = 0; done < span.size;) {
         const std::size_t part =
             static_cast<std::size_t>(std::min<std::uint64_t>(span.size - done, window.size()));
         span.file->ReadAt(span.offset + done, window.data(), part);
-        if (alsoSee)
-            alsoSee->See(size_, window.data(), part);
-        Append(window.data(), part);
+        if (show && alsoSee)
+            alsoSee->See(size_ + done, window.data(), part);
+        if (show && observer_)
+            observer_->See(size_ + done, window.data(), part);
+        if (put)
+            Put(window.data(), part);
         done += part;
     }
 }

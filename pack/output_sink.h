@@ -24,7 +24,8 @@ class OutputSink {
     void Append(const Bytes& bytes) { Append(bytes.data(), bytes.size()); }
     void AppendZeros(std::uint64_t count);
     // The bytes of a file span; `alsoSee` (when given) sees them besides the sink's observer.
-    // With neither, they may be copied without passing through the process.
+    // Where the sink copies inside the kernel, they are copied so, and the observers see them
+    // as another thread reads them meanwhile.
     void AppendSpan(const FileSpan& span, ByteObserver* alsoSee);
     // Writes over bytes that went out as zeros; the observer sees the new bytes, unless the
     // field written is one the observer leaves out (a checksum over the rest).
@@ -37,8 +38,12 @@ class OutputSink {
     virtual void PutAt(std::uint64_t at, const unsigned char* bytes, std::size_t size) = 0;
     // Copies the span straight from its file where the sink can; false to be given the bytes.
     virtual bool PutCopyOf(const FileSpan&) { return false; }
+    // Whether PutCopyOf copies without the process (and so leaves it free to hash meanwhile).
+    virtual bool CopiesInKernel() const { return false; }
 
   private:
+    void PassWindows(const FileSpan& span, ByteObserver* alsoSee, bool show, bool put);
+
     std::uint64_t size_ = 0;
     ByteObserver* observer_ = nullptr;
 };

@@ -308,7 +308,7 @@ struct ClassCache::State {
             if (GetCacheFilePath(digest ? digest->c_str() : nullptr) == nullptr)
                 return nullptr;
         }
-        return PlacePayload(Payload{bytes, size, OriginOfCarriedBytes(bytes, size)});
+        return PlacePayload(Payload{bytes, size, OriginOfCarriedBytes(bytes, size), !named});
     }
 
     Result<const char*> SaveCache() {

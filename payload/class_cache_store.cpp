@@ -1,5 +1,6 @@
 #include "payload/class_cache_store.h"
 
+#include "formats/archive_directory.h"
 #include "payload/class_cache.h"
 #include "payload/class_cache_names.h"
 #include "payload/payload_windows.h"
@@ -24,18 +25,20 @@ platform::FileHandle OpenWaitingForSharers(const CheckedFolder& folder, const ch
     }
 }
 
-// Compares window by window: the file through one buffer, the payload's pages released after
-// each window, so that the check costs a few MiB of memory whatever the payload's size.
-CacheFileContent CompareOpenFile(platform::FileHandle file, const Payload& payload) {
+// Compares the bytes from offset `from` on, window by window: the file through one buffer, the
+// payload's pages released after each window, so that the check costs a few MiB of memory
+// whatever the payload's size.
+CacheFileContent CompareOpenFile(platform::FileHandle file, const Payload& payload,
+                                 std::uint32_t from = 0) {
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[kPayloadWindowSize]);
     bool unreadable = false;
     const bool same = ForEachPayloadWindow(
-        payload.bytes, payload.size,
+        static_cast<const unsigned char*>(payload.bytes) + from, payload.size - from,
         [&](std::uint32_t offset, const unsigned char* expected, std::uint32_t length) {
             std::uint32_t done = 0;
             while (done < length) {
-                const std::int64_t count =
-                    platform::ReadFileAt(file, buffer.get() + done, length - done, offset + done);
+                const std::int64_t count = platform::ReadFileAt(
+                    file, buffer.get() + done, length - done, from + offset + done);
                 if (count < 0)
                     unreadable = true;
                 if (count <= 0)
@@ -59,8 +62,18 @@ CacheFileContent Judge(const CheckedFolder& folder, platform::FileHandle file,
         return CacheFileContent::kUnreadable;
     const std::optional<std::int64_t> size =
         payload.bytes ? std::optional<std::int64_t>(payload.size) : std::nullopt;
-    if (folder.KeepsOwnFilesInPlace() && platform::IsTrustedFile(*facts, size))
-        return CacheFileContent::kTrusted;
+    if (folder.KeepsOwnFilesInPlace() && platform::IsTrustedFile(*facts, size)) {
+        if (payload.bytes == nullptr || payload.namedByItsDigest)
+            return CacheFileContent::kTrusted;
+        // Nobody else changes the file, but two payloads of one size may share a name given by
+        // the MD5-SUM text: the directory at the archive's end (every entry's name, size and
+        // CRC-32) tells them apart for a few KiB read; the whole when there is none.
+        const std::uint32_t from =
+            ArchiveDirectoryOffset(static_cast<const unsigned char*>(payload.bytes), payload.size)
+                .value_or(0);
+        const CacheFileContent content = CompareOpenFile(file, payload, from);
+        return content == CacheFileContent::kPayload ? CacheFileContent::kTrusted : content;
+    }
     if (payload.bytes != nullptr && facts->size != payload.size)
         return CacheFileContent::kOther;
     if (payload.bytes == nullptr || !platform::kCheckedFilesStayPut)

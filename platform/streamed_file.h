@@ -44,6 +44,12 @@ class FileReplacement {
     // Returns the bytes copied (fewer when the source ends early), -1 when the copy failed, and
     // 0 with nothing written when this platform or file system cannot copy so.
     std::int64_t AppendCopyOf(FileHandle source, std::uint64_t offset, std::uint64_t size);
+    // Whether AppendCopyOf can copy inside the kernel on this platform at all.
+#ifdef __linux__
+    static constexpr bool kCopiesInKernel = true;
+#else
+    static constexpr bool kCopiesInKernel = false;
+#endif
     // Flushes the file to disk and moves it into place (a path that names something other than a
     // regular file by then is refused). An empty text on success, else the reason.
     std::string Commit();

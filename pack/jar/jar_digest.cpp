@@ -89,6 +89,8 @@ JarDigest::JarDigest(bool systemRoutine) {
 JarDigest::~JarDigest() = default;
 
 void JarDigest::Add(const unsigned char* bytes, std::size_t size) {
+    if (size == 0)
+        return; // an empty piece may come with no buffer at all
     total_ += size;
     if (system_) {
         constexpr std::size_t kPart = 1u << 30;

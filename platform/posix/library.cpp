@@ -11,16 +11,26 @@
 namespace platform {
 namespace {
 
+// The loader's words about the last failure, as a copy. The loader keeps them, and a record of the
+// failure, per thread until dlerror is called once more: that second call releases both, so that
+// a failed load or lookup leaves nothing allocated behind (the leak checker does not scan the
+// thread's storage where the loader keeps its record).
+std::string TakeLoaderError() {
+    const char* text = dlerror();
+    std::string words = text ? text : "";
+    (void)dlerror();
+    return words;
+}
+
 // The loader's own words (dlerror), with the code of the file's open when it could not be opened
 // (the loader keeps none).
 SystemResult<OwnedLibrary> Loaded(LibraryHandle library, int openError = 0) {
     if (library != nullptr)
         return OwnedLibrary(library);
-    const char* text = dlerror();
     const auto code = static_cast<std::uint32_t>(openError);
     return SystemFailure{.error = code != 0 ? TranslateSystemError(code) : SystemError::kOther,
                          .code = code,
-                         .text = text ? text : ""};
+                         .text = TakeLoaderError()};
 }
 
 } // namespace
@@ -46,6 +56,7 @@ SystemResult<OwnedLibrary> OpenVmLibrary(const char* path, const char*) {
             const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
             if (LibraryHandle library = dlopen(byDescriptor.c_str(), RTLD_NOW | RTLD_GLOBAL))
                 return OwnedLibrary(library);
+            (void)TakeLoaderError(); // the path's own attempt below reports again
         }
         close(fd);
     }
@@ -54,7 +65,10 @@ SystemResult<OwnedLibrary> OpenVmLibrary(const char* path, const char*) {
 }
 
 void* FindLibrarySymbol(LibraryHandle library, const char* name) {
-    return dlsym(library, name);
+    void* symbol = dlsym(library, name);
+    if (symbol == nullptr)
+        (void)TakeLoaderError(); // the caller names the missing entry point itself
+    return symbol;
 }
 
 void CloseLibrary(LibraryHandle library) {

@@ -529,10 +529,10 @@ def test_a_cache_file_name_that_cannot_fit_is_a_clear_error(tmp_path, jars):
 TWO_APPLICATIONS = ["first application", "second application, a longer one"]
 
 
-def two_applications_of_one_base_name(tmp_path, md5_sum):
+def two_applications_of_one_base_name(tmp_path, md5_sum, texts=TWO_APPLICATIONS):
     """Two vendors' launchers called App, of two payloads, under one machine root."""
     apps = []
-    for i, text in enumerate(TWO_APPLICATIONS):
+    for i, text in enumerate(texts):
         folder = tmp_path / f"vendor{i}"
         folder.mkdir()
         jar = build_jar(folder, {k: v.replace("hello from the cache", text)
@@ -578,3 +578,16 @@ def test_a_placement_that_comes_late_never_replaces_the_file_a_launch_runs(tmp_p
     assert (apps[0].folder / "App.1.0.dat").read_bytes() == apps[0].jar.read_bytes()
     personal = tmp_path / "user-cache" / ".corvane" / "cache" / "App.1.0.dat"
     assert personal.read_bytes() == apps[1].jar.read_bytes()
+
+
+def test_payloads_of_one_size_under_one_md5_sum_text_each_run_their_own(tmp_path):
+    """The running user's own file of the payload's size is trusted; under a name that an MD5-SUM
+    text gives, that is not yet this payload: its archive directory must match too."""
+    texts = ["first application", "other application"]
+    apps = two_applications_of_one_base_name(tmp_path, "1.0", texts)
+    assert apps[0].jar.stat().st_size == apps[1].jar.stat().st_size
+    for app, text in [*zip(apps, texts), *zip(apps, texts)]:
+        result = app.launch()
+        assert result.returncode == 0, result
+        assert result.stdout.endswith(text + "\n"), (text, result.stdout[-200:])
+    assert (apps[1].folder / "App.1.0.dat").read_bytes() == apps[1].jar.read_bytes()

@@ -15,8 +15,8 @@ from pack_support import make_jar, pe_checksum, pe_headers, packer
 
 LAUNCHERS = {"win64": WIN64_LAUNCHER, "win32": WIN32_LAUNCHER, "linux": LINUX_LAUNCHER}
 MANIFEST = "Manifest-Version: 1.0\r\nMain-Class: com.example.Main\r\n\r\n"
-# More than two of the packer's 4 MiB windows, and odd, so that the PE checksum's words straddle.
-PAYLOAD_SIZE = 9 * 1024 * 1024 + 3
+# Many of the packer's 4 MiB windows, and odd, so that the PE checksum's words straddle.
+PAYLOAD_SIZE = 33 * 1024 * 1024 + 3
 
 
 @pytest.fixture(scope="module")
@@ -62,18 +62,29 @@ def strace_works():
         ["strace", "-qq", "-o", "/dev/null", "true"]).returncode == 0
 
 
-def first_window_call(tmp_path, syscall, launcher, jar, *options):
-    """The number of the first call of syscall that moves a window of the jar, counted as
-    strace's injection counts them."""
+def failing_call(tmp_path, syscall, launcher, jar, *options):
+    """A number n such that failing the n-th call of syscall in each thread (strace counts them
+    per thread) fails a window of the jar after the first, and no call before: the jar's
+    windows may be read by a thread of their own, beside the main thread's reads of the
+    launcher and of the jar's directory."""
     log = tmp_path / "calls.log"
-    traced = run(["strace", "-qq", "-e", f"trace={syscall}", "-o", log, PACKER, launcher,
+    traced = run(["strace", "-f", "-qq", "-e", f"trace={syscall}", "-o", log, PACKER, launcher,
                   tmp_path / "probe", "--jar", jar, *options])
     assert traced.returncode == 0, traced
-    calls = [line for line in log.read_text().splitlines() if line.startswith(syscall + "(")]
+    calls = {}  # thread: whether each of its calls moved a window
+    window = re.compile(r", (4194304|8388608)(, \d+)?\) = ")
+    for line in log.read_text().splitlines():
+        thread, _, call = line.partition(" ")
+        if call.lstrip().startswith(syscall + "("):
+            calls.setdefault(thread, []).append(bool(window.search(call)))
     (tmp_path / "probe").unlink()
     log.unlink()
-    window = re.compile(r", (4194304|8388608)(, \d+)?\) = ")
-    return next(i for i, line in enumerate(calls, 1) if window.search(line))
+    mover = next(t for t, moved in calls.items() if any(moved))
+    first = calls[mover].index(True) + 1
+    others = max([len(moved) for t, moved in calls.items() if t != mover], default=0)
+    failing = max(first + 1, others + 1)
+    assert failing < len(calls[mover]), calls  # a window that is neither the first nor the last
+    return failing
 
 
 # (what goes wrong, launcher, options, the call, the fault, the message's end)
@@ -94,12 +105,12 @@ FAULTS = [
 def test_a_jar_that_fails_half_way_leaves_no_output(tmp_path, big_jar, what, name, options,
                                                      syscall, fault, message):
     launcher = LAUNCHERS[name]
-    first = first_window_call(tmp_path, syscall, launcher, big_jar, *options)
+    failing = failing_call(tmp_path, syscall, launcher, big_jar, *options)
     output = tmp_path / "out"
     output.write_bytes(b"the OUTPUT of an earlier run")
-    # The second window fails, after the first has gone into the temporary file.
-    result = run(["strace", "-qq", "-o", "/dev/null", "-e", f"trace={syscall}", "-e",
-                  f"inject={syscall}:{fault}:when={first + 1}", PACKER, launcher, output,
+    # A window fails after the first has gone into the temporary file.
+    result = run(["strace", "-f", "-qq", "-o", "/dev/null", "-e", f"trace={syscall}", "-e",
+                  f"inject={syscall}:{fault}:when={failing}", PACKER, launcher, output,
                   "--jar", big_jar, *options])
     assert result.returncode == 2, result
     assert result.stderr.endswith(f": {message}\n"), result

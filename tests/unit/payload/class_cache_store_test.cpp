@@ -187,6 +187,7 @@ struct TrustCase {
     int sizeChange; // bytes added to (or taken from) the payload
     bool flipByte;  // same size, one byte differs
     CacheFileContent expected;
+    bool namedByItsDigest = false; // else the name is an MD5-SUM text that others may share
 };
 
 class CacheTrust : public CacheStore, public testing::WithParamInterface<TrustCase> {};
@@ -201,16 +202,23 @@ TEST_P(CacheTrust, DecidesOnTheOpenFile) {
         content[content.size() / 2] ^= 1;
     Plant(content);
     chmod(path_.c_str(), c.mode);
-    EXPECT_EQ(Check(), c.expected);
+    Payload payload = ThePayload();
+    payload.namedByItsDigest = c.namedByItsDigest;
+    EXPECT_EQ(Check(payload), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CacheTrust,
     testing::Values(
         TrustCase{"OwnFileRightSize", 0644, 0, false, CacheFileContent::kTrusted},
-        // Trusted by owner, mode and size, without reading: a same-size file of our own with
-        // other bytes is ours to have put there.
-        TrustCase{"OwnFileRightSizeOtherBytes", 0600, 0, true, CacheFileContent::kTrusted},
+        TrustCase{"OwnFileRightSizeByDigest", 0644, 0, false, CacheFileContent::kTrusted, true},
+        // Trusted by owner, mode and size, without reading, when the name is the payload's
+        // digest: a same-size file of our own with other bytes is ours to have put there.
+        TrustCase{"OwnFileRightSizeOtherBytesByDigest", 0600, 0, true, CacheFileContent::kTrusted,
+                  true},
+        // Under an MD5-SUM text another application of the same base name may have put its
+        // payload of the same size there.
+        TrustCase{"OwnFileRightSizeOtherBytes", 0600, 0, true, CacheFileContent::kOther},
         TrustCase{"OwnFileWrongSize", 0644, -1, false, CacheFileContent::kOther},
         // Others could change these after any check, and the VM would run what they wrote.
         TrustCase{"GroupWritable", 0664, 0, false, CacheFileContent::kUntrusted},
