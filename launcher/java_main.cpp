@@ -210,34 +210,41 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassN
     return launch.exitStatus.load();
 }
 
-// Finds the runtime, reads its jvm.cfg and picks the VM library: kSuccess or the launch's exit
-// code. A private runtime whose chosen VM library fails the trust check is given up for the
-// next place of the search, once.
-ExitCode ChooseVmLibrary(char (&jrePath)[kJrePathBufferSize], char (&jvmPath)[kJrePathBufferSize],
-                         RuntimeRequirement* runtime) {
+struct ChosenVm {
+    std::string jrePath;
+    std::string jvmPath;
+};
+
+// Finds the runtime, reads its jvm.cfg and picks the VM library; a failure has been reported and
+// carries only the launch's exit code. A private runtime whose chosen VM library fails the trust
+// check is given up for the next place of the search, once.
+Result<ChosenVm> ChooseVmLibrary(RuntimeRequirement* runtime) {
     for (;;) {
-        const Result<RuntimeSource> found = FindJREPath(jrePath, sizeof jrePath, runtime);
+        const Result<FoundRuntime> found = FindJREPath(runtime);
         PrintReportsOf(found);
         if (!found) {
             PrintReport(NoRuntimeReport(
                 runtime->requiredJreVersion ? runtime->requiredJreVersion->c_str() : nullptr,
                 runtime->options, runtime->searched));
-            return found.GetReport().exitCode;
+            return Report{.text = "", .exitCode = found.GetReport().exitCode};
         }
-        Result<KnownVmTable> knownVms = ReadJvmConfig(jrePath);
+        const std::string& jrePath = found->home;
+        Result<KnownVmTable> knownVms = ReadJvmConfig(jrePath.c_str());
         PrintReportsOf(knownVms);
         if (!knownVms)
-            return knownVms.GetReport().exitCode;
-        if (!SelectKnownVm(jrePath, *knownVms, jvmPath, sizeof jvmPath)) {
+            return Report{.text = "", .exitCode = knownVms.GetReport().exitCode};
+        std::optional<std::string> jvmPath = SelectKnownVm(jrePath, *knownVms);
+        if (!jvmPath) {
             ReportError("Error: could not find a Java Virtual Machine.\n");
-            return ExitCode::kNoVmLibrary;
+            return Report{.text = "", .exitCode = ExitCode::kNoVmLibrary};
         }
         ReleaseKnownVmTable(&*knownVms);
-        if (*found == RuntimeSource::kRegistry)
-            return ExitCode::kSuccess;
-        const TrustVerdict verdict = CheckTrustedChain(jrePath, jvmPath + std::strlen(jrePath));
+        if (found->source == RuntimeSource::kRegistry)
+            return ChosenVm{jrePath, std::move(*jvmPath)};
+        // The VM library lies below the home: its path begins with the home's.
+        const TrustVerdict verdict = CheckTrustedChain(jrePath, jvmPath->substr(jrePath.size()));
         if (verdict.Trusted())
-            return ExitCode::kSuccess;
+            return ChosenVm{jrePath, std::move(*jvmPath)};
         RefusePrivateRuntime(jrePath, verdict, runtime);
     }
 }
@@ -303,8 +310,6 @@ extern "C" void JNICALL java_ExitHook(jint code) {
 // Fixed output: the error reports and status lines of the launch sequence (and its traces, which
 // the tests read) keep their texts; the README documents them with the exit codes.
 int java_main(int argc, char** argv) {
-    char jrePath[kJrePathBufferSize] = "";
-    char jvmPath[kJrePathBufferSize] = "";
     Launch launch;
     const RunningLaunch hooksReachIt(launch);
 
@@ -373,9 +378,11 @@ int java_main(int argc, char** argv) {
 
     launch.runtime.requiredJreVersion = switches.requiredJreVersion;
     launch.runtime.publicJreAllowed = switches.publicJreAllowed;
-    if (const ExitCode failure = ChooseVmLibrary(jrePath, jvmPath, &launch.runtime);
-        failure != ExitCode::kSuccess)
-        return StatusOf(failure);
+    const Result<ChosenVm> chosenVm = ChooseVmLibrary(&launch.runtime);
+    if (!chosenVm)
+        return StatusOf(chosenVm.GetReport().exitCode);
+    const char* jrePath = chosenVm->jrePath.c_str();
+    const char* jvmPath = chosenVm->jvmPath.c_str();
     if (const Status bound = BindJvmLibrary(jvmPath, &launch.jvmEntryPoints); !bound) {
         PrintReport(bound.GetReport());
         return StatusOf(bound.GetReport().exitCode);

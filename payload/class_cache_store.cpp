@@ -9,17 +9,20 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
 // Other launches held the file exclusively only for the instant of their probe.
 constexpr int kSharingRetries = 100;
 
-platform::FileHandle OpenWaitingForSharers(const CheckedFolder& folder, const char* name) {
+platform::SystemResult<platform::OwnedFile> OpenWaitingForSharers(const CheckedFolder& folder,
+                                                                  const char* name) {
     for (int attempt = 0;; ++attempt) {
-        platform::FileHandle file = platform::OpenEntryForChecking(folder.folder, name);
-        if (file != platform::kNoFile || attempt == kSharingRetries ||
-            !platform::IsSharingViolation(platform::LastSystemErrorCode()))
+        platform::SystemResult<platform::OwnedFile> file =
+            platform::OpenEntryForChecking(folder.folder, name);
+        if (file || attempt == kSharingRetries ||
+            !platform::IsSharingViolation(file.Failure().code))
             return file;
         platform::PauseBriefly();
     }
@@ -67,7 +70,7 @@ CacheFileContent Judge(const CheckedFolder& folder, platform::FileHandle file,
             return CacheFileContent::kTrusted;
         // Nobody else changes the file, but two payloads of one size may share a name given by
         // the MD5-SUM text: the directory at the archive's end (every entry's name, size and
-        // CRC-32) tells them apart for a few KiB read; the whole when there is none.
+        // CRC-32) tells them apart, read alone; the whole when there is none.
         const std::uint32_t from =
             ArchiveDirectoryOffset(static_cast<const unsigned char*>(payload.bytes), payload.size)
                 .value_or(0);
@@ -97,6 +100,21 @@ bool WritePayload(platform::FileHandle file, const Payload& payload) {
         });
 }
 
+// Writes the payload into the new file `name`, closed again before it is moved: empty on success,
+// else the system's reason, with the file gone again.
+std::string WriteNewFile(const CheckedFolder& folder, const char* name, const Payload& payload) {
+    platform::SystemResult<platform::OwnedFile> file =
+        platform::CreateNewFileIn(folder.folder, name);
+    if (!file)
+        return SystemErrorLine(file.Failure().code);
+    if (WritePayload(file->Get(), payload))
+        return {};
+    std::string failure = SystemErrorLine(platform::LastSystemErrorCode());
+    *file = platform::OwnedFile(); // closed, so that it can be deleted on every system
+    platform::DeleteEntry(folder.folder, name);
+    return failure;
+}
+
 std::string EntryPath(const CheckedFolder& folder, const char* name) {
     return folder.folder.path + platform::kDirSeparatorText + name;
 }
@@ -107,19 +125,18 @@ namespace {
 
 CacheFileCheck CheckOnce(const CheckedFolder& folder, const char* name, const Payload& payload) {
     CacheFileCheck check;
-    const platform::FileHandle file = OpenWaitingForSharers(folder, name);
-    check.openError = file == platform::kNoFile ? platform::LastSystemErrorCode() : 0;
-    check.openedHandle = file;
-    if (file == platform::kNoFile) {
+    platform::SystemResult<platform::OwnedFile> file = OpenWaitingForSharers(folder, name);
+    if (!file) {
+        check.openError = file.Failure().code;
         check.content = platform::IsMissingEntry(check.openError) ? CacheFileContent::kMissing
                                                                   : CacheFileContent::kUnreadable;
         return check;
     }
-    check.content = Judge(folder, file, payload);
+    check.openedHandle = file->Get();
+    check.content = Judge(folder, file->Get(), payload);
+    // Only a usable file stays open.
     if (IsUsable(check.content))
-        check.file = file;
-    else
-        platform::CloseFileHandle(file);
+        check.file = std::move(file).Value();
     return check;
 }
 
@@ -131,11 +148,10 @@ CacheFileCheck CheckCacheFile(const CheckedFolder& folder, const char* name,
         CacheFileCheck check = CheckOnce(folder, name, payload);
         // The VM opens the file again by its name, and a child JVM given the same class path
         // later still: held in use, no other launch removes or replaces it meanwhile.
-        if (!IsUsable(check.content) || platform::HoldInUse(folder.folder, name, check.file))
+        if (!IsUsable(check.content) || platform::HoldInUse(folder.folder, name, check.file.Get()))
             return check;
-        platform::CloseFileHandle(check.file);
+        check.file = platform::OwnedFile();
         if (attempt == kSharingRetries) {
-            check.file = platform::kNoFile;
             check.content = CacheFileContent::kUnreadable;
             return check;
         }
@@ -152,17 +168,10 @@ CachePlacement PlaceCacheFile(const CheckedFolder& folder, const char* name,
         placement.failure = "Unable to write cache buffer\n";
         return placement;
     }
-    const platform::FileHandle file = platform::CreateNewFileIn(folder.folder, temporary);
-    if (file == platform::kNoFile || !WritePayload(file, payload)) {
-        placement.failure =
-            SystemErrorLine(platform::LastSystemErrorCode()) + "Unable to write cache buffer\n";
-        if (file != platform::kNoFile) {
-            platform::CloseFileHandle(file);
-            platform::DeleteEntry(folder.folder, temporary);
-        }
+    if (std::string failure = WriteNewFile(folder, temporary, payload); !failure.empty()) {
+        placement.failure = failure + "Unable to write cache buffer\n";
         return placement;
     }
-    platform::CloseFileHandle(file);
     const bool moved = platform::ReplaceEntryUnlessInUse(folder.folder, temporary, name);
     const std::uint32_t moveError = platform::LastSystemErrorCode();
     if (!moved)

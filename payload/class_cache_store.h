@@ -41,9 +41,9 @@ inline bool IsUsable(CacheFileContent content) {
 
 struct CacheFileCheck {
     CacheFileContent content = CacheFileContent::kMissing;
-    // The open file when it is usable: it stays open for the rest of the process, the VM is given
-    // this very file, and on Windows nobody can change it meanwhile.
-    platform::FileHandle file = platform::kNoFile;
+    // The open file when it is usable: the launch holds it until it ends, the VM is given this
+    // very file, and on Windows nobody can change it meanwhile.
+    platform::OwnedFile file;
     platform::FileHandle openedHandle = platform::kNoFile; // the open's result, for a trace line
     std::uint32_t openError = 0;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/resources.h"
+#include "platform/system_result.h"
 #include "platform/unique_handle.h"
 
 #include <cstdint>
@@ -17,6 +18,8 @@ namespace platform {
 
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
+void CloseFileHandle(FileHandle file);
+using OwnedFile = UniqueHandle<FileHandle, kNoFile, CloseFileHandle>;
 
 // An open folder and the path it was opened by (for messages, and for the Windows calls that take
 // a path). Folders stay open until the process ends.
@@ -31,12 +34,12 @@ enum class FolderAccess {
 };
 
 // Opens a folder by its full path, following links (the system's or the user's own places).
-std::optional<Folder> OpenFolderByPath(const char* path);
+[[nodiscard]] SystemResult<Folder> OpenFolderByPath(const char* path);
 
 struct SubfolderOpen {
-    std::optional<Folder> folder; // none when it cannot be opened as a folder (the reason in
-                                  // the last system error: a link, a file, no right)
-    bool created = false;         // this call made it, with the access asked for
+    // The failure when it cannot be opened as a folder: a link, a file, no right.
+    SystemResult<Folder> folder{SystemFailure{}};
+    bool created = false; // this call made it, with the access asked for
 };
 
 // Opens the folder `name` inside parent without following a link, making it first when it is
@@ -46,25 +49,23 @@ SubfolderOpen OpenOrMakeSubfolder(const Folder& parent, const char* name, Folder
 // Opens the entry `name` of folder for reading, never through a link and never blocking on a FIFO
 // or device; others may read it too, but may neither change, replace nor delete it while the
 // handle is open (Windows). What was opened still has to be inspected (InspectOpenFile): this
-// also opens folders and other kinds. kNoFile on failure, the reason in the last system error.
-FileHandle OpenEntryForChecking(const Folder& folder, const char* name);
+// also opens folders and other kinds.
+[[nodiscard]] SystemResult<OwnedFile> OpenEntryForChecking(const Folder& folder, const char* name);
 
 // Reads up to size bytes at offset; the count read, 0 at the end, -1 on failure.
 std::int64_t ReadFileAt(FileHandle file, void* buffer, std::uint32_t size, std::int64_t offset);
 
 // Creates the new file `name` in folder that must not exist yet, for writing, readable by every
-// user and writable by its owner only. kNoFile on failure.
-FileHandle CreateNewFileIn(const Folder& folder, const char* name);
+// user and writable by its owner only.
+[[nodiscard]] SystemResult<OwnedFile> CreateNewFileIn(const Folder& folder, const char* name);
 // Writes all bytes; false unless every byte was written.
 bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size);
-void CloseFileHandle(FileHandle file);
 // Copies size bytes at offset of the running executable's own file into the new, empty file,
 // inside the kernel (POSIX copy_file_range), so that the bytes are neither mapped nor copied
 // through the process. Only when the executable file is still the one of that identity; false
 // when the copy cannot be made here, with the file left empty again for the caller to write.
 bool CopyFromOwnExecutable(FileHandle file, const FileIdentity& executable, std::uint64_t offset,
                            std::uint32_t size);
-using OwnedFile = UniqueHandle<FileHandle, kNoFile, CloseFileHandle>;
 
 // Moves an entry over another one of the same folder in one step, replacing it. Anyone who opens
 // the target sees either the old file or the new one whole.

@@ -35,6 +35,7 @@ struct SystemFailure {
     SystemError error = SystemError::kOther;
     std::uint32_t code = 0; // the system's own code; 0 when it gave none
     std::string text;       // the system's text as it gives it, or a loader's own words
+    std::string path;       // what failed, where a call goes through several paths
 };
 
 // The failure the calling thread's last system error describes.

@@ -3,8 +3,10 @@
 namespace platform {
 
 SystemFailure SystemFailureOf(std::uint32_t code) {
-    return SystemFailure{
-        .error = TranslateSystemError(code), .code = code, .text = SystemErrorText(code)};
+    return SystemFailure{.error = TranslateSystemError(code),
+                         .code = code,
+                         .text = SystemErrorText(code),
+                         .path = {}};
 }
 
 SystemFailure LastSystemFailure() {

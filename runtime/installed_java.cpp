@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kRegistryValueBufferSize = 1024;
-
 bool IsSeparator(char c) {
     return c == platform::kDirSeparator || c == '/';
 }
@@ -78,12 +76,12 @@ void AddRegistryShape(CandidateList& list, const InstallerRegistryShape& shape,
                                   shape.homeValue + " (" + ViewName(view) + ")";
         const platform::SystemResult<platform::OwnedRegistryKey> versionKey =
             platform::OpenRegistrySubKeyInView(versions->Get(), subKey.c_str(), view);
-        char home[kRegistryValueBufferSize];
-        if (!versionKey ||
-            !ReadRegistryString(versionKey->Get(), shape.homeValue, home, sizeof home))
+        const std::optional<std::string> home =
+            versionKey ? ReadRegistryString(versionKey->Get(), shape.homeValue) : std::nullopt;
+        if (!home)
             searched.Note(kKind, place, "no readable value");
         else
-            list.Add(home, place, kKind);
+            list.Add(*home, place, kKind);
     }
     if (!anyVersion)
         searched.Note(kKind, keyPlace, "no version registered");
@@ -175,14 +173,13 @@ std::vector<RuntimeCandidate> InstalledRuntimeCandidates(SearchLog& searched) {
     return list.Take();
 }
 
-bool FindInstalledJava(char* buffer, int size, const JavaSearchOptions& options,
-                       SearchLog& searched) {
+std::optional<std::string> FindInstalledJava(const JavaSearchOptions& options,
+                                             SearchLog& searched) {
     const std::vector<RuntimeCandidate> candidates = InstalledRuntimeCandidates(searched);
     std::vector<std::optional<std::vector<int>>> accepted;
     for (const RuntimeCandidate& candidate : candidates) {
         CandidateCheck check = CheckInstalledRuntime(candidate.home, options.versionRange);
-        char fits[kJrePathBufferSize];
-        if (check.refusal.empty() && !ComposePath(fits, sizeof fits, {candidate.home.c_str()})) {
+        if (check.refusal.empty() && candidate.home.size() > kMaxRuntimePathLength) {
             check.refusal = "path too long";
             check.userWords = "one whose path is too long";
         }
@@ -203,8 +200,8 @@ bool FindInstalledJava(char* buffer, int size, const JavaSearchOptions& options,
     }
     const auto chosen = ChooseRuntime(accepted, options.versionRange.has_value());
     if (!chosen)
-        return false;
+        return std::nullopt;
     Trace("Using installed runtime %s from %s\n", candidates[*chosen].home.c_str(),
           candidates[*chosen].place.c_str());
-    return ComposePath(buffer, size, {candidates[*chosen].home.c_str()});
+    return candidates[*chosen].home;
 }

@@ -100,30 +100,38 @@ Result<KnownVmTable> ReadJvmConfig(const char* jrePath) {
     return Result<KnownVmTable>(std::move(knownVms), std::move(warnings));
 }
 
-bool JvmLibraryExists(const char* jrePath, const char* vmName, char* jvmPath, int size) {
-    if (ComposePath(jvmPath, size, {jrePath, kVmFoldersParent, vmName, kVmLibraryInFolder}) &&
-        platform::PathHasFileStatus(jvmPath))
-        return true;
-    if constexpr (kVmFoldersAlsoUnderArchitecture) {
-        if (ComposePath(jvmPath, size,
-                        {jrePath, kVmFoldersParent, GetArchitectureName(),
-                         platform::kDirSeparatorText, vmName, kVmLibraryInFolder}) &&
-            platform::PathHasFileStatus(jvmPath))
-            return true;
-    }
-    return false;
+namespace {
+
+std::optional<std::string> ExistingPath(std::optional<std::string> path) {
+    if (path && platform::PathHasFileStatus(path->c_str()))
+        return path;
+    return std::nullopt;
 }
 
-bool SelectKnownVm(const char* jrePath, const KnownVmTable& knownVms, char* jvmPath, int size) {
+} // namespace
+
+std::optional<std::string> FindJvmLibrary(const std::string& jrePath, std::string_view vmName,
+                                          std::size_t maxLength) {
+    if (auto path = ExistingPath(
+            ComposePath({jrePath, kVmFoldersParent, vmName, kVmLibraryInFolder}, maxLength)))
+        return path;
+    if constexpr (kVmFoldersAlsoUnderArchitecture)
+        return ExistingPath(ComposePath({jrePath, kVmFoldersParent, GetArchitectureName(),
+                                         platform::kDirSeparatorText, vmName, kVmLibraryInFolder},
+                                        maxLength));
+    return std::nullopt;
+}
+
+std::optional<std::string> SelectKnownVm(const std::string& jrePath, const KnownVmTable& knownVms) {
     for (const std::string& entry : knownVms) {
         // An empty entry (from an empty line or one that starts with a blank) has no first
         // character to drop and so names no VM folder: it is passed over.
         if (entry.empty())
             continue;
-        if (JvmLibraryExists(jrePath, entry.c_str() + 1, jvmPath, size))
-            return true;
+        if (auto path = FindJvmLibrary(jrePath, entry.c_str() + 1))
+            return path;
     }
-    return false;
+    return std::nullopt;
 }
 
 void ReleaseKnownVmTable(KnownVmTable* knownVms) {

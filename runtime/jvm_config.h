@@ -3,8 +3,12 @@
 
 #include "core/result.h"
 #include "platform/open_file.h"
+#include "runtime/bounded_path.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The VM entries of jvm.cfg in file order, each with its leading "-".
@@ -18,11 +22,13 @@ platform::OwnedStream OpenJvmConfig(const char* jrePath, std::string* openedPath
 Result<KnownVmTable> ReadJvmConfig(const char* jrePath);
 const char* GetArchitectureName();
 bool IsRunningUnderWow64();
-bool JvmLibraryExists(const char* jrePath, const char* vmName, char* jvmPath, int size);
+// The path of the VM library of that name when it exists (and is at most maxLength bytes).
+std::optional<std::string> FindJvmLibrary(const std::string& jrePath, std::string_view vmName,
+                                          std::size_t maxLength = kMaxRuntimePathLength);
 
-// The first entry of the known-VM table whose library exists; its path is left in jvmPath.
+// The path of the library of the first entry of the known-VM table whose library exists.
 // Reports nothing: the caller reports a failed selection.
-bool SelectKnownVm(const char* jrePath, const KnownVmTable& knownVms, char* jvmPath, int size);
+std::optional<std::string> SelectKnownVm(const std::string& jrePath, const KnownVmTable& knownVms);
 
 // Empties the table once the selection is made: it is not used again.
 void ReleaseKnownVmTable(KnownVmTable* knownVms);

@@ -136,10 +136,10 @@ class FolderEntries {
 
 } // namespace
 
-std::optional<Folder> OpenFolderByPath(const char* path) {
+SystemResult<Folder> OpenFolderByPath(const char* path) {
     int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return LastSystemFailure();
     return Folder{fd, path};
 }
 
@@ -147,8 +147,10 @@ SubfolderOpen OpenOrMakeSubfolder(const Folder& parent, const char* name, Folder
     SubfolderOpen result;
     result.created = mkdirat(Fd(parent), name, 0700) == 0;
     int fd = openat(Fd(parent), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        result.folder = LastSystemFailure();
         return result;
+    }
     // Set on the folder just made and opened, never by path: the shared folders open to every
     // user like /tmp (sticky: only a file's owner may remove or rename it), whatever the umask.
     if (result.created)
@@ -157,14 +159,14 @@ SubfolderOpen OpenOrMakeSubfolder(const Folder& parent, const char* name, Folder
     return result;
 }
 
-FileHandle OpenEntryForChecking(const Folder& folder, const char* name) {
+SystemResult<OwnedFile> OpenEntryForChecking(const Folder& folder, const char* name) {
     // No link is followed and a FIFO or device never blocks the open; the caller inspects what
     // was opened and reads only regular files.
     int fd = openat(Fd(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return kNoFile;
+        return LastSystemFailure();
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return OwnedFile(fd);
 }
 
 std::int64_t ReadFileAt(FileHandle file, void* buffer, std::uint32_t size, std::int64_t offset) {
@@ -175,13 +177,13 @@ std::int64_t ReadFileAt(FileHandle file, void* buffer, std::uint32_t size, std::
     }
 }
 
-FileHandle CreateNewFileIn(const Folder& folder, const char* name) {
+SystemResult<OwnedFile> CreateNewFileIn(const Folder& folder, const char* name) {
     int fd = openat(Fd(folder), name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
-        return kNoFile;
+        return LastSystemFailure();
     // Every user runs the same cache file, whatever the writer's umask; only its owner writes it.
     fchmod(fd, 0644);
-    return fd;
+    return OwnedFile(fd);
 }
 
 bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {

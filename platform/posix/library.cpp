@@ -30,7 +30,8 @@ SystemResult<OwnedLibrary> Loaded(LibraryHandle library, int openError = 0) {
     const auto code = static_cast<std::uint32_t>(openError);
     return SystemFailure{.error = code != 0 ? TranslateSystemError(code) : SystemError::kOther,
                          .code = code,
-                         .text = TakeLoaderError()};
+                         .text = TakeLoaderError(),
+                         .path = {}};
 }
 
 } // namespace

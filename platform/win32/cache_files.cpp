@@ -13,8 +13,10 @@ HANDLE AsHandle(FileHandle file) {
     return reinterpret_cast<HANDLE>(file);
 }
 
-FileHandle FromHandle(HANDLE handle) {
-    return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(handle);
+SystemResult<OwnedFile> Opened(HANDLE handle) {
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastSystemFailure();
+    return OwnedFile(reinterpret_cast<FileHandle>(handle));
 }
 
 std::string EntryPath(const Folder& folder, const char* name) {
@@ -24,14 +26,14 @@ std::string EntryPath(const Folder& folder, const char* name) {
 // Held open without delete sharing, the folder can be neither renamed nor removed while this
 // process runs, so the paths composed in it keep naming the folder that was checked. A reparse
 // point is opened as itself, so that its inspection shows it for what it is.
-std::optional<Folder> HoldFolder(const std::string& path, DWORD linkFlag) {
+SystemResult<Folder> HoldFolder(const std::string& path, DWORD linkFlag) {
     HANDLE handle =
         CreateFileW(FileCallPath(path.c_str()).c_str(),
                     FILE_LIST_DIRECTORY | READ_CONTROL | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS | linkFlag, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return std::nullopt;
+        return LastSystemFailure();
     return Folder{reinterpret_cast<std::intptr_t>(handle), path};
 }
 
@@ -48,7 +50,7 @@ bool BeginsWithIgnoringCase(const char* name, const char* prefix) {
 
 } // namespace
 
-std::optional<Folder> OpenFolderByPath(const char* path) {
+SystemResult<Folder> OpenFolderByPath(const char* path) {
     return HoldFolder(path, 0);
 }
 
@@ -65,8 +67,8 @@ SubfolderOpen OpenOrMakeSubfolder(const Folder& parent, const char* name, Folder
     return result;
 }
 
-FileHandle OpenEntryForChecking(const Folder& folder, const char* name) {
-    return FromHandle(CreateFileW(
+SystemResult<OwnedFile> OpenEntryForChecking(const Folder& folder, const char* name) {
+    return Opened(CreateFileW(
         FileCallPath(EntryPath(folder, name).c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ,
         nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -82,10 +84,10 @@ std::int64_t ReadFileAt(FileHandle file, void* buffer, std::uint32_t size, std::
     return count;
 }
 
-FileHandle CreateNewFileIn(const Folder& folder, const char* name) {
-    return FromHandle(CreateFileW(FileCallPath(EntryPath(folder, name).c_str()).c_str(),
-                                  GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+SystemResult<OwnedFile> CreateNewFileIn(const Folder& folder, const char* name) {
+    return Opened(CreateFileW(FileCallPath(EntryPath(folder, name).c_str()).c_str(),
+                              GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {

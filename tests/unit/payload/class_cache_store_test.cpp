@@ -42,27 +42,22 @@ class CacheStore : public testing::Test {
         return {payload_.data(), static_cast<std::uint32_t>(payload_.size())};
     }
     CheckedFolder Folder() const {
-        std::optional<platform::Folder> folder = platform::OpenFolderByPath(folder_.c_str());
-        EXPECT_TRUE(folder.has_value());
+        auto folder = platform::OpenFolderByPath(folder_.c_str());
+        EXPECT_TRUE(folder.HasValue());
         return {*folder, *platform::InspectOpenFile(folder->handle), false};
     }
-    // Checks the file and closes what the check held open.
+    // Checks the file; what the check held open closes with it.
     CacheFileContent Check(const Payload& payload) const {
-        const CacheFileCheck check = CheckCacheFile(Folder(), kName, payload);
-        platform::CloseFileHandle(check.file);
-        return check.content;
+        return CheckCacheFile(Folder(), kName, payload).content;
     }
     CacheFileContent Check() const { return Check(ThePayload()); }
     // Finds or places the payload, as a launch does; the failure text when it cannot.
     std::optional<std::string> Place() const {
         const CheckedFolder folder = Folder();
         const CacheFileCheck found = CheckCacheFile(folder, kName, ThePayload());
-        if (IsUsable(found.content)) {
-            platform::CloseFileHandle(found.file);
+        if (IsUsable(found.content))
             return std::nullopt;
-        }
         const CachePlacement placed = PlaceCacheFile(folder, kName, ThePayload());
-        platform::CloseFileHandle(placed.check.file);
         if (IsUsable(placed.check.content))
             return std::nullopt;
         return placed.failure;
@@ -263,13 +258,12 @@ TEST_F(CacheStore, TellsWhetherTheFolderChangedSinceTheFileWasPlaced) {
     ASSERT_EQ(Place(), std::nullopt);
     const CacheFileCheck placed = CheckCacheFile(Folder(), kName, ThePayload());
     ASSERT_TRUE(IsUsable(placed.content));
-    EXPECT_TRUE(platform::FolderUnchangedSince(Folder().folder, placed.file));
+    EXPECT_TRUE(platform::FolderUnchangedSince(Folder().folder, placed.file.Get()));
     // File times advance by the kernel's clock tick: an entry made within the same tick as the
     // move into place looks as old as it (and is found by the next change's search instead).
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::ofstream(folder_ / "App.OLD.dat") << "a stale file that came later";
-    EXPECT_FALSE(platform::FolderUnchangedSince(Folder().folder, placed.file));
-    platform::CloseFileHandle(placed.file);
+    EXPECT_FALSE(platform::FolderUnchangedSince(Folder().folder, placed.file.Get()));
 }
 
 TEST_F(CacheStore, AFolderOthersMayChangeTrustsNothingUnread) {

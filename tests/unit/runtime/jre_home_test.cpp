@@ -64,23 +64,21 @@ TEST_F(GetJreHomeFromRegistry, SettlesTheVersionAcrossKeys) {
              "\"JavaHome\"=\"/opt/jre11\"\n"
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment\\1.8]\n"
              "\"JavaHome\"=\"/opt/jre8\"\n");
-    char home[1024] = "untouched";
-    const Status first =
-        GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion, requirement.searched);
+    const Result<std::string> first =
+        GetJREHome(kKey1, &requirement.requiredJreVersion, requirement.searched);
     EXPECT_FALSE(first);
     EXPECT_EQ(Said(first),
               std::string("GetJREHome(): Error opening registry key '") + kKey1 + "\\1.8'\n");
     ExpectSearchNotices(first);
     EXPECT_EQ(Required(), "1.8");
-    EXPECT_STREQ(home, "untouched");
 
-    const Status second =
-        GetJREHome(home, sizeof home, kKey2, &requirement.requiredJreVersion, requirement.searched);
-    EXPECT_TRUE(second);
-    EXPECT_EQ(Said(second), std::string("Registry key '") + kKey2 +
-                                "\\CurrentVersion' has value '11', but '1.8' is required.\n");
-    ExpectSearchNotices(second);
-    EXPECT_STREQ(home, "/opt/jre8");
+    const Result<std::string> home =
+        GetJREHome(kKey2, &requirement.requiredJreVersion, requirement.searched);
+    EXPECT_EQ(Said(home), std::string("Registry key '") + kKey2 +
+                              "\\CurrentVersion' has value '11', but '1.8' is required.\n");
+    ExpectSearchNotices(home);
+    ASSERT_TRUE(home);
+    EXPECT_EQ(*home, "/opt/jre8");
 }
 
 TEST_F(GetJreHomeFromRegistry, RefusesWhatIsNotAShortEnoughString) {
@@ -124,13 +122,12 @@ TEST_F(GetJreHomeFromRegistry, RefusesWhatIsNotAShortEnoughString) {
         MakeFreshRoot();
         Registry(c.body);
         std::optional<std::string> required;
-        char home[1024] = "";
-        const Status read = GetJREHome(home, sizeof home, kKey1, &required, requirement.searched);
-        EXPECT_EQ(read.HasValue(), c.found);
-        EXPECT_EQ(Said(read), c.errors);
-        ExpectSearchNotices(read);
-        if (c.found)
-            EXPECT_EQ(std::strlen(home), 1022u);
+        const Result<std::string> home = GetJREHome(kKey1, &required, requirement.searched);
+        EXPECT_EQ(home.HasValue(), c.found);
+        EXPECT_EQ(Said(home), c.errors);
+        ExpectSearchNotices(home);
+        if (c.found && home)
+            EXPECT_EQ(home->size(), 1022u);
     }
 }
 
@@ -141,13 +138,11 @@ TEST_F(GetJreHomeFromRegistry, StringsStoredWithoutTheirTerminatorEndWithTheirBy
              "\"CurrentVersion\"=hex(1):31,37\n"
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Ltd.\\Java Runtime Environment\\17]\n"
              "\"JavaHome\"=hex(1):2f,6f,70,74\n");
-    char home[1024];
-    std::memset(home, 'X', sizeof home);
-    const Status read =
-        GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion, requirement.searched);
-    EXPECT_TRUE(read);
-    EXPECT_EQ(Said(read), "");
-    EXPECT_STREQ(home, "/opt");
+    const Result<std::string> home =
+        GetJREHome(kKey1, &requirement.requiredJreVersion, requirement.searched);
+    EXPECT_EQ(Said(home), "");
+    ASSERT_TRUE(home);
+    EXPECT_EQ(*home, "/opt");
     EXPECT_EQ(Required(), "17");
 }
 
@@ -158,13 +153,12 @@ TEST_F(GetJreHomeFromRegistry, RequiredVersionFromTheCommandLineWins) {
              "\"JavaHome\"=\"/opt/jre7\"\n");
     char required[] = "1.7";
     requirement.requiredJreVersion = required;
-    char home[1024] = "";
-    const Status read =
-        GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion, requirement.searched);
-    EXPECT_TRUE(read);
-    EXPECT_EQ(Said(read), std::string("Registry key '") + kKey1 +
+    const Result<std::string> home =
+        GetJREHome(kKey1, &requirement.requiredJreVersion, requirement.searched);
+    EXPECT_EQ(Said(home), std::string("Registry key '") + kKey1 +
                               "\\CurrentVersion' has value '1.8', but '1.7' is required.\n");
-    EXPECT_STREQ(home, "/opt/jre7");
+    ASSERT_TRUE(home);
+    EXPECT_EQ(*home, "/opt/jre7");
 }
 
 using PublicJre = RuntimeSearch;
@@ -176,8 +170,7 @@ TEST_F(PublicJre, DefaultRuntimeIsTakenOnlyWhenAllowed) {
     std::ofstream(jdk / "release") << "IMPLEMENTOR=\"Demo\"\nJAVA_VERSION=\"21.0.2\"\n";
     fs::create_directory_symlink("java-21-demo", root / "usr" / "lib" / "jvm" / "default-java");
 
-    char home[1024];
-    const Result<RuntimeSource> refused = FindJREPath(home, sizeof home, &requirement);
+    const Result<FoundRuntime> refused = FindJREPath(&requirement);
     const std::string said = Said(refused);
     EXPECT_EQ(said.find("Using public JRE"), std::string::npos) << said;
     EXPECT_EQ(said.find("JavaSoft"), std::string::npos) << said;
@@ -186,7 +179,7 @@ TEST_F(PublicJre, DefaultRuntimeIsTakenOnlyWhenAllowed) {
     EXPECT_EQ(refused.GetReport().exitCode, ExitCode::kNoJavaRuntime);
 
     requirement.publicJreAllowed = true;
-    const Result<RuntimeSource> allowed = FindJREPath(home, sizeof home, &requirement);
+    const Result<FoundRuntime> allowed = FindJREPath(&requirement);
     ASSERT_TRUE(allowed);
     EXPECT_EQ(NotesOn(allowed, ReportChannel::kNotice),
               "Using public JRE from " + fs::canonical(jdk).string() + "\n");
@@ -201,9 +194,9 @@ TEST_F(PublicJre, AlternativesJavaCommandNamesTheRuntime) {
     fs::create_directories(root / "etc" / "alternatives");
     fs::create_symlink(jdk / "bin" / "java", root / "etc" / "alternatives" / "java");
     requirement.publicJreAllowed = true;
-    char home[1024];
-    EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement).HasValue());
-    EXPECT_EQ(home, fs::canonical(jdk).string());
+    const Result<FoundRuntime> found = FindJREPath(&requirement);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->home, fs::canonical(jdk).string());
     EXPECT_EQ(Required(), "17.0.9");
 }
 
@@ -216,22 +209,17 @@ TEST_F(PublicJre, RegisteredPublicKeyHidesTheDefaultRuntime) {
              "[HKEY_LOCAL_MACHINE\\Software\\JavaSoft\\Java Runtime Environment\\1.8]\n"
              "\"JavaHome\"=\"/opt/registered\"\n");
     requirement.publicJreAllowed = true;
-    char home[1024];
-    const Result<RuntimeSource> found = FindJREPath(home, sizeof home, &requirement);
+    const Result<FoundRuntime> found = FindJREPath(&requirement);
     ASSERT_TRUE(found);
     EXPECT_EQ(NotesOn(found, ReportChannel::kNotice), "Using public JRE from /opt/registered\n");
 }
 
-TEST(ComposePath, LeavesAPathThatDoesNotFitEmpty) {
-    char buffer[8];
-    std::memset(buffer, 'z', sizeof buffer);
-    EXPECT_TRUE(ComposePath(buffer, 8, {"abc", "/", "def"}));
-    EXPECT_STREQ(buffer, "abc/def");
-    EXPECT_FALSE(ComposePath(buffer, 8, {"abc", "/", "defg"}));
-    EXPECT_STREQ(buffer, "");
-    std::strcpy(buffer, "ab");
-    EXPECT_TRUE(ComposePath(buffer, 8, {buffer, "/jre"})); // appending to its own text
-    EXPECT_STREQ(buffer, "ab/jre");
+TEST(ComposePath, GivesNoPathLongerThanItsLimit) {
+    EXPECT_EQ(ComposePath({"abc", "/", "def"}, 7), "abc/def");
+    EXPECT_EQ(ComposePath({"abc", "/", "defg"}, 7), std::nullopt);
+    EXPECT_EQ(ComposePath({std::string(kMaxRuntimePathLength - 4, 'a'), "/jre"}),
+              std::string(kMaxRuntimePathLength - 4, 'a') + "/jre");
+    EXPECT_EQ(ComposePath({std::string(kMaxRuntimePathLength - 3, 'a'), "/jre"}), std::nullopt);
 }
 
 } // namespace
