@@ -186,8 +186,10 @@ SystemResult<OwnedFile> CreateNewFileIn(const Folder& folder, const char* name) 
     return OwnedFile(fd);
 }
 
-bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
-    return posix::WriteFully(static_cast<int>(file), bytes, size);
+SystemStatus WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
+    if (posix::WriteFully(static_cast<int>(file), bytes, size))
+        return {};
+    return LastSystemFailure();
 }
 
 bool CopyFromOwnExecutable(FileHandle file, const FileIdentity& executable, std::uint64_t offset,

@@ -90,9 +90,14 @@ SystemResult<OwnedFile> CreateNewFileIn(const Folder& folder, const char* name) 
                               FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
+SystemStatus WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
     DWORD written = 0;
-    return WriteFile(AsHandle(file), bytes, size, &written, nullptr) && written == size;
+    if (!WriteFile(AsHandle(file), bytes, size, &written, nullptr))
+        return LastSystemFailure();
+    // A short write without an error: the device took no more.
+    if (written != size)
+        return SystemFailureOf(ERROR_WRITE_FAULT);
+    return {};
 }
 
 bool CopyFromOwnExecutable(FileHandle, const FileIdentity&, std::uint64_t, std::uint32_t) {
