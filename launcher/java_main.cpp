@@ -20,6 +20,7 @@
 #include "payload/resource_catalogue.h"
 #include "payload/splash_screen.h"
 #include "platform/environment.h"
+#include "platform/file_trust.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
 #include "runtime/jre_home.h"
@@ -190,9 +191,10 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassN
 
 // Finds the runtime, reads its jvm.cfg and picks the VM library: kSuccess or the launch's exit
 // code. A private runtime whose chosen VM library fails the trust check is given up for the
-// next place of the search, once.
+// next place of the search, once. The levels of a private runtime's VM library stay in
+// vmLibraryLevels as they were checked, for the load.
 ExitCode ChooseVmLibrary(char (&jrePath)[kJrePathBufferSize], char (&jvmPath)[kJrePathBufferSize],
-                         RuntimeRequirement* runtime) {
+                         RuntimeRequirement* runtime, platform::LevelHold* vmLibraryLevels) {
     for (;;) {
         const Result<RuntimeSource> found = FindJREPath(jrePath, sizeof jrePath, runtime);
         if (!found) {
@@ -212,9 +214,11 @@ ExitCode ChooseVmLibrary(char (&jrePath)[kJrePathBufferSize], char (&jvmPath)[kJ
         ReleaseKnownVmTable(&knownVms);
         if (*found == RuntimeSource::kRegistry)
             return ExitCode::kSuccess;
-        const TrustVerdict verdict = CheckTrustedChain(jrePath, jvmPath + std::strlen(jrePath));
+        const TrustVerdict verdict =
+            CheckTrustedChain(jrePath, jvmPath + std::strlen(jrePath), vmLibraryLevels);
         if (verdict.Trusted())
             return ExitCode::kSuccess;
+        vmLibraryLevels->clear();
         RefusePrivateRuntime(jrePath, verdict, runtime);
     }
 }
@@ -340,11 +344,15 @@ int java_main(int argc, char** argv) {
 
     launch.runtime.requiredJreVersion = switches.requiredJreVersion;
     launch.runtime.publicJreAllowed = switches.publicJreAllowed;
-    if (const ExitCode failure = ChooseVmLibrary(jrePath, jvmPath, &launch.runtime);
+    // Until the VM library is loaded nobody may rename the folders it was checked in (Windows).
+    platform::LevelHold vmLibraryLevels;
+    if (const ExitCode failure =
+            ChooseVmLibrary(jrePath, jvmPath, &launch.runtime, &vmLibraryLevels);
         failure != ExitCode::kSuccess)
         return StatusOf(failure);
     if (!BindJvmLibrary(jvmPath, &launch.jvmEntryPoints))
         return StatusOf(ExitCode::kVmLibraryUnusable);
+    vmLibraryLevels.clear();
 
     // From here on the argument list holds the application's arguments only.
     ++argv;
