@@ -11,6 +11,7 @@ which a loaded machine disturbs far less. Writes routes.md, routes.json and rout
 
 usage: routes.py --launcher L --packer P --floor F --jdk HOME --classes DIR --work DIR
                  --results DIR [--rounds N] [--sizes 1,100,500] [--cpus 0-3] [--only g1,g2]
+                 [--pe-launcher EXE]
        routes.py --draw routes.json   (the figure again, on standard output)
 """
 import argparse
@@ -117,6 +118,9 @@ def main():
     parser.add_argument("--sizes", default="1,100,500")
     parser.add_argument("--cpus", default="")
     parser.add_argument("--only", default="warm,nomd5,cold,pack,archive")
+    parser.add_argument("--pe-launcher", type=Path, default=None,
+                        help="a Windows launcher for the packer rows (default: the win64 build "
+                             "beside the packer's)")
     args = parser.parse_args()
     groups = set(args.only.split(","))
     sizes = [int(s) for s in args.sizes.split(",")]
@@ -187,19 +191,36 @@ def main():
             runner.measure(ours(variant, size), hello)
 
     if "pack" in groups:
+        # The packer flushes OUTPUT to disk before it moves it into place, which cp does not:
+        # cp + sync is the like-for-like reference, md5sum the floor of the default MD5-SUM.
+        pe_launcher = args.pe_launcher or args.packer.resolve().parent.parent / "win64" / \
+            "Wendmoor_d.exe"
+        launchers = {"Linux launcher": args.launcher}
+        if pe_launcher.is_file():
+            launchers["PE32+ launcher"] = pe_launcher
         for size in [s for s in sizes if s >= 100]:
             print(f"routes: packer, {size} MiB", flush=True)
             packed, copy = work / "packed", work / "copied"
-            samples = side_by_side(runner, max(3, args.rounds // 3), {
-                "wendmoor-pack": (lambda: packed.unlink(missing_ok=True),
-                                  [str(args.packer), str(args.launcher), str(packed),
-                                   "--main-class", "Main", "--jar", str(jars[size])], None),
+            commands = {
                 "cp": (lambda: copy.unlink(missing_ok=True), ["cp", str(jars[size]), str(copy)],
                        None),
-            })
-            rss = statistics.median(s[2] for s in samples["wendmoor-pack"]) / 1024
-            rows.append(ratio_row(f"packer, {size} MiB / cp", samples, "wendmoor-pack", "cp", 3.0,
-                                  {"rss_mib": rss, "rss_goal_mib": 64}))
+                "cp + sync": (lambda: copy.unlink(missing_ok=True),
+                              ["sh", "-c", f"cp '{jars[size]}' '{copy}' && sync '{copy}'"], None),
+                "md5sum": (None, ["md5sum", str(jars[size])], None),
+            }
+            for kind, launcher in launchers.items():
+                commands[kind] = (lambda: packed.unlink(missing_ok=True),
+                                  [str(args.packer), str(launcher), str(packed), "--main-class",
+                                   "Main", "--jar", str(jars[size])], None)
+            samples = side_by_side(runner, max(3, args.rounds // 3), commands)
+            for kind in launchers:
+                rss = {"rss_mib": max(s[2] for s in samples[kind]) / 1024, "rss_goal_mib": 64}
+                rows.append(ratio_row(f"packer ({kind}), {size} MiB / cp", samples, kind, "cp",
+                                      3.0, rss))
+                rows.append(ratio_row(f"packer ({kind}), {size} MiB / cp + sync", samples, kind,
+                                      "cp + sync", None, rss))
+            rows.append(ratio_row(f"md5sum of the jar, {size} MiB / cp", samples, "md5sum", "cp",
+                                  None))
             packed.unlink(missing_ok=True)
             copy.unlink(missing_ok=True)
 

@@ -213,11 +213,21 @@ if wants users && [ "$(id -u)" != 0 ]; then
   echo "bench: users group left out: making the local accounts needs root" >&2
 elif wants users; then
   echo "bench: another user and the per-user fallback ($users_size MiB)"
+  # useradd and userdel give up at once while another process holds the passwd lock (a test run
+  # making its accounts beside the bench): try again until the lock is free.
+  with_passwd_lock() {
+    local attempt
+    for attempt in $(seq 100); do
+      "$@" 2>/dev/null && return 0
+      sleep 0.1
+    done
+    "$@"
+  }
   for account in wmbencha wmbenchb; do
     id "$account" >/dev/null 2>&1 ||
-      useradd --no-create-home --user-group --shell /usr/sbin/nologin "$account"
+      with_passwd_lock useradd --no-create-home --user-group --shell /usr/sbin/nologin "$account"
   done
-  trap 'userdel wmbencha 2>/dev/null; userdel wmbenchb 2>/dev/null; true' EXIT
+  trap 'for a in wmbencha wmbenchb; do id "$a" >/dev/null 2>&1 && with_passwd_lock userdel "$a"; done; true' EXIT
   users_root=$work/sysroot-users
   rm -rf "$users_root" "$work/sysroot-fallback" "$work"/home-wmbench* "$work/user-cache"
   mkdir -p "$users_root/var/tmp/.corvane/cache" "$work/sysroot-fallback/var/tmp/.corvane" \

@@ -4,6 +4,8 @@
 #include "platform/module.h"
 #include "platform/unicode_text.h"
 
+#include <utility>
+
 PathParts SplitPath(const std::string& path) {
     PathParts parts;
     parts.drive = DriveOf(path);
@@ -17,11 +19,11 @@ PathParts SplitPath(const std::string& path) {
 }
 
 std::string ReadExecutablePath() {
-    char buffer[kExecutablePathUtf8BufferSize];
-    if (!platform::GetExecutablePath(buffer, sizeof buffer) ||
-        platform::SystemPathLength(buffer) >= static_cast<std::size_t>(kExecutablePathBufferSize))
+    platform::SystemResult<std::string> path = platform::ExecutablePath();
+    if (!path || platform::SystemPathLength(path->c_str()) >=
+                     static_cast<std::size_t>(kExecutablePathBufferSize))
         return std::string();
-    return buffer;
+    return std::move(path).Value();
 }
 
 std::string GetExecutableBaseName() {

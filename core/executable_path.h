@@ -6,8 +6,6 @@
 
 // At most 259 characters: UTF-16 units on Windows, bytes elsewhere.
 inline constexpr int kExecutablePathBufferSize = 260;
-// The same path as UTF-8 takes up to three bytes for each UTF-16 unit.
-inline constexpr int kExecutablePathUtf8BufferSize = kExecutablePathBufferSize * 3;
 
 struct PathParts {
     std::string drive;     // "C:" on Windows, empty elsewhere

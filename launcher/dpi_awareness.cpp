@@ -12,6 +12,12 @@ using SetProcessDpiAwarenessFunction = long(WENDMOOR_SYSTEM_CALL*)(int);
 
 constexpr int kSystemDpiAware = 1;
 
+// Both libraries stay loaded for the life of the process: their entry points are called after.
+platform::LibraryHandle KeepLoaded(const char* name) {
+    platform::SystemResult<platform::OwnedLibrary> library = platform::OpenSystemLibrary(name);
+    return library ? library->Release() : nullptr;
+}
+
 void* Lookup(platform::LibraryHandle library, const char* name) {
     return library ? platform::FindLibrarySymbol(library, name) : nullptr;
 }
@@ -19,14 +25,13 @@ void* Lookup(platform::LibraryHandle library, const char* name) {
 } // namespace
 
 int EnableDpiAwareness() {
-    // Both libraries stay loaded for the life of the process.
-    platform::LibraryHandle user32 = platform::OpenSystemLibrary("User32.dll");
+    platform::LibraryHandle user32 = KeepLoaded("User32.dll");
     auto setProcessDpiAware =
         reinterpret_cast<SetProcessDpiAwareFunction>(Lookup(user32, "SetProcessDPIAware"));
     Trace("Found SetProcessDPIAware entry point %x\n",
           static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(setProcessDpiAware)));
 
-    platform::LibraryHandle shcore = platform::OpenSystemLibrary("SHCore.dll");
+    platform::LibraryHandle shcore = KeepLoaded("SHCore.dll");
     if (Lookup(shcore, "GetProcessDpiAwareness") == nullptr)
         Trace("Your system does not have a GetProcessDpiAwareness function\n");
     auto setProcessDpiAwareness =

@@ -7,6 +7,7 @@
 #include "args/vm_options_file.h"
 #include "bridge/java_vm.h"
 #include "bridge/launch_stack_size.h"
+#include "bridge/splash_class.h"
 #include "bridge/vm_option_text.h"
 #include "instance/instance_guard.h"
 #include "core/diagnostics.h"
@@ -115,6 +116,11 @@ bool UseCacheFile(const LaunchSwitches& switches, OptionList& options, Launch& l
     return true;
 }
 
+// wendmoor.Splash.close(), on whichever Java thread the application calls it.
+void JNICALL CloseSplashFromJava(JNIEnv*, jclass) {
+    CloseSplashScreen();
+}
+
 // The Java phase after the VM exists: the main class, the single-instance check, main itself.
 // Returns the launch result.
 int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassName, int argc,
@@ -125,6 +131,10 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassN
         for (int i = 0; i < argc; ++i)
             PrintStatus("    argv[%2d] = '%s'\n", i, argv[i]);
     }
+
+    // Before the main class, so that even its static initialiser can close the picture.
+    if (launch.definesSplashClass)
+        DefineSplashClass(env, &CloseSplashFromJava);
 
     // Without a name there is no class to look up: end as for a main class that is not found.
     if (mainClassName == nullptr)
@@ -189,36 +199,44 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassN
     return launch.exitStatus.load();
 }
 
-// Finds the runtime, reads its jvm.cfg and picks the VM library: kSuccess or the launch's exit
-// code. A private runtime whose chosen VM library fails the trust check is given up for the
-// next place of the search, once. The levels of a private runtime's VM library stay in
-// vmLibraryLevels as they were checked, for the load.
-ExitCode ChooseVmLibrary(char (&jrePath)[kJrePathBufferSize], char (&jvmPath)[kJrePathBufferSize],
-                         RuntimeRequirement* runtime, platform::LevelHold* vmLibraryLevels) {
+struct ChosenVm {
+    std::string jrePath;
+    std::string jvmPath;
+    // The levels of a private runtime's VM library, held as they were checked until the load.
+    platform::LevelHold vmLibraryLevels;
+};
+
+// Finds the runtime, reads its jvm.cfg and picks the VM library; a failure has been reported and
+// carries only the launch's exit code. A private runtime whose chosen VM library fails the trust
+// check is given up for the next place of the search, once.
+Result<ChosenVm> ChooseVmLibrary(RuntimeRequirement* runtime) {
     for (;;) {
-        const Result<RuntimeSource> found = FindJREPath(jrePath, sizeof jrePath, runtime);
+        const Result<FoundRuntime> found = FindJREPath(runtime);
         if (!found) {
             PrintReport(found.GetReport());
             ReportNoRuntime(runtime->requiredJreVersion ? runtime->requiredJreVersion->c_str()
                                                         : nullptr,
                             runtime->options, runtime->searched);
-            return found.GetReport().exitCode;
+            return Report{.text = "", .exitCode = found.GetReport().exitCode};
         }
-        KnownVmTable knownVms = ReadJvmConfig(jrePath);
+        const std::string& jrePath = found->home;
+        KnownVmTable knownVms = ReadJvmConfig(jrePath.c_str());
         if (knownVms.empty())
-            return ExitCode::kNoVmConfig;
-        if (!SelectKnownVm(jrePath, knownVms, jvmPath, sizeof jvmPath)) {
+            return Report{.text = "", .exitCode = ExitCode::kNoVmConfig};
+        std::optional<std::string> jvmPath = SelectKnownVm(jrePath, knownVms);
+        if (!jvmPath) {
             ReportError("Error: could not find a Java Virtual Machine.\n");
-            return ExitCode::kNoVmLibrary;
+            return Report{.text = "", .exitCode = ExitCode::kNoVmLibrary};
         }
         ReleaseKnownVmTable(&knownVms);
-        if (*found == RuntimeSource::kRegistry)
-            return ExitCode::kSuccess;
+        if (found->source == RuntimeSource::kRegistry)
+            return ChosenVm{jrePath, std::move(*jvmPath), {}};
+        // The VM library lies below the home: its path begins with the home's.
+        platform::LevelHold levels;
         const TrustVerdict verdict =
-            CheckTrustedChain(jrePath, jvmPath + std::strlen(jrePath), vmLibraryLevels);
+            CheckTrustedChain(jrePath, jvmPath->substr(jrePath.size()), &levels);
         if (verdict.Trusted())
-            return ExitCode::kSuccess;
-        vmLibraryLevels->clear();
+            return ChosenVm{jrePath, std::move(*jvmPath), std::move(levels)};
         RefusePrivateRuntime(jrePath, verdict, runtime);
     }
 }
@@ -284,8 +302,6 @@ extern "C" void JNICALL java_ExitHook(jint code) {
 // Fixed output: the error reports and status lines of the launch sequence (and its traces, which
 // the tests read) keep their texts; the README documents them with the exit codes.
 int java_main(int argc, char** argv) {
-    char jrePath[kJrePathBufferSize] = "";
-    char jvmPath[kJrePathBufferSize] = "";
     Launch launch;
     const RunningLaunch hooksReachIt(launch);
 
@@ -305,7 +321,8 @@ int java_main(int argc, char** argv) {
     // At once, before the runtime search: the picture is what the user sees while Java starts.
     // Every way out of this function closes it.
     const SplashScreenScope splashScope;
-    const bool splashShown = StartSplashScreen(settings);
+    const SplashStart splash = StartSplashScreen(settings);
+    launch.definesSplashClass = splash.carried;
     launch.runtime.options = JavaSearchOptions{
         .findInstalledJava = settings.findInstalledJava,
         .versionRange = settings.javaVersion,
@@ -344,15 +361,15 @@ int java_main(int argc, char** argv) {
 
     launch.runtime.requiredJreVersion = switches.requiredJreVersion;
     launch.runtime.publicJreAllowed = switches.publicJreAllowed;
-    // Until the VM library is loaded nobody may rename the folders it was checked in (Windows).
-    platform::LevelHold vmLibraryLevels;
-    if (const ExitCode failure =
-            ChooseVmLibrary(jrePath, jvmPath, &launch.runtime, &vmLibraryLevels);
-        failure != ExitCode::kSuccess)
-        return StatusOf(failure);
+    Result<ChosenVm> chosenVm = ChooseVmLibrary(&launch.runtime);
+    if (!chosenVm)
+        return StatusOf(chosenVm.GetReport().exitCode);
+    const char* jrePath = chosenVm->jrePath.c_str();
+    const char* jvmPath = chosenVm->jvmPath.c_str();
     if (!BindJvmLibrary(jvmPath, &launch.jvmEntryPoints))
         return StatusOf(ExitCode::kVmLibraryUnusable);
-    vmLibraryLevels.clear();
+    // Loaded: nobody may rename the folders it was checked in until here (Windows).
+    chosenVm->vmLibraryLevels.clear();
 
     // From here on the argument list holds the application's arguments only.
     ++argv;
@@ -402,7 +419,7 @@ int java_main(int argc, char** argv) {
         options.AddOption(launch.javaCommandOption.c_str(), nullptr);
     }
     // The application can tell that a picture stands in for its window until it shows one.
-    if (splashShown)
+    if (splash.shown)
         options.AddOption("-Dwendmoor.splash=true", nullptr);
     options.AddClassPathOption();
     options.AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));

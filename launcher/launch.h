@@ -31,6 +31,7 @@ struct Launch {
     std::string javaCommandOption;
     std::deque<std::string> convertedOptionTexts; // the options in the VM's code page
     std::optional<std::string> mainClass;
+    bool definesSplashClass = false; // a splash picture is packed: wendmoor.Splash is defined
     // The embedded VM options and the words the option list refers to.
     std::vector<std::string> vmOptionTexts;
     std::vector<char*> vmOptionWords;

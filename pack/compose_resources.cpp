@@ -51,16 +51,24 @@ void AddDefaultMd5Sum(std::vector<ResourceChange>& changes) {
     const auto jar = std::find_if(changes.rbegin(), changes.rend(), [](const ResourceChange& c) {
         return c.type == "CLASSES" && !c.remove;
     });
-    if (jar != changes.rend())
+    if (jar == changes.rend())
+        return;
+    if (!jar->stored) {
         changes.push_back(TextChange("MD5-SUM", "the jar's digest", JarDigestText(jar->bytes)));
+        return;
+    }
+    // A jar left in its file is hashed as it passes into the output, in the one read of it.
+    ResourceChange digest{"MD5-SUM", "the jar's digest", false, Bytes(32, 0)};
+    digest.payloadDigest = true;
+    changes.push_back(std::move(digest));
 }
 
 // The launcher names its cache file in the shared folder by the MD5-SUM text (up to a NUL byte,
 // as it reads it) and refuses a text that could name a path elsewhere.
 void RefuseMd5SumOutsideTheFolder(const std::vector<ResourceChange>& changes) {
     for (const ResourceChange& change : changes) {
-        if (change.type != "MD5-SUM" || change.remove)
-            continue;
+        if (change.type != "MD5-SUM" || change.remove || change.payloadDigest)
+            continue; // a computed digest is hexadecimal text
         const auto end = std::find(change.bytes.begin(), change.bytes.end(), '\0');
         const std::string text(change.bytes.begin(), end);
         if (const std::string problem = CacheNameTextProblem(text); !problem.empty())
@@ -74,8 +82,12 @@ void Apply(ResourceList& resources, std::vector<ResourceChange>& changes) {
         const ResourceName type = ResourceName::Text(change.type);
         const std::uint32_t id = RequireCatalogueType(change.type).id;
         std::erase_if(resources, [&](const Resource& r) { return r.type == type; });
-        if (!change.remove)
-            resources.push_back({type, ResourceName::Number(id), 1033, std::move(change.bytes)});
+        if (change.remove)
+            continue;
+        Resource resource{type, ResourceName::Number(id), 1033, std::move(change.bytes)};
+        resource.stored = std::move(change.stored);
+        resource.payloadDigest = change.payloadDigest;
+        resources.push_back(std::move(resource));
     }
 }
 
@@ -378,12 +390,14 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
         request.jarPath.reset();
     }
 
-    std::optional<Bytes> jarBytes;
+    // The jar stays in its file: its directory and manifest are read from there, and its bytes
+    // pass from there into the output.
+    std::shared_ptr<const InputFile> jarFile;
     std::optional<JarArchive> jar;
     if (request.jarPath) {
-        jarBytes = ReadWholeFile(*request.jarPath);
+        jarFile = InputFile::Open(*request.jarPath);
         try {
-            jar.emplace(*jarBytes);
+            jar.emplace(jarFile);
         } catch (const PackError& error) {
             throw PackError("--jar " + *request.jarPath + " is " + error.what());
         }
@@ -407,7 +421,6 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
         else if (std::optional<JarArchive> carried = CarriedJar(changes, image))
             NameManifestFilesForTheArchive(changes, *carried, image, composed.notes);
     }
-    // Read before the jar's bytes move into their resource.
     ManifestVmOptions manifestOptions;
     if (jar)
         if (const std::optional<std::string> manifest = ReadJarManifest(*jar))
@@ -417,7 +430,7 @@ ComposedResources ComposeResources(PackRequest& request, const LauncherImage& im
                                      request.mainClass ? "--main-class" : "the jar's manifest",
                                      *mainClass.name));
     if (jar)
-        changes.push_back({"CLASSES", "--jar", false, std::move(*jarBytes)});
+        changes.push_back({"CLASSES", "--jar", false, {}, FileSpan{jarFile, 0, jarFile->Size()}});
     AddDefaultMd5Sum(changes);
     if (request.vmOptions) {
         VmOptionsText options = ToEmbeddedForm(*request.vmOptions);

@@ -36,14 +36,6 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path) {
     return std::move(*bytes);
 }
 
-void WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes,
-                         const std::string& modeSource) {
-    const std::string failure =
-        platform::ReplaceFileWhole(path.c_str(), bytes.data(), bytes.size(), modeSource.c_str());
-    if (!failure.empty())
-        throw PackError("cannot write " + path + ": " + failure);
-}
-
 void RequireRegularFileOrNothing(const std::string& path) {
     if (const std::string other = platform::NonRegularFileAt(path.c_str()); !other.empty())
         throw PackError("OUTPUT " + path + " is " + other +

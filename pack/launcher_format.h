@@ -3,7 +3,9 @@
 
 #include "pack/resource_model.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +13,15 @@
 // A fault of the input that the user must hear about; the message is shown as it stands.
 struct PackError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+class OutputSink;
+
+// What writing a launcher gave: its size, and the MD5-SUM computed on the way, if one was asked
+// for.
+struct WrittenImage {
+    std::uint64_t size = 0;
+    std::optional<std::string> payloadDigest;
 };
 
 class LauncherImage {
@@ -26,8 +37,11 @@ class LauncherImage {
     virtual bool CarriesCatalogue() const { return true; }
     // Whether the program itself (not its resources) carries the mark of this build's launchers.
     virtual bool CarriesLauncherMark() const = 0;
-    // The image with its resources replaced by the given list; warnings go to standard error.
-    virtual std::vector<unsigned char> Rebuild(const ResourceList& resources) const = 0;
+    // Writes the image with its resources replaced by the given list into sink, small parts from
+    // memory and resources left in their files from there; warnings go to standard error.
+    virtual WrittenImage WriteTo(const ResourceList& resources, OutputSink& sink) const = 0;
+    // The same image in memory.
+    std::vector<unsigned char> Rebuild(const ResourceList& resources) const;
 };
 
 // Detects the format of the file bytes. Throws PackError for anything that is not a launcher.

@@ -2,6 +2,7 @@
 #include "pack/compose_resources.h"
 #include "pack/file_io.h"
 #include "pack/launcher_format.h"
+#include "pack/output_file.h"
 #include "pack/options/pack_options.h"
 #include "pack/pack_summary.h"
 #include "pack/resource_listing.h"
@@ -52,11 +53,19 @@ int Pack(PackRequest& request) {
     ComposedResources composed = ComposeResources(request, *image);
     PrintLines("warning", composed.warnings);
     PrintLines("note", composed.notes);
-    const Bytes bytes = image->Rebuild(composed.resources);
-    WriteFileAtomically(output, bytes, launcher);
+    OutputFile file(output, launcher);
+    const WrittenImage written = image->WriteTo(composed.resources, file);
+    // The inputs left in their files must still be as they were when their checks were made.
+    for (const Resource& resource : composed.resources)
+        if (resource.stored)
+            resource.stored->file->RequireUnchanged();
+    file.Commit();
+    for (Resource& resource : composed.resources)
+        if (resource.payloadDigest && written.payloadDigest)
+            resource.bytes.assign(written.payloadDigest->begin(), written.payloadDigest->end());
     if (request.summary)
         std::fputs(
-            PackSummary(output, image->FormatName(), bytes.size(), composed.resources).c_str(),
+            PackSummary(output, image->FormatName(), written.size, composed.resources).c_str(),
             stdout);
     if (request.summary)
         for (const std::string& line : composed.summary)

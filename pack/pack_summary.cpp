@@ -40,6 +40,6 @@ std::string PackSummary(const std::string& output, const char* formatName, std::
     std::string text = output + ": " + formatName + ", " + std::to_string(outputSize) + " bytes\n";
     for (const Resource& resource : resources)
         text += "  " + ResourceTypeName(resource.type) + " " + resource.name.Display() + ": " +
-                std::to_string(resource.bytes.size()) + " bytes" + ShownText(resource) + "\n";
+                std::to_string(resource.Size()) + " bytes" + ShownText(resource) + "\n";
     return text;
 }

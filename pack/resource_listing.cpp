@@ -41,7 +41,7 @@ std::string ResourceListing(const ResourceList& resources) {
     std::string text;
     for (const Resource& resource : resources)
         text += ResourceTypeName(resource.type) + " " + resource.name.Display() + " " +
-                std::to_string(resource.language) + " " + std::to_string(resource.bytes.size()) +
+                std::to_string(resource.language) + " " + std::to_string(resource.Size()) +
                 ShownText(resource) + "\n";
     return text;
 }

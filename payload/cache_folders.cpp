@@ -70,25 +70,24 @@ CacheFolderOpen OpenSharedCacheFolder(const char* appData) {
 }
 
 CacheFolderOpen OpenPersonalCacheFolder() {
-    char basePath[1024];
-    if (!platform::GetUserCacheFolder(basePath, sizeof basePath))
+    const std::optional<std::string> basePath = platform::UserCacheFolder();
+    if (!basePath)
         return Refuse("", "the user's cache folder cannot be determined");
-    std::optional<platform::Folder> base = platform::OpenFolderByPath(basePath);
+    std::optional<platform::Folder> base = platform::OpenFolderByPath(basePath->c_str());
     if (!base && platform::IsMissingEntry(platform::LastSystemErrorCode())) {
         // $HOME/.cache of a fresh account: made inside its parent, for the user alone.
-        const char* separator = std::strrchr(basePath, platform::kDirSeparator);
-        if (separator != nullptr && separator[1] != '\0') {
-            const std::string parentPath(basePath,
-                                         separator == basePath ? 1 : separator - basePath);
+        const std::size_t separator = basePath->rfind(platform::kDirSeparator);
+        if (separator != std::string::npos && separator + 1 < basePath->size()) {
+            const std::string parentPath = basePath->substr(0, separator == 0 ? 1 : separator);
             if (std::optional<platform::Folder> parent =
                     platform::OpenFolderByPath(parentPath.c_str()))
-                base = platform::OpenOrMakeSubfolder(*parent, separator + 1,
+                base = platform::OpenOrMakeSubfolder(*parent, basePath->c_str() + separator + 1,
                                                      platform::FolderAccess::kPersonal)
                            .folder;
         }
     }
     if (!base)
-        return Refuse(basePath, ErrorText(platform::LastSystemErrorCode()));
-    base->path = basePath;
+        return Refuse(*basePath, ErrorText(platform::LastSystemErrorCode()));
+    base->path = *basePath;
     return OpenLevels(std::move(*base), platform::FolderAccess::kPersonal, true);
 }

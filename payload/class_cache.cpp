@@ -42,10 +42,8 @@ Payload FindPayload() {
 // The base name of the cache file, from the executable's full path however long it is, so that
 // no application loses its own name in the cache folder.
 std::string CacheBaseName() {
-    char path[4096];
-    if (!platform::GetExecutablePath(path, sizeof path))
-        return std::string();
-    return SplitPath(path).fileName;
+    const platform::SystemResult<std::string> path = platform::ExecutablePath();
+    return path ? SplitPath(*path).fileName : std::string();
 }
 
 void TraceCheck(const CacheFileCheck& check) {
@@ -69,7 +67,7 @@ struct ClassCache::State {
     // one turned out to be unusable for this launch.
     std::optional<CheckedFolder> activeFolder;
     // The cache file this launch uses, held in use until the process ends.
-    platform::FileHandle heldFile = platform::kNoFile;
+    platform::OwnedFile heldFile;
     // A personal folder that cannot be opened is reported once, however many steps ask for it.
     bool personalFolderReported = false;
 
@@ -111,7 +109,7 @@ struct ClassCache::State {
     }
 
     // staleInUse: a stale file stayed in the search made before the file was placed.
-    char* Accept(const CacheFileCheck& check, bool staleInUse = false) {
+    char* Accept(CacheFileCheck check, bool staleInUse = false) {
         if (check.content == CacheFileContent::kTrusted)
             DebugTrace("SaveCache: %s is trusted, not read\n", filePathBuffer);
         // Every launch looks, whatever the folder's times say: a temporary file of a killed
@@ -125,14 +123,14 @@ struct ClassCache::State {
         // else can put another file there meanwhile: the file and every folder on its way are the
         // running user's or root's, shared ones sticky (see CheckedFolder::KeepsOwnFilesInPlace,
         // and on Windows the handle, which refuses changes). The handle stays open until the
-        // process ends, so that no other launch removes the file as stale while this one runs.
-        heldFile = check.file;
+        // launch ends, so that no other launch removes the file as stale while this one runs.
+        heldFile = std::move(check.file);
         return filePathBuffer;
     }
 
     // Looks for a usable cache file in the active folder.
     CacheFileCheck CheckActiveFolder(const Payload& payload) {
-        const CacheFileCheck check = CheckCacheFile(*activeFolder, fileName, payload);
+        CacheFileCheck check = CheckCacheFile(*activeFolder, fileName, payload);
         TraceCheck(check);
         return check;
     }
@@ -145,10 +143,8 @@ struct ClassCache::State {
         if (!personal.folder)
             return std::nullopt;
         CacheFileCheck check = CheckCacheFile(*personal.folder, fileName, payload);
-        if (!IsUsable(check.content)) {
-            platform::CloseFileHandle(check.file);
+        if (!IsUsable(check.content))
             return std::nullopt;
-        }
         Trace("Shared cache file %s not usable; using the copy in the per-user cache folder %s\n",
               filePathBuffer, personal.folder->folder.path.c_str());
         if (!UseFolder(*personal.folder))
@@ -187,9 +183,9 @@ struct ClassCache::State {
             if (!IsUsable(check.content) && check.content != CacheFileContent::kMissing &&
                 payload.bytes != nullptr)
                 if (std::optional<CacheFileCheck> copy = FindPersonalCopy(payload))
-                    check = *copy;
+                    check = std::move(*copy);
             if (IsUsable(check.content))
-                result = Accept(check);
+                result = Accept(std::move(check));
             else if (payload.bytes == nullptr && check.content != CacheFileContent::kMissing)
                 PrintError("Cache file %s is not trusted\n", filePathBuffer);
         }
@@ -197,9 +193,25 @@ struct ClassCache::State {
         return result;
     }
 
+    // When the per-user folder too holds another payload's file at the MD5-SUM name, in use by
+    // a launch of that application (three applications of one base name and one text, run
+    // together), this payload goes there under its own digest, a name no other payload has.
+    bool TakeNameOfItsOwn(Payload& payload) {
+        if (payload.namedByItsDigest)
+            return false;
+        const std::optional<std::string> own = HashClassBuffer(payload.bytes, payload.size);
+        if (!own || GetCacheFilePath(own->c_str()) == nullptr)
+            return false;
+        payload.namedByItsDigest = true;
+        Trace("Cache file of this name in the per-user folder holds another payload and is in "
+              "use; using the name %s\n",
+              fileName);
+        return true;
+    }
+
     // Finds or writes the payload's file in the active folder; when the shared folder holds
     // something at the name that can be neither used nor replaced, the per-user folder takes over.
-    char* PlacePayload(const Payload& payload) {
+    char* PlacePayload(Payload payload) {
         // In a shared folder whose owner may move anybody's files, no file could be trusted, so
         // none is written there (POSIX; on Windows the open handle keeps a checked file in place).
         if (!platform::kCheckedFilesStayPut && !activeFolder->personal &&
@@ -211,21 +223,24 @@ struct ClassCache::State {
                                     " belongs to another user"))
             return nullptr;
         for (;;) {
-            const CacheFileCheck check = CheckActiveFolder(payload);
+            CacheFileCheck check = CheckActiveFolder(payload);
             if (IsUsable(check.content)) {
                 DebugTrace("SaveCache: File exists\n");
-                return Accept(check);
+                return Accept(std::move(check));
             }
             // Old versions go before the new one takes room.
             const bool staleInUse = RemoveStaleFiles(filePathBuffer);
             DebugTrace("SaveCache %s init()\n", filePathBuffer);
             DebugTrace("SaveCache writing\n");
-            const CachePlacement placement = PlaceCacheFile(*activeFolder, fileName, payload);
+            CachePlacement placement = PlaceCacheFile(*activeFolder, fileName, payload);
             if (IsUsable(placement.check.content)) {
                 DebugTrace("SaveCache OK\n");
-                return Accept(placement.check, staleInUse);
+                return Accept(std::move(placement.check), staleInUse);
             }
             if (activeFolder->personal) {
+                if (placement.check.content == CacheFileContent::kOther &&
+                    TakeNameOfItsOwn(payload))
+                    continue;
                 PrintError("%s", placement.failure.c_str());
                 return nullptr;
             }
@@ -283,7 +298,7 @@ struct ClassCache::State {
             if (GetCacheFilePath(digest ? digest->c_str() : nullptr) == nullptr)
                 return nullptr;
         }
-        return PlacePayload(Payload{bytes, size, OriginOfCarriedBytes(bytes, size)});
+        return PlacePayload(Payload{bytes, size, OriginOfCarriedBytes(bytes, size), !named});
     }
 
     char* SaveCache() {
@@ -301,25 +316,26 @@ struct ClassCache::State {
         return result;
     }
 
-    const char* GetCacheFileNameForVm() const {
-        return heldFile == platform::kNoFile ? nullptr : filePathBuffer;
-    }
+    const char* GetCacheFileNameForVm() const { return heldFile ? filePathBuffer : nullptr; }
 
     char* GetAppCacheDir() {
         DebugTrace("GetAppCacheDir()\n");
         if (dirBuffer[0] != '\0')
             return dirBuffer;
         DebugTrace("GetAppCacheDir() Doit()\n");
-        char appData[kCachePathBufferSize] = {};
-        if (!platform::GetCommonAppDataFolder(appData, sizeof appData)) {
-            const std::uint32_t error = platform::LastSystemErrorCode();
+        const platform::SystemResult<std::string> commonAppData = platform::CommonAppDataFolder();
+        // A folder the cache's paths cannot hold counts as none, as it always has.
+        if (!commonAppData || commonAppData->size() >= kCachePathBufferSize) {
             Trace("Warning: Could not find AppData folder\n");
-            if (appData[0] == '\0')
+            if (commonAppData || commonAppData.Failure().path.empty())
                 ReportError("Could not find the machine-wide application data folder.\n");
             else
-                ReportError("Cannot create the folder %s: %s\n", appData, ErrorText(error).c_str());
+                ReportError("Cannot create the folder %s: %s\n",
+                            commonAppData.Failure().path.c_str(),
+                            ErrorText(commonAppData.Failure().code).c_str());
             std::exit(1);
         }
+        const char* appData = commonAppData->c_str();
         for (bool withCacheLevel : {false, true}) {
             if (!ComposeCacheFolderPath(dirBuffer, sizeof dirBuffer, appData, withCacheLevel)) {
                 PrintError("Cache folder path too long: %s\n", appData);

@@ -1,5 +1,6 @@
 #include "payload/class_cache_store.h"
 
+#include "formats/archive_directory.h"
 #include "payload/class_cache.h"
 #include "payload/class_cache_names.h"
 #include "payload/payload_windows.h"
@@ -8,34 +9,39 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
 // Other launches held the file exclusively only for the instant of their probe.
 constexpr int kSharingRetries = 100;
 
-platform::FileHandle OpenWaitingForSharers(const CheckedFolder& folder, const char* name) {
+platform::SystemResult<platform::OwnedFile> OpenWaitingForSharers(const CheckedFolder& folder,
+                                                                  const char* name) {
     for (int attempt = 0;; ++attempt) {
-        platform::FileHandle file = platform::OpenEntryForChecking(folder.folder, name);
-        if (file != platform::kNoFile || attempt == kSharingRetries ||
-            !platform::IsSharingViolation(platform::LastSystemErrorCode()))
+        platform::SystemResult<platform::OwnedFile> file =
+            platform::OpenEntryForChecking(folder.folder, name);
+        if (file || attempt == kSharingRetries ||
+            !platform::IsSharingViolation(file.Failure().code))
             return file;
         platform::PauseBriefly();
     }
 }
 
-// Compares window by window: the file through one buffer, the payload's pages released after
-// each window, so that the check costs a few MiB of memory whatever the payload's size.
-CacheFileContent CompareOpenFile(platform::FileHandle file, const Payload& payload) {
+// Compares the bytes from offset `from` on, window by window: the file through one buffer, the
+// payload's pages released after each window, so that the check costs a few MiB of memory
+// whatever the payload's size.
+CacheFileContent CompareOpenFile(platform::FileHandle file, const Payload& payload,
+                                 std::uint32_t from = 0) {
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[kPayloadWindowSize]);
     bool unreadable = false;
     const bool same = ForEachPayloadWindow(
-        payload.bytes, payload.size,
+        static_cast<const unsigned char*>(payload.bytes) + from, payload.size - from,
         [&](std::uint32_t offset, const unsigned char* expected, std::uint32_t length) {
             std::uint32_t done = 0;
             while (done < length) {
-                const std::int64_t count =
-                    platform::ReadFileAt(file, buffer.get() + done, length - done, offset + done);
+                const std::int64_t count = platform::ReadFileAt(
+                    file, buffer.get() + done, length - done, from + offset + done);
                 if (count < 0)
                     unreadable = true;
                 if (count <= 0)
@@ -59,8 +65,18 @@ CacheFileContent Judge(const CheckedFolder& folder, platform::FileHandle file,
         return CacheFileContent::kUnreadable;
     const std::optional<std::int64_t> size =
         payload.bytes ? std::optional<std::int64_t>(payload.size) : std::nullopt;
-    if (folder.KeepsOwnFilesInPlace() && platform::IsTrustedFile(*facts, size))
-        return CacheFileContent::kTrusted;
+    if (folder.KeepsOwnFilesInPlace() && platform::IsTrustedFile(*facts, size)) {
+        if (payload.bytes == nullptr || payload.namedByItsDigest)
+            return CacheFileContent::kTrusted;
+        // Nobody else changes the file, but two payloads of one size may share a name given by
+        // the MD5-SUM text: the directory at the archive's end (every entry's name, size and
+        // CRC-32) tells them apart, read alone; the whole when there is none.
+        const std::uint32_t from =
+            ArchiveDirectoryOffset(static_cast<const unsigned char*>(payload.bytes), payload.size)
+                .value_or(0);
+        const CacheFileContent content = CompareOpenFile(file, payload, from);
+        return content == CacheFileContent::kPayload ? CacheFileContent::kTrusted : content;
+    }
     if (payload.bytes != nullptr && facts->size != payload.size)
         return CacheFileContent::kOther;
     if (payload.bytes == nullptr || !platform::kCheckedFilesStayPut)
@@ -84,6 +100,21 @@ bool WritePayload(platform::FileHandle file, const Payload& payload) {
         });
 }
 
+// Writes the payload into the new file `name`, closed again before it is moved: empty on success,
+// else the system's reason, with the file gone again.
+std::string WriteNewFile(const CheckedFolder& folder, const char* name, const Payload& payload) {
+    platform::SystemResult<platform::OwnedFile> file =
+        platform::CreateNewFileIn(folder.folder, name);
+    if (!file)
+        return SystemErrorLine(file.Failure().code);
+    if (WritePayload(file->Get(), payload))
+        return {};
+    std::string failure = SystemErrorLine(platform::LastSystemErrorCode());
+    *file = platform::OwnedFile(); // closed, so that it can be deleted on every system
+    platform::DeleteEntry(folder.folder, name);
+    return failure;
+}
+
 std::string EntryPath(const CheckedFolder& folder, const char* name) {
     return folder.folder.path + platform::kDirSeparatorText + name;
 }
@@ -94,19 +125,18 @@ namespace {
 
 CacheFileCheck CheckOnce(const CheckedFolder& folder, const char* name, const Payload& payload) {
     CacheFileCheck check;
-    const platform::FileHandle file = OpenWaitingForSharers(folder, name);
-    check.openError = file == platform::kNoFile ? platform::LastSystemErrorCode() : 0;
-    check.openedHandle = file;
-    if (file == platform::kNoFile) {
+    platform::SystemResult<platform::OwnedFile> file = OpenWaitingForSharers(folder, name);
+    if (!file) {
+        check.openError = file.Failure().code;
         check.content = platform::IsMissingEntry(check.openError) ? CacheFileContent::kMissing
                                                                   : CacheFileContent::kUnreadable;
         return check;
     }
-    check.content = Judge(folder, file, payload);
+    check.openedHandle = file->Get();
+    check.content = Judge(folder, file->Get(), payload);
+    // Only a usable file stays open.
     if (IsUsable(check.content))
-        check.file = file;
-    else
-        platform::CloseFileHandle(file);
+        check.file = std::move(file).Value();
     return check;
 }
 
@@ -118,11 +148,10 @@ CacheFileCheck CheckCacheFile(const CheckedFolder& folder, const char* name,
         CacheFileCheck check = CheckOnce(folder, name, payload);
         // The VM opens the file again by its name, and a child JVM given the same class path
         // later still: held in use, no other launch removes or replaces it meanwhile.
-        if (!IsUsable(check.content) || platform::HoldInUse(folder.folder, name, check.file))
+        if (!IsUsable(check.content) || platform::HoldInUse(folder.folder, name, check.file.Get()))
             return check;
-        platform::CloseFileHandle(check.file);
+        check.file = platform::OwnedFile();
         if (attempt == kSharingRetries) {
-            check.file = platform::kNoFile;
             check.content = CacheFileContent::kUnreadable;
             return check;
         }
@@ -139,17 +168,10 @@ CachePlacement PlaceCacheFile(const CheckedFolder& folder, const char* name,
         placement.failure = "Unable to write cache buffer\n";
         return placement;
     }
-    const platform::FileHandle file = platform::CreateNewFileIn(folder.folder, temporary);
-    if (file == platform::kNoFile || !WritePayload(file, payload)) {
-        placement.failure =
-            SystemErrorLine(platform::LastSystemErrorCode()) + "Unable to write cache buffer\n";
-        if (file != platform::kNoFile) {
-            platform::CloseFileHandle(file);
-            platform::DeleteEntry(folder.folder, temporary);
-        }
+    if (std::string failure = WriteNewFile(folder, temporary, payload); !failure.empty()) {
+        placement.failure = failure + "Unable to write cache buffer\n";
         return placement;
     }
-    platform::CloseFileHandle(file);
     const bool moved = platform::ReplaceEntryUnlessInUse(folder.folder, temporary, name);
     const std::uint32_t moveError = platform::LastSystemErrorCode();
     if (!moved)

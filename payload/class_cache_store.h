@@ -15,11 +15,16 @@ struct Payload {
     // Where the bytes lie in the executable file, when that can be told: a new cache file is
     // then copied from the file inside the kernel.
     std::optional<CarriedBytesOrigin> origin;
+    // The file's name carries the payload's own digest, so a trusted file of that name and of the
+    // payload's size holds it. A name from the MD5-SUM text is a vendor's word that another
+    // payload may share: a trusted file of that name is confirmed by the archive's directory.
+    bool namedByItsDigest = false;
 };
 
 enum class CacheFileContent {
-    kTrusted,    // taken without reading: the running user's (or the administrators') own file of
-                 // the payload's size that nobody else can change, in a folder that keeps it there
+    kTrusted,    // the running user's (or the administrators') own file of the payload's size that
+                 // nobody else can change, in a folder that keeps it there: taken without reading
+                 // when its name is the payload's digest, else once its archive directory matches
     kPayload,    // read and found to hold the payload byte for byte, and held so that it stays so
     kUntrusted,  // a file that someone else could change or move while the VM runs, where an open
                  // handle cannot keep it as checked (see platform::kCheckedFilesStayPut); never
@@ -36,9 +41,9 @@ inline bool IsUsable(CacheFileContent content) {
 
 struct CacheFileCheck {
     CacheFileContent content = CacheFileContent::kMissing;
-    // The open file when it is usable: it stays open for the rest of the process, the VM is given
-    // this very file, and on Windows nobody can change it meanwhile.
-    platform::FileHandle file = platform::kNoFile;
+    // The open file when it is usable: the launch holds it until it ends, the VM is given this
+    // very file, and on Windows nobody can change it meanwhile.
+    platform::OwnedFile file;
     platform::FileHandle openedHandle = platform::kNoFile; // the open's result, for a trace line
     std::uint32_t openError = 0;
 };

@@ -32,13 +32,13 @@ std::string InFolder(const std::string& folder, std::string_view name) {
 }
 
 bool FindArchiveFolder(std::string* folder) {
-    char userCache[kCachePathBufferSize] = {};
+    const std::optional<std::string> userCache = platform::UserCacheFolder();
     std::string vendor, reason;
-    if (!platform::GetUserCacheFolder(userCache, sizeof userCache)) {
+    if (!userCache) {
         Trace("Class-data archive: no per-user cache folder\n");
         return false;
     }
-    if (!platform::OpenPrivateFolder(userCache, kVendorFolder, &vendor, &reason) ||
+    if (!platform::OpenPrivateFolder(*userCache, kVendorFolder, &vendor, &reason) ||
         !platform::OpenPrivateFolder(vendor, kArchiveFolder, folder, &reason)) {
         Trace("Class-data archive: not used, %s\n", reason.c_str());
         return false;
@@ -97,11 +97,11 @@ struct FolderScan {
 
 // A mark that nobody holds any more was left by a launch that did not come back.
 bool LeftByCrashedLaunch(const std::string& markPath) {
-    const platform::FileHandle lock = platform::TryTakeFileLock(markPath.c_str());
-    if (lock == platform::kNoFile)
+    const platform::SystemResult<platform::OwnedFile> lock =
+        platform::TryTakeFileLock(markPath.c_str());
+    if (!lock)
         return false; // its launch still runs
     platform::RemovePrivateFile(markPath.c_str());
-    platform::CloseFileHandle(lock);
     return true;
 }
 
@@ -210,15 +210,15 @@ constexpr const char* kClassPathOnlyDigest = "classpath";
 void ClassDataArchive::MarkArchiveMapped(const std::string& folder, const std::string& stem) {
     mappedMark_.aotCache.clear();
     mappedMark_.path = InFolder(folder, MappedArchiveMarkName(stem, platform::UniqueFileTag()));
-    mappedMark_.lock = platform::TryTakeFileLock(mappedMark_.path.c_str());
-    if (mappedMark_.lock != platform::kNoFile)
-        mappedMarkActive_.store(true);
+    platform::SystemResult<platform::OwnedFile> lock =
+        platform::TryTakeFileLock(mappedMark_.path.c_str());
+    if (!lock)
+        return;
+    mappedMark_.lock = std::move(lock).Value();
+    mappedMarkActive_.store(true);
 }
 
-ClassDataArchive::~ClassDataArchive() {
-    if (pendingActive_.load())
-        platform::CloseFileHandle(pending_.lock);
-}
+ClassDataArchive::~ClassDataArchive() = default;
 
 const std::vector<std::string>&
 ClassDataArchive::Options(ArchiveMechanism mechanism, ArchiveRole role, const std::string& path) {
@@ -249,7 +249,7 @@ void ClassDataArchive::StartAotCacheCreation() {
         Trace("Class-data archive: the VM recorded no training configuration\n");
         if (recorded.exists)
             platform::RemovePrivateFile(pending_.temporary.c_str());
-        platform::CloseFileHandle(pending_.lock);
+        pending_.lock = platform::OwnedFile();
         return;
     }
     platform::BackgroundJob job;
@@ -264,7 +264,7 @@ void ClassDataArchive::StartAotCacheCreation() {
     job.removeAfter = {pending_.temporaryName};
     // A cache that cannot be made here would have every launch record again.
     job.failureMark = DynamicArchiveFallbackName(pending_.stem);
-    job.keepOpen = pending_.lock;
+    job.keepOpen = std::move(pending_.lock);
     if (platform::StartBackgroundJob(job)) {
         Trace("Class-data archive: making the AOT cache %s in the background\n",
               InFolder(pending_.folder, job.output).c_str());
@@ -272,7 +272,7 @@ void ClassDataArchive::StartAotCacheCreation() {
     }
     Trace("Class-data archive: could not start making the AOT cache\n");
     platform::RemovePrivateFile(pending_.temporary.c_str());
-    platform::CloseFileHandle(pending_.lock);
+    // The lock, which the job did not take, goes with it.
 }
 
 const std::vector<std::string>& ClassDataArchive::Prepare(const ArchiveLaunch& launch) {
@@ -326,8 +326,8 @@ const std::vector<std::string>& ClassDataArchive::Prepare(const ArchiveLaunch& l
     if (!scan.archive.empty())
         return Use(mechanism, folder, stem, scan.archive);
     const std::string lockPath = InFolder(folder, ArchiveLockName(stem));
-    const platform::FileHandle lock = platform::TryTakeFileLock(lockPath.c_str());
-    if (lock == platform::kNoFile) {
+    platform::SystemResult<platform::OwnedFile> lock = platform::TryTakeFileLock(lockPath.c_str());
+    if (!lock) {
         Trace("Class-data archive: another launch is writing it, this one runs without\n");
         return optionTexts_;
     }
@@ -335,7 +335,7 @@ const std::vector<std::string>& ClassDataArchive::Prepare(const ArchiveLaunch& l
     // and taking the lock: look again, or two launches would each write one.
     scan = ScanFolder(folder, baseName, stem, mechanism);
     if (!scan.archive.empty()) {
-        platform::CloseFileHandle(lock);
+        lock = platform::OwnedFile();
         return Use(mechanism, folder, stem, scan.archive);
     }
     // Only the holder of the lock writes, so temporaries left behind are of launches that died.
@@ -345,7 +345,7 @@ const std::vector<std::string>& ClassDataArchive::Prepare(const ArchiveLaunch& l
     const std::uint64_t room = RoomForNewArchive(*baseArchiveSize, classPath) *
                                (mechanism == ArchiveMechanism::aotCache ? 2 : 1);
     if (const auto free = platform::FreeBytesInFolder(folder); free && *free < room) {
-        platform::CloseFileHandle(lock);
+        lock = platform::OwnedFile();
         Trace("Class-data archive: not written, %llu bytes free where it needs %llu: %s\n",
               static_cast<unsigned long long>(*free), static_cast<unsigned long long>(room),
               folder.c_str());
@@ -356,7 +356,7 @@ const std::vector<std::string>& ClassDataArchive::Prepare(const ArchiveLaunch& l
     pending_.stem = stem;
     pending_.temporaryName = TemporaryArchiveName(stem, platform::UniqueFileTag());
     pending_.temporary = InFolder(folder, pending_.temporaryName);
-    pending_.lock = lock;
+    pending_.lock = std::move(lock).Value();
     if (mechanism == ArchiveMechanism::aotCache) {
         pending_.java = java;
         pending_.classPath = classPath;
@@ -378,7 +378,7 @@ void ClassDataArchive::Finish() {
     // The VM came back: whatever it mapped did not crash it.
     if (mappedMarkActive_.exchange(false)) {
         platform::RemovePrivateFile(mappedMark_.path.c_str());
-        platform::CloseFileHandle(mappedMark_.lock);
+        mappedMark_.lock = platform::OwnedFile();
     }
     if (!pendingActive_.exchange(false))
         return;
@@ -399,7 +399,7 @@ void ClassDataArchive::Finish() {
     }
     if (written.exists)
         platform::RemovePrivateFile(pending_.temporary.c_str());
-    platform::CloseFileHandle(pending_.lock);
+    pending_.lock = platform::OwnedFile();
 }
 
 bool ClassDataArchive::CacheHandedOver() const {
@@ -425,5 +425,6 @@ void ClassDataArchive::NoteSharing(bool sharing) {
         return;
     const std::string mark = before ? DynamicArchiveFallbackName(mappedMark_.stem)
                                     : AotCacheRejectedMarkName(mappedMark_.stem);
-    platform::CloseFileHandle(platform::CreateNewFileIn(*folder, mark.c_str()));
+    // An empty file: its name is the mark.
+    (void)platform::CreateNewFileIn(*folder, mark.c_str());
 }

@@ -62,7 +62,7 @@ class ClassDataArchive {
         std::string stem;
         std::string temporaryName;
         std::string temporary; // the path of temporaryName in folder
-        platform::FileHandle lock = platform::kNoFile;
+        platform::OwnedFile lock;
         // The AOT cache only: what its background creation needs.
         std::string java;
         std::string classPath;
@@ -73,7 +73,7 @@ class ClassDataArchive {
     // The mark of a launch whose VM maps the archive, removed when the VM comes back.
     struct MappedMark {
         std::string path;
-        platform::FileHandle lock = platform::kNoFile;
+        platform::OwnedFile lock;
         std::string aotCache; // the AOT cache handed to the VM, if that is what it maps
         std::string folder;
         std::string stem;

@@ -26,6 +26,14 @@ bool IsDigestText(const std::string& text) {
     return true;
 }
 
+// Creates the new file and writes the text; it is closed again on return, before it is moved.
+bool WriteNewFile(const platform::Folder& folder, const char* name, const std::string& text) {
+    const platform::SystemResult<platform::OwnedFile> file =
+        platform::CreateNewFileIn(folder, name);
+    return file && platform::WriteAllBytes(file->Get(), text.data(),
+                                           static_cast<std::uint32_t>(text.size()));
+}
+
 } // namespace
 
 std::string FormatDigestMemo(const CarriedBytesOrigin& origin, const std::string& digest) {
@@ -56,16 +64,16 @@ std::optional<std::string> RecallDigest(const CheckedFolder& folder, const char*
                                         const CarriedBytesOrigin& origin) {
     if (!folder.KeepsOwnFilesInPlace())
         return std::nullopt;
-    const platform::OwnedFile file(
-        platform::OpenEntryForChecking(folder.folder, MemoName(baseName).c_str()));
+    const platform::SystemResult<platform::OwnedFile> file =
+        platform::OpenEntryForChecking(folder.folder, MemoName(baseName).c_str());
     if (!file)
         return std::nullopt;
-    const std::optional<platform::FileFacts> facts = platform::InspectOpenFile(file.Get());
+    const std::optional<platform::FileFacts> facts = platform::InspectOpenFile(file->Get());
     if (!facts || !platform::IsTrustedFile(*facts, std::nullopt) || facts->size <= 0 ||
         facts->size >= kMemoLimit)
         return std::nullopt;
     char bytes[kMemoLimit];
-    const std::int64_t count = platform::ReadFileAt(file.Get(), bytes, kMemoLimit, 0);
+    const std::int64_t count = platform::ReadFileAt(file->Get(), bytes, kMemoLimit, 0);
     if (count != facts->size)
         return std::nullopt;
     return ParseDigestMemo(std::string(bytes, static_cast<std::size_t>(count)), origin);
@@ -78,13 +86,8 @@ bool RememberDigest(const CheckedFolder& folder, const char* baseName,
     if (text.empty() || !folder.KeepsOwnFilesInPlace() ||
         !ComposeTemporaryName(temporary, sizeof temporary, platform::UniqueFileTag().c_str()))
         return false;
-    const platform::FileHandle file = platform::CreateNewFileIn(folder.folder, temporary);
-    if (file == platform::kNoFile)
-        return false;
-    const bool written =
-        platform::WriteAllBytes(file, text.data(), static_cast<std::uint32_t>(text.size()));
-    platform::CloseFileHandle(file);
-    if (written && platform::ReplaceEntry(folder.folder, temporary, MemoName(baseName).c_str()))
+    if (WriteNewFile(folder.folder, temporary, text) &&
+        platform::ReplaceEntry(folder.folder, temporary, MemoName(baseName).c_str()))
         return true;
     platform::DeleteEntry(folder.folder, temporary);
     return false;

@@ -5,15 +5,15 @@
 #include "payload/own_resource.h"
 #include "platform/splash_window.h"
 
-bool StartSplashScreen(const LaunchSettings& settings) {
+SplashStart StartSplashScreen(const LaunchSettings& settings) {
     constexpr const CatalogueType& kSplash = CatalogueTypeNamed("SPLASH");
     const platform::OwnResource picture =
         FindCarriedResource(std::string(kSplash.type).c_str(), ResourceIdName(kSplash).c_str());
     if (picture.data == nullptr || picture.size == 0)
-        return false;
+        return {};
     if (!platform::SplashWindowsExist()) {
         Trace("Ignoring the splash picture: this launcher opens no windows\n");
-        return false;
+        return {.carried = true};
     }
     const platform::SplashRequest request{
         .picture = picture.data,
@@ -22,11 +22,11 @@ bool StartSplashScreen(const LaunchSettings& settings) {
     };
     if (!platform::ShowSplashWindow(request)) {
         Trace("Could not start the splash picture's thread\n");
-        return false;
+        return {.carried = true};
     }
     Trace("Showing the splash picture (%u bytes, at most %d s)\n",
           static_cast<unsigned>(picture.size), settings.splashTimeoutSeconds);
-    return true;
+    return {.carried = true, .shown = true};
 }
 
 void CloseSplashScreen() {

@@ -4,10 +4,14 @@
 
 #include "formats/launch_settings.h"
 
-// Starts showing the picture the launcher carries; true when it is being shown. Without the
-// resource nothing happens; where the system has no windows the picture is ignored with a trace
-// line.
-bool StartSplashScreen(const LaunchSettings& settings);
+struct SplashStart {
+    bool carried = false; // the launcher carries a picture (wendmoor.Splash is then defined)
+    bool shown = false;   // it is being shown
+};
+
+// Starts showing the picture the launcher carries. Without the resource nothing happens; where
+// the system has no windows the picture is ignored with a trace line.
+SplashStart StartSplashScreen(const LaunchSettings& settings);
 
 // Closes the picture and returns once it is gone; nothing when none is shown. Any thread.
 void CloseSplashScreen();

@@ -23,13 +23,13 @@ struct BackgroundJob {
     std::string publishedPrefix;
     std::string publishedSuffix;
     std::vector<std::string> removeAfter; // names in folder removed once the program has ended
-    std::string failureMark;       // an empty file made in folder when no output was published
-    FileHandle keepOpen = kNoFile; // held until the program has ended (a writer's lock)
+    std::string failureMark; // an empty file made in folder when no output was published
+    OwnedFile keepOpen;      // held until the program has ended (a writer's lock)
 };
 
-// Starts the job and returns at once; the job takes over keepOpen. False when it could not be
-// started (keepOpen is then still the caller's). Nothing of the job reaches this process's
-// standard streams.
-bool StartBackgroundJob(const BackgroundJob& job);
+// Starts the job and returns at once; the job takes over keepOpen, which this process lets go
+// of. False when it could not be started (keepOpen is then still held in job). Nothing of the
+// job reaches this process's standard streams.
+[[nodiscard]] bool StartBackgroundJob(BackgroundJob& job);
 
 } // namespace platform

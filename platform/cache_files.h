@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/resources.h"
+#include "platform/system_result.h"
 #include "platform/unique_handle.h"
 
 #include <cstdint>
@@ -17,6 +18,8 @@ namespace platform {
 
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
+void CloseFileHandle(FileHandle file);
+using OwnedFile = UniqueHandle<FileHandle, kNoFile, CloseFileHandle>;
 
 // An open folder and the path it was opened by (for messages, and for the Windows calls that take
 // a path). Folders stay open until the process ends.
@@ -46,25 +49,23 @@ SubfolderOpen OpenOrMakeSubfolder(const Folder& parent, const char* name, Folder
 // Opens the entry `name` of folder for reading, never through a link and never blocking on a FIFO
 // or device; others may read it too, but may neither change, replace nor delete it while the
 // handle is open (Windows). What was opened still has to be inspected (InspectOpenFile): this
-// also opens folders and other kinds. kNoFile on failure, the reason in the last system error.
-FileHandle OpenEntryForChecking(const Folder& folder, const char* name);
+// also opens folders and other kinds.
+[[nodiscard]] SystemResult<OwnedFile> OpenEntryForChecking(const Folder& folder, const char* name);
 
 // Reads up to size bytes at offset; the count read, 0 at the end, -1 on failure.
 std::int64_t ReadFileAt(FileHandle file, void* buffer, std::uint32_t size, std::int64_t offset);
 
 // Creates the new file `name` in folder that must not exist yet, for writing, readable by every
-// user and writable by its owner only. kNoFile on failure.
-FileHandle CreateNewFileIn(const Folder& folder, const char* name);
+// user and writable by its owner only.
+[[nodiscard]] SystemResult<OwnedFile> CreateNewFileIn(const Folder& folder, const char* name);
 // Writes all bytes; false unless every byte was written.
 bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size);
-void CloseFileHandle(FileHandle file);
 // Copies size bytes at offset of the running executable's own file into the new, empty file,
 // inside the kernel (POSIX copy_file_range), so that the bytes are neither mapped nor copied
 // through the process. Only when the executable file is still the one of that identity; false
 // when the copy cannot be made here, with the file left empty again for the caller to write.
 bool CopyFromOwnExecutable(FileHandle file, const FileIdentity& executable, std::uint64_t offset,
                            std::uint32_t size);
-using OwnedFile = UniqueHandle<FileHandle, kNoFile, CloseFileHandle>;
 
 // Moves an entry over another one of the same folder in one step, replacing it. Anyone who opens
 // the target sees either the old file or the new one whole.
@@ -101,9 +102,13 @@ bool ProcessMayBeRunning(std::uint32_t processId);
 bool HoldInUse(const Folder& folder, const char* name, FileHandle file);
 
 // ReplaceEntry and DeleteEntry that leave a file some process holds in use (HoldInUse) as it is.
-// An entry that cannot be opened to look (a link, a file that may not be read) is replaced or
-// deleted as by the plain calls. DeleteEntryUnlessInUse leaves another user's entry alone
-// without opening it (POSIX; on Windows the delete itself is refused).
+// ReplaceEntryUnlessInUse moves to a free name without replacing anything that appeared there
+// meanwhile, and replaces a file only while it holds that file exclusively. An entry that cannot
+// be opened to look (a link, a file that may not be read) nobody holds: it goes after a second
+// look under the folder's lock (POSIX; platform/guarded_entry_change.h has the order of steps).
+// DeleteEntryUnlessInUse leaves another user's entry alone without opening it (POSIX; on
+// Windows the delete itself is refused). When the target is in use the last system error is
+// the platform's "busy" code.
 bool ReplaceEntryUnlessInUse(const Folder& folder, const char* source, const char* target);
 enum class EntryRemoval { kRemoved, kInUse, kFailed };
 EntryRemoval DeleteEntryUnlessInUse(const Folder& folder, const char* name);

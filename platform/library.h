@@ -1,28 +1,25 @@
 #pragma once
 
+#include "platform/system_result.h"
 #include "platform/unique_handle.h"
-
-#include <string>
 
 namespace platform {
 
 using LibraryHandle = void*;
+void CloseLibrary(LibraryHandle library);
+using OwnedLibrary = UniqueHandle<LibraryHandle, nullptr, CloseLibrary>;
 
 // Loads a library of the operating system by name from the system folder only, never from the
-// executable's folder or the current directory; null on failure.
-LibraryHandle OpenSystemLibrary(const char* name);
+// executable's folder or the current directory. The failure holds the loader's reason.
+[[nodiscard]] SystemResult<OwnedLibrary> OpenSystemLibrary(const char* name);
 
 // Loads a Java VM library by its full path so that the libraries it imports are found in its own
 // folder, in dependencyFolder (the runtime ships them there) and in the system folder, never in
-// the executable's folder; null on failure.
-LibraryHandle OpenVmLibrary(const char* path, const char* dependencyFolder);
-
-// Why the last library load on this thread failed, for a trace line.
-std::string LastLibraryErrorText();
+// the executable's folder. The failure holds the loader's reason.
+[[nodiscard]] SystemResult<OwnedLibrary> OpenVmLibrary(const char* path,
+                                                       const char* dependencyFolder);
 
 void* FindLibrarySymbol(LibraryHandle library, const char* name);
-void CloseLibrary(LibraryHandle library);
-using OwnedLibrary = UniqueHandle<LibraryHandle, nullptr, CloseLibrary>;
 
 } // namespace platform
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstddef>
+#include "platform/system_result.h"
+
+#include <string>
 
 namespace platform {
 
-// Writes the full path of the running executable into buffer (NUL-terminated). Returns false when
-// the path cannot be determined or does not fit into size bytes with its terminator; the buffer
-// then holds an empty text.
-bool GetExecutablePath(char* buffer, std::size_t size);
+// The full path of the running executable (UTF-8), however long it is.
+[[nodiscard]] SystemResult<std::string> ExecutablePath();
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/cache_files.h"
+#include "platform/system_result.h"
 
 #include <cstdint>
 #include <optional>
@@ -42,7 +43,7 @@ std::optional<std::uint64_t> FreeBytesInFolder(const std::string& folder);
 bool RemovePrivateFile(const char* path);
 
 // Opens (and makes) a lock file and takes it for this process alone without waiting; it is
-// released when the process ends. kNoFile when another process holds it or it cannot be opened.
-FileHandle TryTakeFileLock(const char* path);
+// released when the handle is closed or the process ends. kBusy when another process holds it.
+[[nodiscard]] SystemResult<OwnedFile> TryTakeFileLock(const char* path);
 
 } // namespace platform

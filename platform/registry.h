@@ -2,6 +2,7 @@
 // file in the registry editor's text format stands in for it.
 #pragma once
 
+#include "platform/system_result.h"
 #include "platform/unique_handle.h"
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 namespace platform {
 
 using RegistryKey = void*;
+void CloseRegistryKey(RegistryKey key);
+using OwnedRegistryKey = UniqueHandle<RegistryKey, nullptr, CloseRegistryKey>;
 
 // Value types as the registry numbers them.
 inline constexpr std::uint32_t kRegistryTypeString = 1;       // REG_SZ
@@ -21,25 +24,25 @@ inline constexpr std::uint32_t kRegistryTypeExpandString = 2; // REG_EXPAND_SZ
 bool MachineRegistryExists();
 
 // Opens a key below HKEY_LOCAL_MACHINE for reading, in the registry view of the running process.
-// Null when the key is missing or cannot be read.
-RegistryKey OpenMachineRegistryKey(const char* keyPath);
+// kNotFound when the key is missing; another failure when it cannot be read.
+[[nodiscard]] SystemResult<OwnedRegistryKey> OpenMachineRegistryKey(const char* keyPath);
 
 // The two registry views of 64-bit Windows. Installers of 32-bit and 64-bit runtimes write their
 // keys into the view of their own bitness.
 enum class RegistryView { Bits64, Bits32 };
 
 // Opens a key below HKEY_LOCAL_MACHINE, or a subkey of a key opened so, in the given view.
-RegistryKey OpenMachineRegistryKeyInView(const char* keyPath, RegistryView view);
-RegistryKey OpenRegistrySubKeyInView(RegistryKey parent, const char* name, RegistryView view);
+[[nodiscard]] SystemResult<OwnedRegistryKey> OpenMachineRegistryKeyInView(const char* keyPath,
+                                                                          RegistryView view);
+[[nodiscard]] SystemResult<OwnedRegistryKey>
+OpenRegistrySubKeyInView(RegistryKey parent, const char* name, RegistryView view);
 
 // The names of an open key's subkeys, in the registry's order.
 std::vector<std::string> RegistrySubKeyNames(RegistryKey key);
 
-// Opens a subkey of an open key for reading; null on failure.
-RegistryKey OpenRegistrySubKey(RegistryKey parent, const char* name);
-
-void CloseRegistryKey(RegistryKey key);
-using OwnedRegistryKey = UniqueHandle<RegistryKey, nullptr, CloseRegistryKey>;
+// Opens a subkey of an open key for reading.
+[[nodiscard]] SystemResult<OwnedRegistryKey> OpenRegistrySubKey(RegistryKey parent,
+                                                                const char* name);
 
 // The type and stored size in bytes (terminator included when the value holds one) of a value,
 // without its data. False when the value is missing.

@@ -1,4 +1,5 @@
-// Files that appear whole or not at all, for tools that write them (the packer).
+// What stands at a path, for tools that write files whole or not at all (the packer: see
+// streamed_file.h for the writing).
 #pragma once
 
 #include <cstddef>
@@ -18,13 +19,5 @@ std::string NonRegularFileAt(const char* path);
 // Whether both paths lead to one and the same file (after links, whatever the names): the same
 // device and file number. False when either names nothing.
 bool SameFile(const char* a, const char* b);
-
-// Writes the bytes beside path under a temporary name, flushes them to disk and moves the file
-// into place, so that path appears whole or not at all (a path that names something other than
-// a regular file is refused); where the platform has permission bits,
-// the new file gets those of modeSource. Returns an empty text on success, else the reason (the
-// temporary file is then gone).
-std::string ReplaceFileWhole(const char* path, const void* bytes, std::size_t size,
-                             const char* modeSource);
 
 } // namespace platform

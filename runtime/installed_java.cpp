@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kRegistryValueBufferSize = 1024;
-
 bool IsSeparator(char c) {
     return c == platform::kDirSeparator || c == '/';
 }
@@ -59,15 +57,15 @@ void AddRegistryShape(CandidateList& list, const InstallerRegistryShape& shape,
     searched.NoteArea(kKind, "the registry");
     const std::string keyPlace =
         std::string("HKLM\\") + shape.versionsKey + " (" + ViewName(view) + ")";
-    platform::RegistryKey versions =
+    const platform::SystemResult<platform::OwnedRegistryKey> versions =
         platform::OpenMachineRegistryKeyInView(shape.versionsKey, view);
-    if (versions == nullptr) {
+    if (!versions) {
         searched.Note(kKind, keyPlace, "no such key");
         return;
     }
     const std::string_view prefix = shape.versionPrefix;
     bool anyVersion = false;
-    for (const std::string& version : platform::RegistrySubKeyNames(versions)) {
+    for (const std::string& version : platform::RegistrySubKeyNames(versions->Get())) {
         if (!std::string_view(version).starts_with(prefix))
             continue;
         anyVersion = true;
@@ -76,19 +74,17 @@ void AddRegistryShape(CandidateList& list, const InstallerRegistryShape& shape,
             subKey += std::string("\\") + shape.belowVersion;
         const std::string place = std::string("HKLM\\") + shape.versionsKey + "\\" + subKey + "\\" +
                                   shape.homeValue + " (" + ViewName(view) + ")";
-        platform::RegistryKey versionKey =
-            platform::OpenRegistrySubKeyInView(versions, subKey.c_str(), view);
-        char home[kRegistryValueBufferSize];
-        if (versionKey == nullptr ||
-            !ReadRegistryString(versionKey, shape.homeValue, home, sizeof home))
+        const platform::SystemResult<platform::OwnedRegistryKey> versionKey =
+            platform::OpenRegistrySubKeyInView(versions->Get(), subKey.c_str(), view);
+        const std::optional<std::string> home =
+            versionKey ? ReadRegistryString(versionKey->Get(), shape.homeValue) : std::nullopt;
+        if (!home)
             searched.Note(kKind, place, "no readable value");
         else
-            list.Add(home, place, kKind);
-        platform::CloseRegistryKey(versionKey);
+            list.Add(*home, place, kKind);
     }
     if (!anyVersion)
         searched.Note(kKind, keyPlace, "no version registered");
-    platform::CloseRegistryKey(versions);
 }
 
 void AddJavaHome(CandidateList& list, SearchLog& searched) {
@@ -177,14 +173,13 @@ std::vector<RuntimeCandidate> InstalledRuntimeCandidates(SearchLog& searched) {
     return list.Take();
 }
 
-bool FindInstalledJava(char* buffer, int size, const JavaSearchOptions& options,
-                       SearchLog& searched) {
+std::optional<std::string> FindInstalledJava(const JavaSearchOptions& options,
+                                             SearchLog& searched) {
     const std::vector<RuntimeCandidate> candidates = InstalledRuntimeCandidates(searched);
     std::vector<std::optional<std::vector<int>>> accepted;
     for (const RuntimeCandidate& candidate : candidates) {
         CandidateCheck check = CheckInstalledRuntime(candidate.home, options.versionRange);
-        char fits[kJrePathBufferSize];
-        if (check.refusal.empty() && !ComposePath(fits, sizeof fits, {candidate.home.c_str()})) {
+        if (check.refusal.empty() && candidate.home.size() > kMaxRuntimePathLength) {
             check.refusal = "path too long";
             check.userWords = "one whose path is too long";
         }
@@ -205,8 +200,8 @@ bool FindInstalledJava(char* buffer, int size, const JavaSearchOptions& options,
     }
     const auto chosen = ChooseRuntime(accepted, options.versionRange.has_value());
     if (!chosen)
-        return false;
+        return std::nullopt;
     Trace("Using installed runtime %s from %s\n", candidates[*chosen].home.c_str(),
           candidates[*chosen].place.c_str());
-    return ComposePath(buffer, size, {candidates[*chosen].home.c_str()});
+    return candidates[*chosen].home;
 }

@@ -6,6 +6,7 @@
 #include "runtime/java_search_options.h"
 #include "runtime/search_log.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,6 @@ struct RuntimeCandidate {
 // place that names none is noted in searched.
 std::vector<RuntimeCandidate> InstalledRuntimeCandidates(SearchLog& searched);
 
-// Checks each candidate, notes and traces each one passed over, and writes the home of the one
-// taken into buffer. False when none may be taken.
-bool FindInstalledJava(char* buffer, int size, const JavaSearchOptions& options,
-                       SearchLog& searched);
+// Checks each candidate, notes and traces each one passed over; the home of the one taken, none
+// when none may be taken.
+std::optional<std::string> FindInstalledJava(const JavaSearchOptions& options, SearchLog& searched);

@@ -12,15 +12,13 @@
 #include "runtime/runtime_keys.h"
 #include "runtime/trusted_chain.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
-
-constexpr int kScratchBufferSize = 1024;
-constexpr int kRegistryValueBufferSize = 1024;
 
 // A launcher whose vendor chose launch settings tells its user about the search in one report;
 // the lines about single registry keys go to the trace there.
@@ -54,20 +52,20 @@ bool IsTrustedPrivateRuntime(const std::string& home, RuntimeRequirement* requir
         verdict = CheckTrustedChainIfPresent(home, sep + kReleaseFileName);
     if (verdict.Trusted())
         return true;
-    RefusePrivateRuntime(home.c_str(), verdict, requirement);
+    RefusePrivateRuntime(home, verdict, requirement);
     return false;
 }
 
 // A probe path of the private runtime exists; one that does not is noted for the message.
-bool ProbeExists(char* probe, int size, std::initializer_list<const char*> pieces,
-                 SearchLog& searched) {
-    if (!ComposePath(probe, size, pieces)) {
+bool ProbeExists(std::initializer_list<std::string_view> pieces, SearchLog& searched) {
+    const std::optional<std::string> probe = ComposePath(pieces);
+    if (!probe) {
         searched.Note(kBeside, std::string(*pieces.begin()) + "...", "path too long");
         return false;
     }
-    if (platform::PathHasFileStatus(probe))
+    if (platform::PathHasFileStatus(probe->c_str()))
         return true;
-    searched.Note(kBeside, probe, "missing");
+    searched.Note(kBeside, *probe, "missing");
     return false;
 }
 
@@ -81,38 +79,36 @@ void NoteRefusedPrivateRuntime(RuntimeRequirement& requirement) {
 
 // The launcher home holds the runtime itself or the runtime in its "jre" folder; a runtime
 // that fails the trust check counts as none, and the next place is tried.
-bool FindPrivateJre(char* buffer, int size, RuntimeRequirement* requirement) {
+std::optional<std::string> FindPrivateJre(RuntimeRequirement* requirement) {
     requirement->searched.NoteArea(kBeside, "the runtime beside the application");
-    if (!GetLauncherHome(buffer, size)) {
+    const std::optional<std::string> launcherHome = GetLauncherHome();
+    if (!launcherHome) {
         requirement->searched.Note(kBeside, "private runtime", "the launcher has no parent folder");
-        return false;
+        return std::nullopt;
     }
     if (!requirement->refusedHome.empty()) {
         NoteRefusedPrivateRuntime(*requirement);
-        return false;
+        return std::nullopt;
     }
-    char probe[kScratchBufferSize];
-    if (ProbeExists(probe, sizeof probe, {buffer, kJavaLibraryInHome}, requirement->searched)) {
-        if (IsTrustedPrivateRuntime(buffer, requirement))
-            return true;
+    if (ProbeExists({*launcherHome, kJavaLibraryInHome}, requirement->searched)) {
+        if (IsTrustedPrivateRuntime(*launcherHome, requirement))
+            return launcherHome;
         NoteRefusedPrivateRuntime(*requirement);
     }
-    char home[kScratchBufferSize];
-    if (!ProbeExists(probe, sizeof probe, {buffer, kPrivateJreFolder, kJavaLibraryInHome},
-                     requirement->searched) ||
-        !ComposePath(home, sizeof home, {buffer, kPrivateJreFolder}))
-        return false;
-    if (!IsTrustedPrivateRuntime(home, requirement)) {
+    if (!ProbeExists({*launcherHome, kPrivateJreFolder, kJavaLibraryInHome}, requirement->searched))
+        return std::nullopt;
+    std::optional<std::string> home = ComposePath({*launcherHome, kPrivateJreFolder});
+    if (home && !IsTrustedPrivateRuntime(*home, requirement)) {
         NoteRefusedPrivateRuntime(*requirement);
-        return false;
+        return std::nullopt;
     }
-    return ComposePath(buffer, size, {home});
+    return home;
 }
 
 Report RuntimeNotFound(const RuntimeRequirement& requirement) {
     // The launch's own report says it all to the end user, once: this one has no text then.
     if (AreReportsForEndUsers())
-        return Report{.exitCode = ExitCode::kNoJavaRuntime};
+        return Report{.text = {}, .exitCode = ExitCode::kNoJavaRuntime};
     if (requirement.refusedHome.empty())
         return ErrorReport(ExitCode::kNoJavaRuntime, "Error: could not find java.dll\n");
     return ErrorReport(ExitCode::kNoJavaRuntime,
@@ -124,18 +120,18 @@ Report RuntimeNotFound(const RuntimeRequirement& requirement) {
 
 // With a version range set, a runtime found in one of the usual places is taken only when its
 // release file names a version in the range; one passed over lets the search go on.
-bool InVersionRange(const char* home, const char* place, SearchedPlaceKind kind,
-                    RuntimeRequirement& requirement) {
+std::optional<std::string> InVersionRange(std::optional<std::string> home, const std::string& place,
+                                          SearchedPlaceKind kind, RuntimeRequirement& requirement) {
     const auto& range = requirement.options.versionRange;
-    if (!range)
-        return true;
-    const CandidateCheck check = CheckRuntimeVersion(home, range);
+    if (!home || !range)
+        return home;
+    const CandidateCheck check = CheckRuntimeVersion(home->c_str(), range);
     if (check.refusal.empty())
-        return true;
-    Trace("Passed over %s from %s: %s\n", home, place, check.refusal.c_str());
-    requirement.searched.NoteRefusedRuntime(kind, std::string(place) + " " + home, check.refusal,
+        return home;
+    Trace("Passed over %s from %s: %s\n", home->c_str(), place.c_str(), check.refusal.c_str());
+    requirement.searched.NoteRefusedRuntime(kind, place + " " + *home, check.refusal,
                                             check.userWords);
-    return false;
+    return std::nullopt;
 }
 
 std::string MachineKeyPlace(const char* keyName, const char* subKey = nullptr,
@@ -149,122 +145,109 @@ std::string MachineKeyPlace(const char* keyName, const char* subKey = nullptr,
 
 } // namespace
 
-bool GetLauncherHome(char* buffer, int size) {
-    if (size <= 0)
-        return false;
-    if (!platform::GetExecutablePath(buffer, static_cast<std::size_t>(size))) {
-        buffer[0] = '\0';
-        return false;
-    }
-    // Drop the executable's file name, then its folder: the home is the folder above "bin". It
-    // is a prefix of the path, so it fits the buffer.
-    const std::optional<std::string> home = AncestorFolder(buffer, 2);
-    if (!home) {
-        buffer[0] = '\0';
-        return false;
-    }
-    std::memcpy(buffer, home->c_str(), home->size() + 1);
-    return true;
+std::optional<std::string> GetLauncherHome() {
+    const platform::SystemResult<std::string> path = platform::ExecutablePath();
+    if (!path || path->size() > kMaxRuntimePathLength)
+        return std::nullopt;
+    // Drop the executable's file name, then its folder: the home is the folder above "bin".
+    return AncestorFolder(*path, 2);
 }
 
-bool ReadRegistryString(platform::RegistryKey key, const char* valueName, char* buffer, int size) {
+std::optional<std::string> ReadRegistryString(platform::RegistryKey key, const char* valueName) {
     std::uint32_t type = 0;
     std::uint32_t storedSize = 0;
-    if (size <= 0 || !platform::QueryRegistryValueInfo(key, valueName, &type, &storedSize))
-        return false;
-    if (type != platform::kRegistryTypeString)
-        return false;
-    if (storedSize >= static_cast<std::uint32_t>(size))
-        return false;
-    std::uint32_t readSize = static_cast<std::uint32_t>(size);
-    if (!platform::QueryRegistryValueData(key, valueName, buffer, &readSize))
-        return false;
-    // A value stored without its terminating zero still reads as a terminated text: the size
-    // test above leaves room for one.
-    buffer[readSize < static_cast<std::uint32_t>(size) ? readSize : size - 1] = '\0';
-    return true;
+    if (!platform::QueryRegistryValueInfo(key, valueName, &type, &storedSize))
+        return std::nullopt;
+    if (type != platform::kRegistryTypeString || storedSize > kMaxRuntimePathLength)
+        return std::nullopt;
+    // Room for a value that grew a little since its size was asked: it is read up to the limit.
+    std::string text(kMaxRuntimePathLength + 1, '\0');
+    std::uint32_t readSize = static_cast<std::uint32_t>(text.size());
+    if (!platform::QueryRegistryValueData(key, valueName, text.data(), &readSize))
+        return std::nullopt;
+    // A value stored without its terminating zero still reads as a whole text: its bytes alone.
+    text.resize(std::min<std::size_t>(readSize, kMaxRuntimePathLength));
+    text.resize(std::strlen(text.c_str()));
+    return text;
 }
 
-bool GetJREHome(char* buffer, int size, const char* keyName,
-                std::optional<std::string>* requiredVersion, SearchLog& searched) {
+std::optional<std::string>
+GetJREHome(const char* keyName, std::optional<std::string>* requiredVersion, SearchLog& searched) {
     searched.NoteArea(kRegistry, "the registry");
     const std::unique_ptr<RuntimeKey> key = OpenRuntimeKey(keyName);
     if (key == nullptr) {
         SearchNotice("GetJREHome(): Error opening registry key '%s'\n", keyName);
         searched.Note(kRegistry, MachineKeyPlace(keyName), "no such key");
-        return false;
+        return std::nullopt;
     }
-    char version[kRegistryValueBufferSize];
-    if (!key->ReadValue("CurrentVersion", version, sizeof version)) {
+    const std::optional<std::string> version = key->ReadValue("CurrentVersion");
+    if (!version) {
         SearchNotice("Failed reading value of registry key:\n\t%s\\CurrentVersion\n", keyName);
         searched.Note(kRegistry, MachineKeyPlace(keyName, nullptr, "CurrentVersion"),
                       "missing or not a short REG_SZ");
-        return false;
+        return std::nullopt;
     }
-    Trace("Current Version : %s\n", version);
+    Trace("Current Version : %s\n", version->c_str());
 
     if (!requiredVersion->has_value())
-        *requiredVersion = version;
-    else if (**requiredVersion != version)
+        *requiredVersion = *version;
+    else if (**requiredVersion != *version)
         SearchNotice("Registry key '%s\\CurrentVersion' has value '%s', but '%s' is required.\n",
-                     keyName, version, (*requiredVersion)->c_str());
+                     keyName, version->c_str(), (*requiredVersion)->c_str());
     const char* required = (*requiredVersion)->c_str();
 
     if (!key->OpenVersion(required)) {
         SearchNotice("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required);
         searched.Note(kRegistry, MachineKeyPlace(keyName, required), "no such key");
-        return false;
+        return std::nullopt;
     }
-    if (!key->ReadVersionValue("JavaHome", buffer, size)) {
+    std::optional<std::string> home = key->ReadVersionValue("JavaHome");
+    if (!home) {
         SearchNotice("Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", keyName,
                      required);
         searched.Note(kRegistry, MachineKeyPlace(keyName, required, "JavaHome"),
                       "missing or not a short REG_SZ");
-        return false;
+        return std::nullopt;
     }
-    Trace("Found java home %s\n", buffer);
+    Trace("Found java home %s\n", home->c_str());
 
-    if (IsDebugTraceEnabled()) {
-        char microVersion[kRegistryValueBufferSize];
-        if (!key->ReadVersionValue("MicroVersion", microVersion, sizeof microVersion))
-            Trace("Warning: Can't read MicroVersion\n");
-    }
-    return true;
+    if (IsDebugTraceEnabled() && !key->ReadVersionValue("MicroVersion"))
+        Trace("Warning: Can't read MicroVersion\n");
+    return home;
 }
 
-void RefusePrivateRuntime(const char* home, const TrustVerdict& verdict,
+void RefusePrivateRuntime(const std::string& home, const TrustVerdict& verdict,
                           RuntimeRequirement* requirement) {
-    Trace("Private JRE %s not used: %s is %s\n", home, verdict.refusedPath.c_str(),
+    Trace("Private JRE %s not used: %s is %s\n", home.c_str(), verdict.refusedPath.c_str(),
           platform::DescribeFileTrust(verdict.trust));
     requirement->refusedHome = home;
     requirement->refusal = verdict;
 }
 
-Result<RuntimeSource> FindJREPath(char* buffer, int size, RuntimeRequirement* requirement) {
+Result<FoundRuntime> FindJREPath(RuntimeRequirement* requirement) {
     // A search after a refused VM library starts over: its report names what it looked at.
     requirement->searched.Forget();
-    bool found = FindPrivateJre(buffer, size, requirement) &&
-                 InVersionRange(buffer, "the private runtime", kBeside, *requirement);
-    const RuntimeSource source = found ? RuntimeSource::kPrivate : RuntimeSource::kRegistry;
+    std::optional<std::string> home =
+        InVersionRange(FindPrivateJre(requirement), "the private runtime", kBeside, *requirement);
+    const RuntimeSource source = home ? RuntimeSource::kPrivate : RuntimeSource::kRegistry;
     for (const char* makerKey : kMakerKeys) {
-        if (found)
+        if (home)
             break;
-        found = GetJREHome(buffer, size, makerKey, &requirement->requiredJreVersion,
-                           requirement->searched) &&
-                InVersionRange(buffer, MachineKeyPlace(makerKey).c_str(), kRegistry, *requirement);
+        home = InVersionRange(
+            GetJREHome(makerKey, &requirement->requiredJreVersion, requirement->searched),
+            MachineKeyPlace(makerKey), kRegistry, *requirement);
     }
-    if (!found && requirement->publicJreAllowed) {
-        found =
-            GetJREHome(buffer, size, kPublicJreKey, &requirement->requiredJreVersion,
-                       requirement->searched) &&
-            InVersionRange(buffer, MachineKeyPlace(kPublicJreKey).c_str(), kRegistry, *requirement);
-        if (found)
-            PrintNotice("Using public JRE from %s\n", buffer);
+    if (!home && requirement->publicJreAllowed) {
+        home = InVersionRange(
+            GetJREHome(kPublicJreKey, &requirement->requiredJreVersion, requirement->searched),
+            MachineKeyPlace(kPublicJreKey), kRegistry, *requirement);
+        if (home)
+            PrintNotice("Using public JRE from %s\n", home->c_str());
     }
-    if (!found && requirement->options.findInstalledJava)
-        found = FindInstalledJava(buffer, size, requirement->options, requirement->searched);
-    if (!found)
+    if (!home && requirement->options.findInstalledJava)
+        home = FindInstalledJava(requirement->options, requirement->searched);
+    if (!home)
         return RuntimeNotFound(*requirement);
-    DebugTrace("JRE path is %s\n", buffer);
-    return source;
+    DebugTrace("JRE path is %s\n", home->c_str());
+    return FoundRuntime{.home = std::move(*home), .source = source};
 }

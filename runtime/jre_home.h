@@ -10,8 +10,6 @@
 #include <optional>
 #include <string>
 
-inline constexpr int kJrePathBufferSize = 1024;
-
 // What the runtime search looks for.
 struct RuntimeRequirement {
     // The version subkey to read; when none is asked for, the first key's CurrentVersion sets it
@@ -32,17 +30,27 @@ struct RuntimeRequirement {
 // the trust check as well.
 enum class RuntimeSource { kPrivate, kRegistry };
 
-// Writes the home of the runtime found into buffer and says where it was found; without one,
-// the report "could not find java.dll" (with the refused private runtime, if any), which ends
-// the launch with kNoJavaRuntime. The places searched are in requirement->searched.
-Result<RuntimeSource> FindJREPath(char* buffer, int size, RuntimeRequirement* requirement);
-// Refuses the private runtime at home for a file of it found later (its VM library).
-void RefusePrivateRuntime(const char* home, const TrustVerdict& verdict,
-                          RuntimeRequirement* requirement);
-bool GetLauncherHome(char* buffer, int size);
-bool GetJREHome(char* buffer, int size, const char* keyName,
-                std::optional<std::string>* requiredVersion, SearchLog& searched);
+struct FoundRuntime {
+    std::string home;
+    RuntimeSource source = RuntimeSource::kRegistry;
+};
 
-// Reads one REG_SZ value of an open key; false for a missing value, another type, or a value
-// whose stored size is not strictly below size.
-bool ReadRegistryString(platform::RegistryKey key, const char* valueName, char* buffer, int size);
+// The home of the runtime found and where it was found; without one, the report "could not find
+// java.dll" (with the refused private runtime, if any), which ends the launch with
+// kNoJavaRuntime. The places searched are in requirement->searched.
+Result<FoundRuntime> FindJREPath(RuntimeRequirement* requirement);
+// Refuses the private runtime at home for a file of it found later (its VM library).
+void RefusePrivateRuntime(const std::string& home, const TrustVerdict& verdict,
+                          RuntimeRequirement* requirement);
+// The folder above the launcher's own folder; none when the launcher's path is unknown or longer
+// than the runtime search takes (kMaxRuntimePathLength).
+std::optional<std::string> GetLauncherHome();
+// The JavaHome that the key names for the required version (or its CurrentVersion, which then
+// becomes the required one).
+std::optional<std::string>
+GetJREHome(const char* keyName, std::optional<std::string>* requiredVersion, SearchLog& searched);
+
+// Reads one REG_SZ value of an open key, up to its first zero; nothing for a missing value,
+// another type, or a value whose stored size (its terminator included) is above
+// kMaxRuntimePathLength bytes.
+std::optional<std::string> ReadRegistryString(platform::RegistryKey key, const char* valueName);

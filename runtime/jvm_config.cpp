@@ -10,15 +10,15 @@
 #include "runtime/jvm_config_lines.h"
 
 #include <cstring>
-#include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
-constexpr int kConfigPathBufferSize = 1024;
-
-std::FILE* OpenIfComposed(bool composed, const char* path) {
-    return composed ? platform::OpenFileForReading(path, "r") : nullptr;
+platform::OwnedStream OpenForReading(const std::string& path) {
+    platform::SystemResult<platform::OwnedStream> stream =
+        platform::OpenFileForReading(path.c_str(), "r");
+    return stream ? std::move(stream).Value() : platform::OwnedStream();
 }
 
 } // namespace
@@ -44,19 +44,18 @@ bool IsRunningUnderWow64() {
     return answer == 1;
 }
 
-std::FILE* OpenJvmConfig(const char* jrePath, std::string* openedPath) {
+platform::OwnedStream OpenJvmConfig(const char* jrePath, std::string* openedPath) {
     const char* architecture = GetArchitectureName();
-    const char* sep = platform::kDirSeparatorText;
-    char path[kConfigPathBufferSize];
-    bool composed = ComposePath(path, sizeof path, {jrePath, sep, "lib", sep, "jvm.cfg"});
-    Trace("Open config %s Arch %s\n", path, architecture);
-    std::FILE* stream = OpenIfComposed(composed, path);
-    if (stream == nullptr) {
-        composed = ComposePath(path, sizeof path,
-                               {jrePath, sep, "lib", sep, architecture, sep, "jvm.cfg"});
-        stream = OpenIfComposed(composed, path);
+    const std::string lib =
+        std::string(jrePath) + platform::kDirSeparatorText + "lib" + platform::kDirSeparatorText;
+    std::string path = lib + "jvm.cfg";
+    Trace("Open config %s Arch %s\n", path.c_str(), architecture);
+    platform::OwnedStream stream = OpenForReading(path);
+    if (!stream) {
+        path = lib + architecture + platform::kDirSeparatorText + "jvm.cfg";
+        stream = OpenForReading(path);
     }
-    if (stream != nullptr && openedPath != nullptr)
+    if (stream && openedPath != nullptr)
         *openedPath = path;
     return stream;
 }
@@ -64,13 +63,12 @@ std::FILE* OpenJvmConfig(const char* jrePath, std::string* openedPath) {
 KnownVmTable ReadJvmConfig(const char* jrePath) {
     std::int64_t start = IsDebugTraceEnabled() ? ReadPerformanceCounter() : 0;
     std::string configPath;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(OpenJvmConfig(jrePath, &configPath),
-                                                           &std::fclose);
-    if (stream == nullptr) {
+    platform::OwnedStream stream = OpenJvmConfig(jrePath, &configPath);
+    if (!stream) {
         ReportError("Error: could not open Config File on (%s)\n", jrePath);
         return {};
     }
-    JvmConfigPieceReader reader(stream.get());
+    JvmConfigPieceReader reader(stream.Get());
     std::string piece;
     KnownVmTable knownVms;
     for (int lineNumber = 1; reader.Next(piece); ++lineNumber) {
@@ -86,7 +84,7 @@ KnownVmTable ReadJvmConfig(const char* jrePath) {
         if (line.action == JvmConfigLine::Action::kStore)
             knownVms.push_back(line.entry);
     }
-    stream.reset();
+    stream = platform::OwnedStream();
     if (IsDebugTraceEnabled())
         Trace("%ld micro seconds to parse jvm.cfg\n",
               static_cast<long>(CounterToMicroseconds(ReadPerformanceCounter() - start)));
@@ -97,30 +95,38 @@ KnownVmTable ReadJvmConfig(const char* jrePath) {
     return knownVms;
 }
 
-bool JvmLibraryExists(const char* jrePath, const char* vmName, char* jvmPath, int size) {
-    if (ComposePath(jvmPath, size, {jrePath, kVmFoldersParent, vmName, kVmLibraryInFolder}) &&
-        platform::PathHasFileStatus(jvmPath))
-        return true;
-    if constexpr (kVmFoldersAlsoUnderArchitecture) {
-        if (ComposePath(jvmPath, size,
-                        {jrePath, kVmFoldersParent, GetArchitectureName(),
-                         platform::kDirSeparatorText, vmName, kVmLibraryInFolder}) &&
-            platform::PathHasFileStatus(jvmPath))
-            return true;
-    }
-    return false;
+namespace {
+
+std::optional<std::string> ExistingPath(std::optional<std::string> path) {
+    if (path && platform::PathHasFileStatus(path->c_str()))
+        return path;
+    return std::nullopt;
 }
 
-bool SelectKnownVm(const char* jrePath, const KnownVmTable& knownVms, char* jvmPath, int size) {
+} // namespace
+
+std::optional<std::string> FindJvmLibrary(const std::string& jrePath, std::string_view vmName,
+                                          std::size_t maxLength) {
+    if (auto path = ExistingPath(
+            ComposePath({jrePath, kVmFoldersParent, vmName, kVmLibraryInFolder}, maxLength)))
+        return path;
+    if constexpr (kVmFoldersAlsoUnderArchitecture)
+        return ExistingPath(ComposePath({jrePath, kVmFoldersParent, GetArchitectureName(),
+                                         platform::kDirSeparatorText, vmName, kVmLibraryInFolder},
+                                        maxLength));
+    return std::nullopt;
+}
+
+std::optional<std::string> SelectKnownVm(const std::string& jrePath, const KnownVmTable& knownVms) {
     for (const std::string& entry : knownVms) {
         // An empty entry (from an empty line or one that starts with a blank) has no first
         // character to drop and so names no VM folder: it is passed over.
         if (entry.empty())
             continue;
-        if (JvmLibraryExists(jrePath, entry.c_str() + 1, jvmPath, size))
-            return true;
+        if (auto path = FindJvmLibrary(jrePath, entry.c_str() + 1))
+            return path;
     }
-    return false;
+    return std::nullopt;
 }
 
 void ReleaseKnownVmTable(KnownVmTable* knownVms) {

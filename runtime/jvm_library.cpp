@@ -28,15 +28,16 @@ bool BindJvmLibrary(const char* jvmPath, JvmEntryPoints* entryPoints) {
                     OtherBitnessAdvice(bitness).c_str());
         return false;
     }
-    // Never freed: the VM lives in this library until the process ends.
-    platform::LibraryHandle library =
+    platform::SystemResult<platform::OwnedLibrary> loaded =
         platform::OpenVmLibrary(jvmPath, DependencyFolder(jvmPath).c_str());
-    if (library == nullptr) {
-        const std::string reason = platform::LastLibraryErrorText();
-        DebugTrace("Loading %s failed: %s\n", jvmPath, reason.c_str());
+    if (!loaded) {
+        DebugTrace("Loading %s failed: %s\n", jvmPath,
+                   platform::DescribeSystemFailure(loaded.Failure()).c_str());
         PrintFatalError("Error loading: %s\n", jvmPath);
         return false;
     }
+    // Never freed: the VM lives in this library until the process ends.
+    const platform::LibraryHandle library = loaded->Release();
     entryPoints->createJavaVm = reinterpret_cast<CreateJavaVmFunction>(
         platform::FindLibrarySymbol(library, "JNI_CreateJavaVM"));
     entryPoints->getDefaultJavaVmInitArgs = reinterpret_cast<GetDefaultJavaVmInitArgsFunction>(

@@ -2,10 +2,12 @@
 
 #include "platform/default_java_runtime.h"
 #include "platform/registry.h"
+#include "runtime/bounded_path.h"
 #include "runtime/jre_home.h"
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -13,15 +15,17 @@ class RegisteredKey : public RuntimeKey {
   public:
     explicit RegisteredKey(platform::OwnedRegistryKey key) : key_(std::move(key)) {}
 
-    bool ReadValue(const char* valueName, char* buffer, int size) override {
-        return ReadRegistryString(key_.Get(), valueName, buffer, size);
+    std::optional<std::string> ReadValue(const char* valueName) override {
+        return ReadRegistryString(key_.Get(), valueName);
     }
     bool OpenVersion(const char* version) override {
-        versionKey_ = platform::OwnedRegistryKey(platform::OpenRegistrySubKey(key_.Get(), version));
+        platform::SystemResult<platform::OwnedRegistryKey> opened =
+            platform::OpenRegistrySubKey(key_.Get(), version);
+        versionKey_ = opened ? std::move(opened).Value() : platform::OwnedRegistryKey();
         return static_cast<bool>(versionKey_);
     }
-    bool ReadVersionValue(const char* valueName, char* buffer, int size) override {
-        return ReadRegistryString(versionKey_.Get(), valueName, buffer, size);
+    std::optional<std::string> ReadVersionValue(const char* valueName) override {
+        return ReadRegistryString(versionKey_.Get(), valueName);
     }
 
   private:
@@ -39,11 +43,10 @@ bool EqualIgnoringAsciiCase(const std::string& a, const char* b) {
 }
 
 // The text as a stored REG_SZ value (terminator included) reads through ReadRegistryString.
-bool ReadStoredText(const std::string& text, char* buffer, int size) {
-    if (size <= 0 || text.size() + 1 >= static_cast<std::size_t>(size))
-        return false;
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return true;
+std::optional<std::string> ReadStoredText(const std::string& text) {
+    if (text.size() + 1 > kMaxRuntimePathLength)
+        return std::nullopt;
+    return text;
 }
 
 // The system's default runtime as the public key would hold it: CurrentVersion names its
@@ -53,9 +56,10 @@ class DefaultRuntimeKey : public RuntimeKey {
     explicit DefaultRuntimeKey(platform::DefaultJavaRuntime runtime)
         : runtime_(std::move(runtime)) {}
 
-    bool ReadValue(const char* valueName, char* buffer, int size) override {
-        return EqualIgnoringAsciiCase("CurrentVersion", valueName) &&
-               ReadStoredText(runtime_.version, buffer, size);
+    std::optional<std::string> ReadValue(const char* valueName) override {
+        if (!EqualIgnoringAsciiCase("CurrentVersion", valueName))
+            return std::nullopt;
+        return ReadStoredText(runtime_.version);
     }
     bool OpenVersion(const char* version) override {
         // An empty name opens the key itself again, as a registry does.
@@ -64,11 +68,12 @@ class DefaultRuntimeKey : public RuntimeKey {
                                                                       : Opened::kNothing;
         return opened_ != Opened::kNothing;
     }
-    bool ReadVersionValue(const char* valueName, char* buffer, int size) override {
+    std::optional<std::string> ReadVersionValue(const char* valueName) override {
         if (opened_ == Opened::kKeyItself)
-            return ReadValue(valueName, buffer, size);
-        return opened_ == Opened::kVersion && EqualIgnoringAsciiCase("JavaHome", valueName) &&
-               ReadStoredText(runtime_.home, buffer, size);
+            return ReadValue(valueName);
+        if (opened_ != Opened::kVersion || !EqualIgnoringAsciiCase("JavaHome", valueName))
+            return std::nullopt;
+        return ReadStoredText(runtime_.home);
     }
 
   private:
@@ -80,9 +85,10 @@ class DefaultRuntimeKey : public RuntimeKey {
 } // namespace
 
 std::unique_ptr<RuntimeKey> OpenRuntimeKey(const char* keyName) {
-    platform::OwnedRegistryKey key(platform::OpenMachineRegistryKey(keyName));
+    platform::SystemResult<platform::OwnedRegistryKey> key =
+        platform::OpenMachineRegistryKey(keyName);
     if (key)
-        return std::make_unique<RegisteredKey>(std::move(key));
+        return std::make_unique<RegisteredKey>(std::move(key).Value());
     // Looked for only when the public key is asked for and missing.
     if (std::strcmp(keyName, kPublicJreKey) == 0)
         if (auto runtime = platform::FindDefaultJavaRuntime())

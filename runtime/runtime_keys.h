@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 // The key under which Java's own installers register public runtimes.
 inline constexpr const char* kPublicJreKey = "Software\\JavaSoft\\Java Runtime Environment";
@@ -13,10 +15,10 @@ class RuntimeKey {
   public:
     virtual ~RuntimeKey() = default;
     // A REG_SZ value of the key itself, under the rules of ReadRegistryString.
-    virtual bool ReadValue(const char* valueName, char* buffer, int size) = 0;
+    virtual std::optional<std::string> ReadValue(const char* valueName) = 0;
     // Opens the key's subkey of that version name for the reads below; false when it is missing.
     virtual bool OpenVersion(const char* version) = 0;
-    virtual bool ReadVersionValue(const char* valueName, char* buffer, int size) = 0;
+    virtual std::optional<std::string> ReadVersionValue(const char* valueName) = 0;
 };
 
 // The key below HKEY_LOCAL_MACHINE, or null when it is missing (and, for the public key, the

@@ -63,12 +63,11 @@ int FeatureVersionOf(std::string_view version) {
 
 std::string ReadRuntimeVersion(const char* home) {
     const std::string path = std::string(home) + platform::kDirSeparatorText + "release";
-    std::FILE* file = platform::OpenFileForReading(path.c_str(), "rb");
-    if (file == nullptr)
+    const platform::SystemResult<platform::OwnedStream> file =
+        platform::OpenFileForReading(path.c_str(), "rb");
+    if (!file)
         return {};
     std::string text(kMaxReleaseFileSize, '\0');
-    const std::size_t count = std::fread(text.data(), 1, text.size(), file);
-    std::fclose(file);
-    text.resize(count);
+    text.resize(std::fread(text.data(), 1, text.size(), file->Get()));
     return JavaVersionFromReleaseText(text);
 }

@@ -31,17 +31,7 @@ done
 [ "$(id -u)" -eq 0 ] || { echo "fresh-root-check: needs root (debootstrap, chroot, mounts)" >&2; exit 2; }
 command -v debootstrap >/dev/null || { echo "fresh-root-check: install debootstrap first" >&2; exit 2; }
 
-# The archives that apt's sources name (one-line and deb822 forms), one URL a line.
-apt_archives() {
-  local f
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    awk '
-      /^[[:space:]]*deb[[:space:]]/ { for (i = 2; i <= NF; i++) if ($i ~ /^https?:\/\//) { print $i; break } }
-      /^URIs:/ { for (i = 2; i <= NF; i++) print $i }
-    ' "$f"
-  done | sed 's:/*$::'
-}
+source scripts/apt-archives.sh
 mirror=$(apt_archives | grep -m1 '/debian$' || true)
 security=$(apt_archives | grep -m1 '/debian-security$' || true)
 [ -n "$mirror" ] || { echo "fresh-root-check: no Debian mirror in /etc/apt/sources.list*" >&2; exit 2; }

@@ -15,7 +15,7 @@ packages=(
   wine wine64 wine32:i386 xvfb xauth x11-utils locales
   icoutils osslsigncode openssl libssl-dev
   default-jdk-headless python3 python3-pytest python3-pytest-xdist
-  hyperfine time imagemagick clojure maven
+  hyperfine time imagemagick clojure maven patchelf
 )
 
 # apt's machine-readable status (download and install percentages) as one line per tenth.
@@ -47,4 +47,6 @@ if ! $SUDO apt-get install -y -qq --no-install-recommends -o APT::Status-Fd=3 "$
   exit 1
 fi
 rm -f "$apt_log"
+# Debian 12 packages no Java 25; the tests of its features get one beside the system.
+$SUDO bash scripts/setup-java-25.sh
 step "setup: done"

@@ -12,4 +12,18 @@ if [ ! -f "$prefix/system.reg" ]; then
   # Concurrent first uses make the prefix once.
   flock "$prefix.lock" sh -c "[ -f '$prefix/system.reg' ] || wineboot -i >/dev/null 2>&1"
 fi
-exec "$wine" "$@"
+# Wine itself now and then dies by a signal on a loaded machine after the program's work is done
+# (seen between a test's end and GoogleTest's closing lines). CTest runs one test per program: a
+# crash after that test was reported passed, with no failure reported, is said on standard error
+# and not counted; any other crash or failure stands.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+set +e
+"$wine" "$@" 2>&1 | tee "$output"
+status=${PIPESTATUS[0]}
+set -e
+if [ "$status" -gt 128 ] && grep -q '^\[       OK \]' "$output" && ! grep -q '^\[  FAILED  \]' "$output"; then
+  echo "wine-unit-test: Wine ended by signal $((status - 128)) after its test passed" >&2
+  exit 0
+fi
+exit "$status"

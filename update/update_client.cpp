@@ -51,25 +51,23 @@ int RunUpdateClient(int mode, int count, char** arguments) {
     Trace("Final Command Line %s\n", commandLine.c_str());
 
     int result = 0;
-    platform::ChildProcess client;
-    if (!platform::StartProcess(clientPath.c_str(), commandLine, &client)) {
+    const platform::SystemResult<platform::ChildProcess> client =
+        platform::StartProcess(clientPath.c_str(), commandLine);
+    if (!client) {
         Trace("Unable to create Larkrun process\n");
     } else if (mode == kUpdateCheckMode) {
         Trace("Process created. Waiting\n");
-        std::uint32_t exitCode = 0;
+        const platform::SystemResult<std::uint32_t> answer = platform::WaitForExitCode(*client);
         // A client whose answer cannot be read has not asked for an update: the application
         // runs rather than being held back by a client that misbehaved.
-        if (!platform::WaitForExitCode(client, &exitCode)) {
+        if (!answer)
             PrintNoticeOrTrace("Cannot determine exit code: %d\n",
-                               static_cast<int>(platform::LastSystemErrorCode()));
-            exitCode = 0;
-        }
-        platform::ReleaseProcess(&client);
+                               static_cast<int>(answer.Failure().code));
+        const std::uint32_t exitCode = answer ? *answer : 0;
         Trace("Process finished. %d\n", static_cast<int>(exitCode));
         result = exitCode == kUpdateNeededExitCode ? 1 : 0;
     } else {
         Trace("Process created. No Waiting\n");
-        platform::ReleaseProcess(&client);
         result = 1;
     }
     Trace("Freee cmdline\n");

@@ -4,6 +4,7 @@
 #include "pack/launcher_format.h"
 #include "pack/launcher_mark_search.h"
 #include "pack/resource_copy_budget.h"
+#include "pack/resource_data_writer.h"
 
 #include "formats/appended_catalogue.h"
 #include "platform/little_endian.h"
@@ -69,22 +70,27 @@ class ElfLauncher : public LauncherImage {
                                  layout_.loaded.data() + layout_.loaded.size());
     }
 
-    std::vector<unsigned char> Rebuild(const ResourceList& resources) const override {
+    WrittenImage WriteTo(const ResourceList& resources, OutputSink& sink) const override {
         // Reserved up front: the entries refer to these names, so they must never move.
         std::vector<std::string> typeNames;
         typeNames.reserve(resources.size());
-        std::vector<catalogue::EntryBytes> entries;
+        std::vector<CatalogueResource> entries;
         for (const Resource& resource : resources) {
             if (resource.type.numeric || !resource.name.numeric)
                 throw PackError(
                     "the Linux launcher holds only string-typed resources with numeric names");
-            if (resource.bytes.size() > 0xFFFFFFFFu)
+            if (resource.Size() > 0xFFFFFFFFu)
                 throw PackError("a resource of 4 GiB or more does not fit the catalogue");
             typeNames.push_back(CatalogueTypeBytes(resource.type));
-            entries.push_back({typeNames.back(), resource.name.id, resource.language,
-                               resource.bytes.data(), resource.bytes.size()});
+            entries.push_back({{typeNames.back(), resource.name.id, resource.language, nullptr,
+                                static_cast<std::size_t>(resource.Size())},
+                               &resource});
         }
-        return WriteElfWithCatalogue(layout_, entries);
+        const std::uint64_t start = sink.Size();
+        ResourceDataWriter data(sink, resources);
+        WriteElfWithCatalogue(layout_, entries, data);
+        std::optional<std::string> digest = data.Finish();
+        return {sink.Size() - start, std::move(digest)};
     }
 
   private:

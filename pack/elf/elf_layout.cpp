@@ -1,5 +1,8 @@
 #include "pack/elf/elf_layout.h"
 
+#include "pack/output_sink.h"
+#include "pack/resource_data_writer.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -114,8 +117,11 @@ ElfLayout ReadElfLayout(const Bytes& file) {
     return layout;
 }
 
-Bytes WriteElfWithCatalogue(const ElfLayout& layout,
-                            const std::vector<catalogue::EntryBytes>& entries) {
+void WriteElfWithCatalogue(const ElfLayout& layout, const std::vector<CatalogueResource>& resources,
+                           ResourceDataWriter& data) {
+    std::vector<catalogue::EntryBytes> entries;
+    for (const CatalogueResource& resource : resources)
+        entries.push_back(resource.entry);
     std::vector<elf::SectionHeader> sections = layout.table.sections;
     std::uint16_t nameTableIndex = layout.table.nameTableIndex;
     Bytes names;
@@ -152,12 +158,9 @@ Bytes WriteElfWithCatalogue(const ElfLayout& layout,
     if (sections.size() >= kMostSections)
         throw PackError("the launcher has too many sections");
 
-    std::uint64_t payload = 0;
-    for (const catalogue::EntryBytes& entry : entries)
-        payload += entry.size;
-    Bytes out;
-    out.reserve(layout.loaded.size() + payload + (1 << 20));
-    out.assign(layout.loaded.begin(), layout.loaded.end());
+    // The kept parts and the moved sections are held; the catalogue's data follows them from
+    // memory or from the files it stays in, then the tables made from its sizes.
+    Bytes out(layout.loaded.begin(), layout.loaded.end());
 
     // The moved sections in their order in the file, each at its alignment.
     std::vector<std::size_t> moved;
@@ -174,37 +177,52 @@ Bytes WriteElfWithCatalogue(const ElfLayout& layout,
     }
 
     AlignTo(out, kCatalogueAlignment);
+    OutputSink& sink = data.Sink();
+    const std::uint64_t start = sink.Size();
     const std::uint64_t catalogueOffset = out.size();
-    catalogue::AppendCatalogue(out, 0, entries); // offsets from the section's start
+    sink.Append(out);
+    // Offsets from the section's start, as the catalogue section holds them.
+    std::vector<std::uint64_t> offsets;
+    for (const CatalogueResource& resource : resources) {
+        offsets.push_back(sink.Size() - start - catalogueOffset);
+        data.Write(*resource.resource);
+    }
+    const std::uint64_t directoryOffset = sink.Size() - start - catalogueOffset;
+    Bytes tail;
+    catalogue::AppendDirectoryAndTrailer(tail, 0, directoryOffset, entries, offsets);
+    const std::uint64_t tailStart = sink.Size() - start;
+    // The tail's bytes at the file offsets they will have.
+    const auto fileSize = [&] { return tailStart + tail.size(); };
     elf::SectionHeader& catalogueSection = sections[catalogueIndex];
     catalogueSection.type = kProgBits;
     catalogueSection.flags = 0;
     catalogueSection.address = 0;
     catalogueSection.offset = catalogueOffset;
-    catalogueSection.size = out.size() - catalogueOffset;
+    catalogueSection.size = fileSize() - catalogueOffset;
     catalogueSection.link = catalogueSection.info = 0;
     catalogueSection.alignment = kCatalogueAlignment;
     catalogueSection.entrySize = 0;
 
-    sections[nameTableIndex].offset = out.size();
+    sections[nameTableIndex].offset = fileSize();
     sections[nameTableIndex].size = names.size();
-    out.insert(out.end(), names.begin(), names.end());
+    tail.insert(tail.end(), names.begin(), names.end());
 
-    AlignTo(out, 8);
-    const std::uint64_t tableOffset = out.size();
+    tail.resize(tail.size() + (AlignUp(fileSize(), 8) - fileSize()), 0);
+    const std::uint64_t tableOffset = fileSize();
     for (const elf::SectionHeader& section : sections)
-        elf::AppendSectionHeader(out, section);
-    StoreLittleEndian(&out[40], tableOffset, 8);
-    StoreLittleEndian(&out[58], elf::kSectionHeaderSize, 2);
-    StoreLittleEndian(&out[60], sections.size(), 2);
-    StoreLittleEndian(&out[62], nameTableIndex, 2);
+        elf::AppendSectionHeader(tail, section);
 
-    std::vector<std::uint64_t> offsets;
-    std::uint64_t next = catalogueOffset;
-    for (const catalogue::EntryBytes& entry : entries) {
-        offsets.push_back(next);
-        next += entry.size;
-    }
-    catalogue::AppendDirectoryAndTrailer(out, catalogueOffset, out.size(), entries, offsets);
-    return out;
+    for (std::uint64_t& offset : offsets)
+        offset += catalogueOffset;
+    catalogue::AppendDirectoryAndTrailer(tail, catalogueOffset, fileSize(), entries, offsets);
+    sink.Append(tail);
+
+    // The file header's section table fields, known now.
+    unsigned char fields[24] = {};
+    std::copy(out.begin() + 40, out.begin() + 64, fields);
+    StoreLittleEndian(&fields[0], tableOffset, 8);
+    StoreLittleEndian(&fields[18], elf::kSectionHeaderSize, 2);
+    StoreLittleEndian(&fields[20], sections.size(), 2);
+    StoreLittleEndian(&fields[22], nameTableIndex, 2);
+    sink.Overwrite(start + 40, fields, sizeof fields);
 }

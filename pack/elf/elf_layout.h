@@ -5,6 +5,7 @@
 #include "formats/appended_catalogue.h"
 #include "formats/elf_sections.h"
 #include "pack/byte_view.h"
+#include "pack/resource_model.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,5 +30,11 @@ ElfLayout ReadElfLayout(const Bytes& file);
 // The launcher file with the given catalogue: the kept parts, the moved sections, the catalogue
 // section, a new section name table and section header table, then the appended directory and
 // trailer that launchers before the catalogue section read (naming the same bytes).
-Bytes WriteElfWithCatalogue(const ElfLayout& layout,
-                            const std::vector<catalogue::EntryBytes>& entries);
+// Each entry's bytes are those of the resource beside it; the data of the entries is left unused.
+struct CatalogueResource {
+    catalogue::EntryBytes entry;
+    const Resource* resource = nullptr;
+};
+class ResourceDataWriter;
+void WriteElfWithCatalogue(const ElfLayout& layout, const std::vector<CatalogueResource>& entries,
+                           ResourceDataWriter& data);

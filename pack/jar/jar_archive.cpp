@@ -19,10 +19,6 @@ constexpr std::uint64_t kLocalHeaderSize = 30;
 constexpr std::uint16_t kZip64Extra = 0x0001;
 constexpr std::uint64_t kLargestManifest = 16u << 20;
 
-std::uint64_t ReadU64(const Bytes& bytes, std::uint64_t at, const char* what) {
-    return ReadU32(bytes, at, what) | std::uint64_t{ReadU32(bytes, at + 4, what)} << 32;
-}
-
 PackError NotAJar(const std::string& why) {
     return PackError("not a zip archive with a central directory (" + why + ")");
 }
@@ -35,27 +31,27 @@ struct CentralDirectory {
 };
 
 // The end-of-central-directory record nearest the end of the file (a comment may follow it).
-std::optional<std::uint64_t> FindEndRecord(const Bytes& bytes) {
-    if (bytes.size() < kEndRecordSize)
+std::optional<std::uint64_t> FindEndRecord(const ArchiveBytes& bytes) {
+    if (bytes.Size() < kEndRecordSize)
         return std::nullopt;
-    const std::uint64_t last = bytes.size() - kEndRecordSize;
+    const std::uint64_t last = bytes.Size() - kEndRecordSize;
     const std::uint64_t first = last > 0xFFFF ? last - 0xFFFF : 0;
     for (std::uint64_t at = last + 1; at-- > first;)
-        if (ReadU32(bytes, at, "zip end record") == kEndRecord &&
-            at + kEndRecordSize + ReadU16(bytes, at + 20, "zip end record") <= bytes.size())
+        if (bytes.U32(at, "zip end record") == kEndRecord &&
+            at + kEndRecordSize + bytes.U16(at + 20, "zip end record") <= bytes.Size())
             return at;
     return std::nullopt;
 }
 
-CentralDirectory ReadEndRecords(const Bytes& bytes) {
+CentralDirectory ReadEndRecords(const ArchiveBytes& bytes) {
     const auto end = FindEndRecord(bytes);
     if (!end)
         throw NotAJar("no end of central directory record");
-    CentralDirectory directory{ReadU32(bytes, *end + 16, "zip end record"),
-                               ReadU32(bytes, *end + 12, "zip end record"),
-                               ReadU16(bytes, *end + 10, "zip end record"), *end};
-    if (ReadU16(bytes, *end + 4, "zip end record") != 0 &&
-        ReadU16(bytes, *end + 4, "zip end record") != 0xFFFF)
+    CentralDirectory directory{bytes.U32(*end + 16, "zip end record"),
+                               bytes.U32(*end + 12, "zip end record"),
+                               bytes.U16(*end + 10, "zip end record"), *end};
+    if (bytes.U16(*end + 4, "zip end record") != 0 &&
+        bytes.U16(*end + 4, "zip end record") != 0xFFFF)
         throw NotAJar("an archive split over several disks");
     const bool zip64 = directory.entries == 0xFFFF || directory.size == 0xFFFFFFFF ||
                        directory.offset == 0xFFFFFFFF;
@@ -64,31 +60,31 @@ CentralDirectory ReadEndRecords(const Bytes& bytes) {
     // A saturated value without a zip64 locator is the value itself: writers that switch to
     // zip64 only above 65535 entries store exactly 65535 so, and the Java runtime reads that
     // archive by its end record.
-    if (*end < 20 || ReadU32(bytes, *end - 20, "zip64 locator") != kZip64Locator)
+    if (*end < 20 || bytes.U32(*end - 20, "zip64 locator") != kZip64Locator)
         return directory;
     // The locator names the zip64 record by its offset in the archive; with data placed before
     // the archive, the record is found right before the locator instead (its usual place).
-    std::uint64_t recordAt = ReadU64(bytes, *end - 20 + 8, "zip64 locator");
+    std::uint64_t recordAt = bytes.U64(*end - 20 + 8, "zip64 locator");
     auto isRecord = [&](std::uint64_t at) {
-        return at + 56 <= *end - 20 && ReadU32(bytes, at, "zip64 end record") == kZip64EndRecord;
+        return at + 56 <= *end - 20 && bytes.U32(at, "zip64 end record") == kZip64EndRecord;
     };
     if (!isRecord(recordAt)) {
         recordAt = *end >= 20 + 56 ? *end - 20 - 56 : 0;
         if (*end < 20 + 56 || !isRecord(recordAt))
             throw NotAJar("the zip64 end record is damaged");
     }
-    return {ReadU64(bytes, recordAt + 48, "zip64 end record"),
-            ReadU64(bytes, recordAt + 40, "zip64 end record"),
-            ReadU64(bytes, recordAt + 32, "zip64 end record"), recordAt};
+    return {bytes.U64(recordAt + 48, "zip64 end record"),
+            bytes.U64(recordAt + 40, "zip64 end record"),
+            bytes.U64(recordAt + 32, "zip64 end record"), recordAt};
 }
 
 // Applies a zip64 extra field: the 64-bit values of exactly the fields saturated at 32 bits.
-void ApplyZip64Extra(const Bytes& bytes, std::uint64_t extra, std::uint64_t extraEnd,
+void ApplyZip64Extra(const ArchiveBytes& bytes, std::uint64_t extra, std::uint64_t extraEnd,
                      JarEntry& entry, bool sizeSaturated, bool packedSaturated,
                      bool offsetSaturated) {
     while (extra + 4 <= extraEnd) {
-        const std::uint16_t id = ReadU16(bytes, extra, "zip extra field");
-        const std::uint16_t length = ReadU16(bytes, extra + 2, "zip extra field");
+        const std::uint16_t id = bytes.U16(extra, "zip extra field");
+        const std::uint16_t length = bytes.U16(extra + 2, "zip extra field");
         std::uint64_t at = extra + 4;
         const std::uint64_t end = at + length;
         if (end > extraEnd)
@@ -97,7 +93,7 @@ void ApplyZip64Extra(const Bytes& bytes, std::uint64_t extra, std::uint64_t extr
             auto take = [&](std::uint64_t& field) {
                 if (at + 8 > end)
                     throw NotAJar("a zip64 extra field is too short in " + entry.name);
-                field = ReadU64(bytes, at, "zip extra field");
+                field = bytes.U64(at, "zip extra field");
                 at += 8;
             };
             if (sizeSaturated)
@@ -115,6 +111,15 @@ void ApplyZip64Extra(const Bytes& bytes, std::uint64_t extra, std::uint64_t extr
 } // namespace
 
 JarArchive::JarArchive(const Bytes& bytes) : bytes_(bytes) {
+    ReadDirectory();
+}
+
+JarArchive::JarArchive(std::shared_ptr<const InputFile> file) : bytes_(std::move(file)) {
+    ReadDirectory();
+}
+
+void JarArchive::ReadDirectory() {
+    const ArchiveBytes& bytes = bytes_;
     const CentralDirectory directory = ReadEndRecords(bytes);
     if (directory.size > directory.recordAt)
         throw NotAJar("the central directory is larger than the archive");
@@ -127,26 +132,25 @@ JarArchive::JarArchive(const Bytes& bytes) : bytes_(bytes) {
     std::uint64_t at = start;
     const std::uint64_t end = directory.recordAt;
     for (std::uint64_t i = 0; i < directory.entries; ++i) {
-        if (at + kCentralHeaderSize > end ||
-            ReadU32(bytes, at, "central directory") != kCentralHeader)
+        if (at + kCentralHeaderSize > end || bytes.U32(at, "central directory") != kCentralHeader)
             throw NotAJar("the central directory holds fewer entries than it claims");
         JarEntry entry;
-        entry.flags = ReadU16(bytes, at + 8, "central directory");
-        entry.method = ReadU16(bytes, at + 10, "central directory");
-        entry.crc = ReadU32(bytes, at + 16, "central directory");
-        entry.packedSize = ReadU32(bytes, at + 20, "central directory");
-        entry.size = ReadU32(bytes, at + 24, "central directory");
-        const std::uint64_t nameLength = ReadU16(bytes, at + 28, "central directory");
-        const std::uint64_t extraLength = ReadU16(bytes, at + 30, "central directory");
-        const std::uint64_t commentLength = ReadU16(bytes, at + 32, "central directory");
-        entry.localHeader = ReadU32(bytes, at + 42, "central directory");
+        entry.flags = bytes.U16(at + 8, "central directory");
+        entry.method = bytes.U16(at + 10, "central directory");
+        entry.crc = bytes.U32(at + 16, "central directory");
+        entry.packedSize = bytes.U32(at + 20, "central directory");
+        entry.size = bytes.U32(at + 24, "central directory");
+        const std::uint64_t nameLength = bytes.U16(at + 28, "central directory");
+        const std::uint64_t extraLength = bytes.U16(at + 30, "central directory");
+        const std::uint64_t commentLength = bytes.U16(at + 32, "central directory");
+        entry.localHeader = bytes.U32(at + 42, "central directory");
         const std::uint64_t next =
             at + kCentralHeaderSize + nameLength + extraLength + commentLength;
         if (next > end)
             throw NotAJar("a central directory entry runs past the directory");
-        entry.name.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at + kCentralHeaderSize),
-                          bytes.begin() +
-                              static_cast<std::ptrdiff_t>(at + kCentralHeaderSize + nameLength));
+        Bytes scratch;
+        const unsigned char* name = bytes.Range(at + kCentralHeaderSize, nameLength, scratch);
+        entry.name.assign(reinterpret_cast<const char*>(name), nameLength);
         const std::uint64_t extra = at + kCentralHeaderSize + nameLength;
         ApplyZip64Extra(bytes, extra, extra + extraLength, entry, entry.size == 0xFFFFFFFF,
                         entry.packedSize == 0xFFFFFFFF, entry.localHeader == 0xFFFFFFFF);
@@ -171,14 +175,15 @@ std::string JarArchive::Read(const JarEntry& entry, std::uint64_t limit) const {
         throw PackError(what + " is encrypted");
     if (entry.size > limit)
         throw PackError(what + " is larger than " + std::to_string(limit) + " bytes");
-    if (ReadU32(bytes_, entry.localHeader, "zip local header") != kLocalHeader)
+    if (bytes_.U32(entry.localHeader, "zip local header") != kLocalHeader)
         throw PackError(what + " has no local header where the directory says");
     const std::uint64_t data = entry.localHeader + kLocalHeaderSize +
-                               ReadU16(bytes_, entry.localHeader + 26, "zip local header") +
-                               ReadU16(bytes_, entry.localHeader + 28, "zip local header");
-    if (!FitsIn(data, entry.packedSize, bytes_.size()))
+                               bytes_.U16(entry.localHeader + 26, "zip local header") +
+                               bytes_.U16(entry.localHeader + 28, "zip local header");
+    if (!FitsIn(data, entry.packedSize, bytes_.Size()))
         throw PackError(what + " runs past the end of the file");
-    const unsigned char* packed = bytes_.data() + data;
+    Bytes scratch;
+    const unsigned char* packed = bytes_.Range(data, entry.packedSize, scratch);
     std::optional<std::string> content;
     if (entry.method == 0 && entry.packedSize == entry.size)
         content.emplace(reinterpret_cast<const char*>(packed), entry.size);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pack/byte_view.h"
+#include "pack/jar/archive_bytes.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,7 +25,10 @@ class JarArchive {
   public:
     // Reads the central directory (zip64 as well; data before the archive is allowed, as in a
     // self-extracting archive). Throws PackError naming what is wrong.
+    // The bytes must outlive the archive.
     explicit JarArchive(const Bytes& bytes);
+    // The archive in its file, of which only the directory and the entries read are read.
+    explicit JarArchive(std::shared_ptr<const InputFile> file);
 
     const std::vector<JarEntry>& Entries() const { return entries_; }
     // The entry of that name, compared byte for byte, or of any letter case when asked.
@@ -33,7 +37,9 @@ class JarArchive {
     std::string Read(const JarEntry& entry, std::uint64_t limit) const;
 
   private:
-    const Bytes& bytes_;
+    void ReadDirectory();
+
+    ArchiveBytes bytes_;
     std::vector<JarEntry> entries_;
 };
 

@@ -66,24 +66,7 @@ void HashBlock(std::array<std::uint32_t, 4>& state, const unsigned char* block) 
     state[3] += d;
 }
 
-// The system's MD5 (libcrypto, cryptdll), several times faster than the routine below; none when
-// the system has none, and the routine below counts.
-std::optional<std::array<unsigned char, 16>> SystemDigest(const std::vector<unsigned char>& jar) {
-    platform::Md5Digest md5;
-    if (md5.Begin() != platform::Md5Outcome::kComputed)
-        return std::nullopt;
-    constexpr std::size_t kPart = 1u << 30;
-    for (std::size_t offset = 0; offset < jar.size(); offset += kPart)
-        md5.Add(jar.data() + offset,
-                static_cast<std::uint32_t>(std::min(kPart, jar.size() - offset)));
-    std::array<unsigned char, 16> digest;
-    unsigned char bytes[16];
-    md5.Finish(bytes);
-    std::copy(std::begin(bytes), std::end(bytes), digest.begin());
-    return digest;
-}
-
-std::string HexText(const std::array<unsigned char, 16>& digest) {
+std::string HexText(const unsigned char (&digest)[16]) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text;
     for (unsigned char byte : digest) {
@@ -93,37 +76,76 @@ std::string HexText(const std::array<unsigned char, 16>& digest) {
     return text;
 }
 
-std::array<unsigned char, 16> OwnDigest(const std::vector<unsigned char>& jar) {
-    std::array<std::uint32_t, 4> state = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-    const std::size_t whole = jar.size() / 64 * 64;
-    for (std::size_t offset = 0; offset < whole; offset += 64)
-        HashBlock(state, jar.data() + offset);
+} // namespace
+
+JarDigest::JarDigest(bool systemRoutine) {
+    if (!systemRoutine)
+        return;
+    auto system = std::make_unique<platform::Md5Digest>();
+    if (system->Begin() == platform::Md5Outcome::kComputed)
+        system_ = std::move(system);
+}
+
+JarDigest::~JarDigest() = default;
+
+void JarDigest::Add(const unsigned char* bytes, std::size_t size) {
+    if (size == 0)
+        return; // an empty piece may come with no buffer at all
+    total_ += size;
+    if (system_) {
+        constexpr std::size_t kPart = 1u << 30;
+        for (std::size_t offset = 0; offset < size; offset += kPart)
+            system_->Add(bytes + offset,
+                         static_cast<std::uint32_t>(std::min(kPart, size - offset)));
+        return;
+    }
+    if (pendingSize_ > 0) {
+        const std::size_t taken = std::min(size, sizeof pending_ - pendingSize_);
+        std::memcpy(pending_ + pendingSize_, bytes, taken);
+        pendingSize_ += taken;
+        bytes += taken;
+        size -= taken;
+        if (pendingSize_ < sizeof pending_)
+            return;
+        HashBlock(state_, pending_);
+        pendingSize_ = 0;
+    }
+    for (; size >= 64; bytes += 64, size -= 64)
+        HashBlock(state_, bytes);
+    std::memcpy(pending_, bytes, size);
+    pendingSize_ = size;
+}
+
+std::string JarDigest::Text() {
+    unsigned char digest[16];
+    if (system_) {
+        system_->Finish(digest);
+        return HexText(digest);
+    }
     // The tail, the 0x80 marker, zero padding and the message length in bits, little-endian.
     unsigned char tail[128] = {};
-    const std::size_t rest = jar.size() - whole;
-    if (rest > 0)
-        std::memcpy(tail, jar.data() + whole, rest);
-    tail[rest] = 0x80;
-    const std::size_t tailSize = rest < 56 ? 64 : 128;
-    const std::uint64_t bits = static_cast<std::uint64_t>(jar.size()) * 8;
+    std::memcpy(tail, pending_, pendingSize_);
+    tail[pendingSize_] = 0x80;
+    const std::size_t tailSize = pendingSize_ < 56 ? 64 : 128;
+    const std::uint64_t bits = total_ * 8;
     for (int i = 0; i < 8; ++i)
         tail[tailSize - 8 + i] = static_cast<unsigned char>(bits >> (8 * i));
     for (std::size_t offset = 0; offset < tailSize; offset += 64)
-        HashBlock(state, tail + offset);
-    std::array<unsigned char, 16> digest;
-    for (std::size_t w = 0; w < state.size(); ++w)
+        HashBlock(state_, tail + offset);
+    for (std::size_t w = 0; w < state_.size(); ++w)
         for (int i = 0; i < 4; ++i)
-            digest[4 * w + i] = static_cast<unsigned char>(state[w] >> (8 * i));
-    return digest;
+            digest[4 * w + i] = static_cast<unsigned char>(state_[w] >> (8 * i));
+    return HexText(digest);
 }
 
-} // namespace
-
 std::string JarDigestText(const std::vector<unsigned char>& jar) {
-    const std::optional<std::array<unsigned char, 16>> system = SystemDigest(jar);
-    return HexText(system ? *system : OwnDigest(jar));
+    JarDigest digest;
+    digest.Add(jar.data(), jar.size());
+    return digest.Text();
 }
 
 std::string FallbackJarDigestText(const std::vector<unsigned char>& jar) {
-    return HexText(OwnDigest(jar));
+    JarDigest digest(false);
+    digest.Add(jar.data(), jar.size());
+    return digest.Text();
 }

@@ -3,6 +3,7 @@
 
 #include "formats/launch_settings.h"
 #include "pack/byte_view.h"
+#include "pack/resource_model.h"
 
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ struct ResourceChange {
     std::string origin; // the option that asked for it, for messages
     bool remove = false;
     Bytes bytes;
+    std::optional<FileSpan> stored = std::nullopt; // the bytes of a large input, left in its file
+    bool payloadDigest = false;                    // see Resource::payloadDigest
 };
 
 // One line of the LAUNCH-SETTINGS resource: a name, or a name and a value.

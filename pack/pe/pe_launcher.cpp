@@ -3,6 +3,8 @@
 #include "pack/launcher_mark_search.h"
 #include "pack/pe/pe_headers.h"
 #include "pack/pe/pe_resource_directory.h"
+#include "pack/output_sink.h"
+#include "pack/resource_data_writer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,7 +72,7 @@ class PeLauncher : public LauncherImage {
         return false;
     }
 
-    Bytes Rebuild(const ResourceList& resources) const override {
+    WrittenImage WriteTo(const ResourceList& resources, OutputSink& sink) const override {
         const Placement placement = ChoosePlacement();
 
         // Bytes after the last section's data (a COFF symbol table, say) move behind the new
@@ -84,23 +86,24 @@ class PeLauncher : public LauncherImage {
                          "which packing invalidates; it is removed (sign the output after "
                          "packing)\n");
 
-        // One buffer sized up front, so that a large payload is copied once.
-        Bytes out;
-        out.reserve(placement.fileOffset + EstimateSectionSize(resources) +
-                    (bytes_.size() - oldTrailerStart));
-        out.assign(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(
+        // The headers and the sections before the resources are held and finished first; the
+        // resource data, which may stay in its file, follows them into the sink.
+        Bytes head(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(
                                                         placement.inPlace ? placement.fileOffset
                                                                           : oldTrailerStart));
-        out.resize(placement.fileOffset, 0);
-        AppendResourceDirectory(resources, placement.rva, out);
-        const std::uint64_t sectionSize = out.size() - placement.fileOffset;
+        head.resize(placement.fileOffset, 0);
+        const ResourceSectionPlan section = PlanResourceSection(resources, placement.rva);
+        const std::uint64_t sectionSize = section.size;
         const std::uint64_t rawSize = AlignUp(sectionSize, headers_.fileAlignment);
-        out.resize(placement.fileOffset + rawSize, 0);
-        const std::uint64_t newTrailerStart = out.size();
-        AppendTrailer(out, oldTrailerStart, signedImage ? certificates : DataDirectory{});
+        const std::uint64_t newTrailerStart = placement.fileOffset + rawSize;
+        const std::vector<TrailerPart> trailer =
+            TrailerParts(oldTrailerStart, signedImage ? certificates : DataDirectory{});
+        std::uint64_t outputSize = newTrailerStart;
+        for (const TrailerPart& part : trailer)
+            outputSize += part.size;
         const std::int64_t shift =
             static_cast<std::int64_t>(newTrailerStart) - static_cast<std::int64_t>(oldTrailerStart);
-        if (LargerThanAPeImageMayBe(out.size()))
+        if (LargerThanAPeImageMayBe(outputSize))
             throw PackError("the output would be larger than 4 GB, which a PE image cannot be");
 
         // Headers.
@@ -113,55 +116,63 @@ class PeLauncher : public LauncherImage {
         } else {
             sectionHeader = headers_.sectionTableOffset +
                             std::uint64_t{kSectionHeaderSize} * headers_.sections.size();
-            std::fill(out.begin() + static_cast<std::ptrdiff_t>(sectionHeader),
-                      out.begin() + static_cast<std::ptrdiff_t>(sectionHeader + kSectionHeaderSize),
-                      0);
-            std::memcpy(&out[sectionHeader], ".rsrc\0\0\0", 8);
-            WriteU32(out, sectionHeader + 36, kInitializedData | kMemoryRead);
-            WriteU16(out, headers_.NumberOfSectionsOffset(),
+            std::fill(
+                head.begin() + static_cast<std::ptrdiff_t>(sectionHeader),
+                head.begin() + static_cast<std::ptrdiff_t>(sectionHeader + kSectionHeaderSize), 0);
+            std::memcpy(&head[sectionHeader], ".rsrc\0\0\0", 8);
+            WriteU32(head, sectionHeader + 36, kInitializedData | kMemoryRead);
+            WriteU16(head, headers_.NumberOfSectionsOffset(),
                      static_cast<std::uint16_t>(headers_.sections.size() + 1));
             // The superseded section keeps its bytes (code never points into it) under a name
             // that no longer claims to be the resource section.
             if (placement.oldResourceSection)
-                std::memcpy(&out[placement.oldResourceSection->headerOffset], ".oldrsrc", 8);
+                std::memcpy(&head[placement.oldResourceSection->headerOffset], ".oldrsrc", 8);
         }
-        WriteU32(out, sectionHeader + 8, static_cast<std::uint32_t>(sectionSize));
-        WriteU32(out, sectionHeader + 12, placement.rva);
-        WriteU32(out, sectionHeader + 16, static_cast<std::uint32_t>(rawSize));
-        WriteU32(out, sectionHeader + 20, static_cast<std::uint32_t>(placement.fileOffset));
+        WriteU32(head, sectionHeader + 8, static_cast<std::uint32_t>(sectionSize));
+        WriteU32(head, sectionHeader + 12, placement.rva);
+        WriteU32(head, sectionHeader + 16, static_cast<std::uint32_t>(rawSize));
+        WriteU32(head, sectionHeader + 20, static_cast<std::uint32_t>(placement.fileOffset));
 
         const std::uint64_t resourceDirectory =
             headers_.dataDirectoryOffset + 8ull * kResourceDirectoryIndex;
-        WriteU32(out, resourceDirectory, placement.rva);
-        WriteU32(out, resourceDirectory + 4, static_cast<std::uint32_t>(sectionSize));
+        WriteU32(head, resourceDirectory, placement.rva);
+        WriteU32(head, resourceDirectory + 4, static_cast<std::uint32_t>(sectionSize));
         if (signedImage) {
             const std::uint64_t at =
                 headers_.dataDirectoryOffset + 8ull * kCertificateDirectoryIndex;
-            WriteU32(out, at, 0);
-            WriteU32(out, at + 4, 0);
+            WriteU32(head, at, 0);
+            WriteU32(head, at + 4, 0);
         }
 
-        const std::uint32_t initialized = ReadU32(out, headers_.SizeOfInitializedDataOffset(), "");
-        WriteU32(out, headers_.SizeOfInitializedDataOffset(),
+        const std::uint32_t initialized = ReadU32(head, headers_.SizeOfInitializedDataOffset(), "");
+        WriteU32(head, headers_.SizeOfInitializedDataOffset(),
                  static_cast<std::uint32_t>(initialized - oldRawSize + rawSize));
-        WriteU32(out, headers_.SizeOfImageOffset(),
+        WriteU32(head, headers_.SizeOfImageOffset(),
                  static_cast<std::uint32_t>(std::max<std::uint64_t>(
                      placement.imageEndBefore, AlignUp(std::uint64_t{placement.rva} + sectionSize,
                                                        headers_.sectionAlignment))));
-        MoveTrailerPointers(out, oldTrailerStart, shift);
-        WriteU32(out, headers_.CheckSumOffset(), ComputePeChecksum(out, headers_.CheckSumOffset()));
-        return out;
+        MoveTrailerPointers(head, oldTrailerStart, shift);
+        // The checksum covers everything else; it is written last, when all has passed.
+        WriteU32(head, headers_.CheckSumOffset(), 0);
+
+        PeChecksum checksum;
+        const std::uint64_t start = sink.Size();
+        sink.Observe(&checksum);
+        sink.Append(head);
+        ResourceDataWriter data(sink, resources);
+        WriteResourceSection(section, data);
+        sink.AppendZeros(rawSize - sectionSize);
+        for (const TrailerPart& part : trailer)
+            sink.Append(bytes_.data() + part.offset, static_cast<std::size_t>(part.size));
+        WrittenImage written{outputSize, data.Finish()};
+        sink.Observe(nullptr);
+        unsigned char field[4];
+        StoreLittleEndian(field, checksum.Value(outputSize), 4);
+        sink.Overwrite(start + headers_.CheckSumOffset(), field, sizeof field, false);
+        return written;
     }
 
   private:
-    // An upper bound of the resource section's size: data, tables, names and alignment.
-    std::uint64_t EstimateSectionSize(const ResourceList& resources) const {
-        std::uint64_t size = 64 + headers_.fileAlignment;
-        for (const Resource& r : resources)
-            size += r.bytes.size() + 8 + 64 + 2 * (r.type.text.size() + r.name.text.size()) + 8;
-        return size;
-    }
-
     struct Placement {
         bool inPlace = false;
         std::size_t sectionIndex = 0;
@@ -243,19 +254,20 @@ class PeLauncher : public LauncherImage {
         return true;
     }
 
-    void AppendTrailer(Bytes& out, std::uint64_t start, DataDirectory certificates) const {
+    struct TrailerPart {
+        std::uint64_t offset = 0;
+        std::uint64_t size = 0;
+    };
+
+    // The bytes of the old file that follow the sections, without a certificate table.
+    std::vector<TrailerPart> TrailerParts(std::uint64_t start, DataDirectory certificates) const {
         const std::uint64_t end = bytes_.size();
-        if (certificates.size == 0) {
-            out.insert(out.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(start),
-                       bytes_.end());
-            return;
-        }
+        if (certificates.size == 0)
+            return {{start, end - start}};
         const std::uint64_t certEnd = std::uint64_t{certificates.address} + certificates.size;
-        out.insert(out.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(start),
-                   bytes_.begin() + static_cast<std::ptrdiff_t>(certificates.address));
         // Signing tools pad the table to 8 bytes; that padding belongs to the signature too.
         const std::uint64_t resume = std::min<std::uint64_t>(AlignUp(certEnd, 8), end);
-        out.insert(out.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(resume), bytes_.end());
+        return {{start, certificates.address - start}, {resume, end - resume}};
     }
 
     // File offsets into the moved trailer: the COFF symbol table and debug data stored outside

@@ -1,6 +1,7 @@
 #include "pack/pe/pe_resource_directory.h"
 
 #include "pack/resource_copy_budget.h"
+#include "pack/resource_data_writer.h"
 
 #include <algorithm>
 #include <set>
@@ -176,11 +177,11 @@ class DirectoryWriter {
     DirectoryWriter(const std::vector<TypeNode>& types, std::uint32_t sectionRva)
         : types_(types), sectionRva_(sectionRva) {}
 
-    // Appends the section contents to out.
-    void Write(Bytes& out) {
+    // The tables, names and padding before the data; the data's order in `order`.
+    void Write(Bytes& out, std::vector<const Resource*>& order) {
         Layout();
         const std::size_t base = out.size();
-        out.resize(base + total_, 0);
+        out.resize(base + dataStart_, 0);
         std::uint32_t typeTable = typeTablesStart_;
         std::uint32_t languageTable = languageTablesStart_;
         std::uint32_t dataEntry = dataEntriesStart_;
@@ -226,12 +227,11 @@ class DirectoryWriter {
                     writeEntry(languageTable, l, resource.language, dataEntry);
                     WriteU32(out, base + dataEntry, sectionRva_ + data);
                     WriteU32(out, base + dataEntry + 4,
-                             static_cast<std::uint32_t>(resource.bytes.size()));
+                             static_cast<std::uint32_t>(resource.Size()));
                     WriteU32(out, base + dataEntry + 8, resource.codePage);
-                    std::copy(resource.bytes.begin(), resource.bytes.end(),
-                              out.begin() + static_cast<std::ptrdiff_t>(base + data));
-                    data = static_cast<std::uint32_t>(
-                        AlignUp(data + resource.bytes.size(), kDataAlignment));
+                    order.push_back(&resource);
+                    data =
+                        static_cast<std::uint32_t>(AlignUp(data + resource.Size(), kDataAlignment));
                     dataEntry += kDataEntrySize;
                 }
                 languageTable += TableSize(name.languages.size());
@@ -258,7 +258,7 @@ class DirectoryWriter {
                 languageTables += TableSize(name.languages.size());
                 for (const Resource* resource : name.languages) {
                     dataEntries += kDataEntrySize;
-                    data += AlignUp(resource->bytes.size(), kDataAlignment);
+                    data += AlignUp(resource->Size(), kDataAlignment);
                 }
             }
         }
@@ -280,6 +280,9 @@ class DirectoryWriter {
     std::uint32_t sectionRva_;
     std::uint32_t typeTablesStart_ = 0, languageTablesStart_ = 0, dataEntriesStart_ = 0;
     std::uint32_t stringsStart_ = 0, dataStart_ = 0, total_ = 0;
+
+  public:
+    std::uint32_t Total() const { return total_; }
 };
 
 } // namespace
@@ -311,17 +314,33 @@ ResourceList ReadResourceDirectory(const Bytes& image, const PeHeaders& headers)
     return DirectoryReader(image, headers, *root, limit).Read();
 }
 
-void AppendResourceDirectory(const ResourceList& resources, std::uint32_t sectionRva, Bytes& out) {
+ResourceSectionPlan PlanResourceSection(const ResourceList& resources, std::uint32_t sectionRva) {
     const std::vector<TypeNode> types = GroupSorted(resources);
     for (const TypeNode& type : types) {
         if (type.names.size() > 0xffff)
             throw PackError("too many resources of type " + type.type.Display());
     }
-    DirectoryWriter(types, sectionRva).Write(out);
+    ResourceSectionPlan plan;
+    DirectoryWriter writer(types, sectionRva);
+    writer.Write(plan.tables, plan.data);
+    plan.size = writer.Total();
+    return plan;
+}
+
+void WriteResourceSection(const ResourceSectionPlan& plan, ResourceDataWriter& data) {
+    OutputSink& sink = data.Sink();
+    const std::uint64_t start = sink.Size();
+    sink.Append(plan.tables);
+    for (const Resource* resource : plan.data) {
+        data.Write(*resource);
+        sink.AppendZeros(AlignUp(sink.Size() - start, kDataAlignment) - (sink.Size() - start));
+    }
 }
 
 Bytes BuildResourceDirectory(const ResourceList& resources, std::uint32_t sectionRva) {
-    Bytes out;
-    AppendResourceDirectory(resources, sectionRva, out);
-    return out;
+    MemorySink sink;
+    ResourceDataWriter data(sink, resources);
+    WriteResourceSection(PlanResourceSection(resources, sectionRva), data);
+    data.Finish();
+    return sink.Take();
 }

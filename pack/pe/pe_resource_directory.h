@@ -21,5 +21,14 @@ ResourceList ReadResourceDirectory(const Bytes& image, const PeHeaders& headers)
 // tables, data entries, names, then the data, each resource's data 8-byte aligned.
 // Throws PackError when two resources share type, name and language.
 Bytes BuildResourceDirectory(const ResourceList& resources, std::uint32_t sectionRva);
-// The same, written at the end of out (which packing has sized to hold it without copying).
-void AppendResourceDirectory(const ResourceList& resources, std::uint32_t sectionRva, Bytes& out);
+
+// The same section as it is written: the directory tables, names and padding up to the data, then
+// each resource's data in order, 8-byte aligned.
+struct ResourceSectionPlan {
+    Bytes tables;
+    std::vector<const Resource*> data; // pointing into the list planned from
+    std::uint64_t size = 0;            // of the whole section
+};
+ResourceSectionPlan PlanResourceSection(const ResourceList& resources, std::uint32_t sectionRva);
+class ResourceDataWriter;
+void WriteResourceSection(const ResourceSectionPlan& plan, ResourceDataWriter& data);

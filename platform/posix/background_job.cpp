@@ -134,7 +134,7 @@ struct PreparedJob {
 
 } // namespace
 
-bool StartBackgroundJob(const BackgroundJob& job) {
+bool StartBackgroundJob(BackgroundJob& job) {
     if (job.folder.handle < 0 || job.program.empty() || job.program[0] != '/')
         return false;
     std::vector<std::string> words;
@@ -158,10 +158,9 @@ bool StartBackgroundJob(const BackgroundJob& job) {
     if (job_process < 0)
         return false;
     if (job_process == 0)
-        RunJob(prepared, static_cast<int>(job.keepOpen));
+        RunJob(prepared, static_cast<int>(job.keepOpen.Get()));
     // The job holds its own copy of the lock; this process lets go of its one.
-    if (job.keepOpen != kNoFile)
-        close(static_cast<int>(job.keepOpen));
+    job.keepOpen = OwnedFile();
     return true;
 }
 

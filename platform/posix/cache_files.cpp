@@ -1,10 +1,12 @@
 #include "platform/cache_files.h"
 
+#include "platform/guarded_entry_change.h"
 #include "platform/posix/write_fully.h"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -27,26 +29,110 @@ bool SameFileAsEntry(int fd, const Folder& folder, const char* name) {
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-// The entry about to be renamed over or unlinked, locked exclusively for that moment so that no
-// launch takes it into use meanwhile; inUse when a launch holds it (HoldInUse).
-struct TakenForChange {
-    int fd = -1;
-    bool inUse = false;
-};
-
-TakenForChange TakeForChange(const Folder& folder, const char* name) {
-    TakenForChange taken;
-    taken.fd = openat(Fd(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (taken.fd < 0)
-        return taken;
-    if (flock(taken.fd, LOCK_EX | LOCK_NB) != 0 || !SameFileAsEntry(taken.fd, folder, name)) {
-        close(taken.fd);
-        taken.fd = -1;
-        taken.inUse = true;
-        errno = EBUSY;
-    }
-    return taken;
+// Opening an entry fails this way when something is there that cannot be held: a link, a
+// socket, a file this user may not read.
+bool CannotBeHeld(int error) {
+    return error == ELOOP || error == EACCES || error == EPERM || error == ENXIO ||
+           error == ENODEV || error == EOPNOTSUPP;
 }
+
+// How often a changer looks again for the folder's lock, which another launch holds only for
+// the moment of one removal.
+constexpr int kFolderLockTries = 25;
+
+// The entries of one folder for the guarded steps (platform/guarded_entry_change.h): a file is
+// held by flock, shared by the launches that use it, exclusively by one that changes its name.
+class FolderEntries {
+  public:
+    explicit FolderEntries(const Folder& folder) : folder_(folder) {}
+    ~FolderEntries() { Release(); }
+    FolderEntries(const FolderEntries&) = delete;
+    FolderEntries& operator=(const FolderEntries&) = delete;
+
+    MoveOutcome MoveWithoutReplacing(const char* source, const char* target) {
+        if (renameat2(Fd(folder_), source, Fd(folder_), target, RENAME_NOREPLACE) == 0)
+            return MoveOutcome::kMoved;
+        if (errno == EEXIST)
+            return MoveOutcome::kTargetExists;
+        if (errno != EINVAL && errno != ENOSYS)
+            return MoveOutcome::kFailed;
+        // A file system that cannot rename without replacing still makes a link in one step.
+        if (linkat(Fd(folder_), source, Fd(folder_), target, 0) != 0)
+            return errno == EEXIST ? MoveOutcome::kTargetExists : MoveOutcome::kFailed;
+        unlinkat(Fd(folder_), source, 0);
+        return MoveOutcome::kMoved;
+    }
+
+    TakeOutcome Take(const char* name) {
+        Release();
+        const int fd = openat(Fd(folder_), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                return TakeOutcome::kMissing;
+            return CannotBeHeld(errno) ? TakeOutcome::kUnlockable : TakeOutcome::kFailed;
+        }
+        // A launch holds it (HoldInUse), or it lost its name before the lock was had.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !SameFileAsEntry(fd, folder_, name)) {
+            close(fd);
+            errno = EBUSY;
+            return TakeOutcome::kInUse;
+        }
+        taken_ = fd;
+        return TakeOutcome::kTaken;
+    }
+
+    bool ReplaceTaken(const char* source, const char* target) {
+        return renameat(Fd(folder_), source, Fd(folder_), target) == 0;
+    }
+
+    bool RemoveTaken(const char* name) { return unlinkat(Fd(folder_), name, 0) == 0; }
+
+    void Release() {
+        if (taken_ < 0)
+            return;
+        const int error = errno;
+        close(taken_);
+        taken_ = -1;
+        errno = error;
+    }
+
+    // Nobody holds what cannot be opened; but two launches that both saw it must not both
+    // remove "it", or the second would remove the file the first put there. The folder's lock
+    // makes the second look and the removal one step among launches.
+    UnlockableRemoval RemoveUnlockable(const char* name) {
+        if (!LockFolder())
+            return UnlockableRemoval::kBusy;
+        UnlockableRemoval removal = UnlockableRemoval::kChanged;
+        const int fd = openat(Fd(folder_), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            close(fd);
+        else if (CannotBeHeld(errno))
+            removal = unlinkat(Fd(folder_), name, 0) == 0 ? UnlockableRemoval::kRemoved
+                                                          : UnlockableRemoval::kFailed;
+        else if (errno != ENOENT)
+            removal = UnlockableRemoval::kFailed;
+        const int error = errno;
+        flock(Fd(folder_), LOCK_UN);
+        errno = error;
+        return removal;
+    }
+
+  private:
+    bool LockFolder() {
+        for (int attempt = 0;; ++attempt) {
+            if (flock(Fd(folder_), LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if (errno != EWOULDBLOCK || attempt == kFolderLockTries) {
+                errno = EBUSY;
+                return false;
+            }
+            usleep(2 * 1000);
+        }
+    }
+
+    const Folder& folder_;
+    int taken_ = -1;
+};
 
 } // namespace
 
@@ -71,14 +157,14 @@ SubfolderOpen OpenOrMakeSubfolder(const Folder& parent, const char* name, Folder
     return result;
 }
 
-FileHandle OpenEntryForChecking(const Folder& folder, const char* name) {
+SystemResult<OwnedFile> OpenEntryForChecking(const Folder& folder, const char* name) {
     // No link is followed and a FIFO or device never blocks the open; the caller inspects what
     // was opened and reads only regular files.
     int fd = openat(Fd(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return kNoFile;
+        return LastSystemFailure();
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return OwnedFile(fd);
 }
 
 std::int64_t ReadFileAt(FileHandle file, void* buffer, std::uint32_t size, std::int64_t offset) {
@@ -89,13 +175,13 @@ std::int64_t ReadFileAt(FileHandle file, void* buffer, std::uint32_t size, std::
     }
 }
 
-FileHandle CreateNewFileIn(const Folder& folder, const char* name) {
+SystemResult<OwnedFile> CreateNewFileIn(const Folder& folder, const char* name) {
     int fd = openat(Fd(folder), name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
-        return kNoFile;
+        return LastSystemFailure();
     // Every user runs the same cache file, whatever the writer's umask; only its owner writes it.
     fchmod(fd, 0644);
-    return fd;
+    return OwnedFile(fd);
 }
 
 bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
@@ -218,15 +304,11 @@ bool HoldInUse(const Folder& folder, const char* name, FileHandle file) {
 }
 
 bool ReplaceEntryUnlessInUse(const Folder& folder, const char* source, const char* target) {
-    const TakenForChange taken = TakeForChange(folder, target);
-    if (taken.inUse)
-        return false;
-    const bool moved = renameat(Fd(folder), source, Fd(folder), target) == 0;
-    const int error = errno;
-    if (taken.fd >= 0)
-        close(taken.fd);
-    errno = error;
-    return moved;
+    FolderEntries entries(folder);
+    const GuardedOutcome outcome = PlaceGuarded(entries, source, target);
+    if (outcome == GuardedOutcome::kInUse)
+        errno = EBUSY;
+    return outcome == GuardedOutcome::kDone;
 }
 
 EntryRemoval DeleteEntryUnlessInUse(const Folder& folder, const char* name) {
@@ -234,15 +316,16 @@ EntryRemoval DeleteEntryUnlessInUse(const Folder& folder, const char* name) {
     struct stat entry;
     if (fstatat(Fd(folder), name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || entry.st_uid != geteuid())
         return EntryRemoval::kFailed;
-    const TakenForChange taken = TakeForChange(folder, name);
-    if (taken.inUse)
+    FolderEntries entries(folder);
+    switch (RemoveGuarded(entries, name)) {
+    case GuardedOutcome::kDone:
+        return EntryRemoval::kRemoved;
+    case GuardedOutcome::kInUse:
         return EntryRemoval::kInUse;
-    const bool deleted = unlinkat(Fd(folder), name, 0) == 0;
-    const int error = errno;
-    if (taken.fd >= 0)
-        close(taken.fd);
-    errno = error;
-    return deleted ? EntryRemoval::kRemoved : EntryRemoval::kFailed;
+    case GuardedOutcome::kFailed:
+        break;
+    }
+    return EntryRemoval::kFailed;
 }
 
 void MarkFolderChanged(const Folder& folder) {

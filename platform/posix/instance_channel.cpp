@@ -71,10 +71,9 @@ std::vector<std::string> InstanceFolderPlaces() {
     if (runtimeDir != nullptr && runtimeDir[0] == '/')
         places.push_back(std::string(runtimeDir) + "/wendmoor");
     places.push_back(MachineTmpPlace());
-    char cache[1024];
-    if (GetUserCacheFolder(cache, sizeof cache)) {
-        mkdir(cache, 0700); // $HOME/.cache of a fresh account
-        places.push_back(std::string(cache) + "/wendmoor");
+    if (const std::optional<std::string> cache = UserCacheFolder()) {
+        mkdir(cache->c_str(), 0700); // $HOME/.cache of a fresh account
+        places.push_back(*cache + "/wendmoor");
     }
     return places;
 }

@@ -1,6 +1,7 @@
 #include "platform/md5.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -18,9 +19,11 @@ using Md5InitFunction = int (*)(Md5Context*);
 using Md5UpdateFunction = int (*)(Md5Context*, const void*, std::size_t);
 using Md5FinalFunction = int (*)(unsigned char*, Md5Context*);
 
-LibraryHandle OpenCrypto() {
-    LibraryHandle library = OpenSystemLibrary("libcrypto.so.3");
-    return library ? library : OpenSystemLibrary("libcrypto.so");
+OwnedLibrary OpenCrypto() {
+    SystemResult<OwnedLibrary> library = OpenSystemLibrary("libcrypto.so.3");
+    if (!library)
+        library = OpenSystemLibrary("libcrypto.so");
+    return library ? std::move(library).Value() : OwnedLibrary();
 }
 
 } // namespace
@@ -28,7 +31,7 @@ LibraryHandle OpenCrypto() {
 static_assert(sizeof(Md5Context) <= Md5Digest::kContextSize);
 
 Md5Outcome Md5Digest::Begin() {
-    library_ = OwnedLibrary(OpenCrypto());
+    library_ = OpenCrypto();
     if (!library_)
         return Md5Outcome::kLibraryMissing;
     auto init = reinterpret_cast<Md5InitFunction>(FindLibrarySymbol(library_.Get(), "MD5_Init"));

@@ -2,8 +2,10 @@
 
 namespace platform {
 
-std::FILE* OpenFileForReading(const char* path, const char* mode) {
-    return std::fopen(path, mode);
+SystemResult<OwnedStream> OpenFileForReading(const char* path, const char* mode) {
+    if (std::FILE* stream = std::fopen(path, mode))
+        return OwnedStream(stream);
+    return LastSystemFailure();
 }
 
 } // namespace platform

@@ -102,17 +102,20 @@ bool RemovePrivateFile(const char* path) {
     return unlink(path) == 0;
 }
 
-FileHandle TryTakeFileLock(const char* path) {
-    const int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return kNoFile;
+SystemResult<OwnedFile> TryTakeFileLock(const char* path) {
+    OwnedFile lock(open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (!lock)
+        return LastSystemFailure();
+    const int fd = static_cast<int>(lock.Get());
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !OwnedByUs(info) ||
-        flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return kNoFile;
-    }
-    return fd;
+    if (fstat(fd, &info) != 0)
+        return LastSystemFailure();
+    // Another user's file, or something other than a file, is none of this user's locks.
+    if (!S_ISREG(info.st_mode) || !OwnedByUs(info))
+        return SystemFailureOf(EACCES);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return LastSystemFailure();
+    return lock;
 }
 
 } // namespace platform

@@ -13,7 +13,7 @@ extern char** environ;
 
 namespace platform {
 
-bool StartProcess(const char* program, const std::string& commandLine, ChildProcess* child) {
+SystemResult<ChildProcess> StartProcess(const char* program, const std::string& commandLine) {
     std::vector<std::string> words = SplitAtBlanks(commandLine);
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -21,36 +21,29 @@ bool StartProcess(const char* program, const std::string& commandLine, ChildProc
     argv.push_back(nullptr);
     pid_t pid = 0;
     const int error = posix_spawn(&pid, program, nullptr, nullptr, argv.data(), environ);
-    if (error != 0) {
-        errno = error;
-        return false;
-    }
-    child->process = pid;
-    child->thread = 0;
-    return true;
+    if (error != 0)
+        return SystemFailureOf(static_cast<std::uint32_t>(error));
+    ChildProcess child;
+    child.process = OwnedProcessHandle(pid);
+    return child;
 }
 
-bool WaitForExitCode(const ChildProcess& child, std::uint32_t* exitCode) {
+SystemResult<std::uint32_t> WaitForExitCode(const ChildProcess& child) {
     int status = 0;
     pid_t waited;
     do {
-        waited = waitpid(static_cast<pid_t>(child.process), &status, 0);
+        waited = waitpid(static_cast<pid_t>(child.process.Get()), &status, 0);
     } while (waited < 0 && errno == EINTR);
     if (waited < 0)
-        return false;
-    if (WIFEXITED(status)) {
-        *exitCode = static_cast<std::uint32_t>(WEXITSTATUS(status));
-        return true;
-    }
+        return LastSystemFailure();
+    if (WIFEXITED(status))
+        return static_cast<std::uint32_t>(WEXITSTATUS(status));
     // Ended by a signal: the shell's way of giving that a code, which is never the update answer.
-    *exitCode = 128u + static_cast<std::uint32_t>(WTERMSIG(status));
-    return true;
+    return 128u + static_cast<std::uint32_t>(WTERMSIG(status));
 }
 
-void ReleaseProcess(ChildProcess* child) {
-    // A child left running is adopted by the system once this process ends.
-    *child = ChildProcess{};
-}
+// A child left running is adopted by the system once this process ends.
+void CloseProcessHandle(std::intptr_t) {}
 
 std::string UpdateClientPath() {
     return posix::MachineRoot() + "/opt/Larkspire/Larkrun_d";

@@ -3,6 +3,7 @@
 #include "platform/posix/machine_root.h"
 #include "platform/posix/registry_file.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -39,10 +40,11 @@ const OpenKey& KeyOf(RegistryKey key) {
     return *static_cast<const OpenKey*>(key);
 }
 
-RegistryKey Open(std::shared_ptr<const posix::RegistryFile> registry, std::string path) {
+SystemResult<OwnedRegistryKey> Open(std::shared_ptr<const posix::RegistryFile> registry,
+                                    std::string path) {
     if (!registry->KeyExists(path))
-        return nullptr;
-    return new OpenKey{std::move(registry), std::move(path)};
+        return SystemFailureOf(ENOENT);
+    return OwnedRegistryKey(new OpenKey{std::move(registry), std::move(path)});
 }
 
 } // namespace
@@ -51,13 +53,14 @@ bool MachineRegistryExists() {
     return std::ifstream(RegistryFilePath(), std::ios::binary).is_open();
 }
 
-RegistryKey OpenMachineRegistryKey(const char* keyPath) {
+SystemResult<OwnedRegistryKey> OpenMachineRegistryKey(const char* keyPath) {
     return Open(ReadMachineRegistry(), keyPath);
 }
 
 // This stand-in is a 64-bit machine: the 64-bit view is the file's own keys, and the 32-bit
 // view of SOFTWARE lies in its WOW6432Node subkey, where the registry editor exports it too.
-RegistryKey OpenMachineRegistryKeyInView(const char* keyPath, RegistryView view) {
+SystemResult<OwnedRegistryKey> OpenMachineRegistryKeyInView(const char* keyPath,
+                                                            RegistryView view) {
     constexpr std::string_view kSoftware = "software";
     std::string path = keyPath;
     const std::size_t start = path.find_first_not_of('\\');
@@ -69,7 +72,8 @@ RegistryKey OpenMachineRegistryKeyInView(const char* keyPath, RegistryView view)
 }
 
 // The key's path already names its view.
-RegistryKey OpenRegistrySubKeyInView(RegistryKey parent, const char* name, RegistryView) {
+SystemResult<OwnedRegistryKey> OpenRegistrySubKeyInView(RegistryKey parent, const char* name,
+                                                        RegistryView) {
     return OpenRegistrySubKey(parent, name);
 }
 
@@ -79,9 +83,9 @@ std::vector<std::string> RegistrySubKeyNames(RegistryKey key) {
     return KeyOf(key).registry->SubKeyNames(KeyOf(key).path);
 }
 
-RegistryKey OpenRegistrySubKey(RegistryKey parent, const char* name) {
+SystemResult<OwnedRegistryKey> OpenRegistrySubKey(RegistryKey parent, const char* name) {
     if (parent == nullptr || name == nullptr)
-        return nullptr;
+        return SystemFailureOf(EINVAL);
     // An empty name opens the key itself again, as the Windows registry does.
     return Open(KeyOf(parent).registry, KeyOf(parent).path + "\\" + name);
 }

@@ -5,6 +5,44 @@
 
 namespace platform {
 
+SystemError TranslateSystemError(std::uint32_t code) {
+    switch (static_cast<int>(code)) {
+    case 0:
+        return SystemError::kNone;
+    case ENOENT:
+    case ENXIO: // a FIFO with no writer opened without waiting, a device that is not there
+        return SystemError::kNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return SystemError::kAccessDenied;
+    case EEXIST:
+    case ENOTEMPTY:
+        return SystemError::kExists;
+    case ENOTDIR:
+    case EISDIR:
+        return SystemError::kNotAFolder;
+    case ELOOP:
+        return SystemError::kLoop;
+    case ENOSPC:
+    case EDQUOT:
+        return SystemError::kNoSpace;
+    case ENAMETOOLONG:
+        return SystemError::kTooLong;
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+    case EINTR:
+        return SystemError::kBusy;
+    case EINVAL:
+    case EBADF:
+    case EFAULT:
+        return SystemError::kInvalid;
+    default:
+        return SystemError::kOther;
+    }
+}
+
 std::uint32_t LastSystemErrorCode() {
     return static_cast<std::uint32_t>(errno);
 }

@@ -1,6 +1,5 @@
 #include "platform/whole_file.h"
 
-#include "platform/posix/write_fully.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -40,32 +39,6 @@ bool SameFile(const char* a, const char* b) {
     struct stat second;
     return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
-}
-
-std::string ReplaceFileWhole(const char* path, const void* bytes, std::size_t size,
-                             const char* modeSource) {
-    struct stat source;
-    mode_t mode = 0755;
-    if (stat(modeSource, &source) == 0)
-        mode = source.st_mode & 07777;
-    std::string temporary = std::string(path) + ".partial-XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return std::string("cannot write beside it: ") + std::strerror(errno);
-    const bool ok = posix::WriteFully(fd, bytes, size) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    const int saved = errno;
-    close(fd);
-    // Checked again right before the move, which would replace whatever stands there.
-    if (const std::string other = NonRegularFileAt(path); ok && !other.empty()) {
-        unlink(temporary.c_str());
-        return "it is " + other + ", not a regular file";
-    }
-    if (!ok || std::rename(temporary.c_str(), path) != 0) {
-        const int reason = ok ? errno : saved;
-        unlink(temporary.c_str());
-        return std::strerror(reason);
-    }
-    return {};
 }
 
 } // namespace platform

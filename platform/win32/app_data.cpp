@@ -4,35 +4,33 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <shlobj.h>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
-bool GetShellFolder(int csidl, char* buffer, std::size_t size) {
-    if (size == 0)
-        return false;
-    buffer[0] = '\0';
-    wchar_t folder[MAX_PATH] = {};
+std::optional<std::string> ShellFolder(int csidl) {
+    wchar_t folder[MAX_PATH] = {}; // the call's own size: it writes at most MAX_PATH units
     if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder)))
-        return false;
-    const std::string utf8 = Narrow(folder);
-    if (utf8.empty() || utf8.size() >= size)
-        return false;
-    std::memcpy(buffer, utf8.c_str(), utf8.size() + 1);
-    return true;
+        return std::nullopt;
+    std::string utf8 = Narrow(folder);
+    if (utf8.empty())
+        return std::nullopt;
+    return utf8;
 }
 
 } // namespace
 
-bool GetCommonAppDataFolder(char* buffer, std::size_t size) {
-    return GetShellFolder(CSIDL_COMMON_APPDATA, buffer, size);
+SystemResult<std::string> CommonAppDataFolder() {
+    if (std::optional<std::string> folder = ShellFolder(CSIDL_COMMON_APPDATA))
+        return std::move(*folder);
+    return SystemFailureOf(ERROR_PATH_NOT_FOUND);
 }
 
-bool GetUserCacheFolder(char* buffer, std::size_t size) {
-    return GetShellFolder(CSIDL_LOCAL_APPDATA, buffer, size);
+std::optional<std::string> UserCacheFolder() {
+    return ShellFolder(CSIDL_LOCAL_APPDATA);
 }
 
 } // namespace platform

@@ -6,7 +6,7 @@ namespace platform {
 // launcher keeps the Windows launch as it was.
 const bool kBackgroundJobsAvailable = false;
 
-bool StartBackgroundJob(const BackgroundJob&) {
+bool StartBackgroundJob(BackgroundJob&) {
     return false;
 }
 

@@ -13,8 +13,10 @@ HANDLE AsHandle(FileHandle file) {
     return reinterpret_cast<HANDLE>(file);
 }
 
-FileHandle FromHandle(HANDLE handle) {
-    return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(handle);
+SystemResult<OwnedFile> Opened(HANDLE handle) {
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastSystemFailure();
+    return OwnedFile(reinterpret_cast<FileHandle>(handle));
 }
 
 std::string EntryPath(const Folder& folder, const char* name) {
@@ -65,8 +67,8 @@ SubfolderOpen OpenOrMakeSubfolder(const Folder& parent, const char* name, Folder
     return result;
 }
 
-FileHandle OpenEntryForChecking(const Folder& folder, const char* name) {
-    return FromHandle(CreateFileW(
+SystemResult<OwnedFile> OpenEntryForChecking(const Folder& folder, const char* name) {
+    return Opened(CreateFileW(
         FileCallPath(EntryPath(folder, name).c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ,
         nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -82,10 +84,10 @@ std::int64_t ReadFileAt(FileHandle file, void* buffer, std::uint32_t size, std::
     return count;
 }
 
-FileHandle CreateNewFileIn(const Folder& folder, const char* name) {
-    return FromHandle(CreateFileW(FileCallPath(EntryPath(folder, name).c_str()).c_str(),
-                                  GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+SystemResult<OwnedFile> CreateNewFileIn(const Folder& folder, const char* name) {
+    return Opened(CreateFileW(FileCallPath(EntryPath(folder, name).c_str()).c_str(),
+                              GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {

@@ -6,20 +6,32 @@
 
 namespace platform {
 
-LibraryHandle OpenSystemLibrary(const char* name) {
+namespace {
+
+SystemResult<OwnedLibrary> Loaded(HMODULE library) {
+    if (library != nullptr)
+        return OwnedLibrary(library);
+    return LastSystemFailure();
+}
+
+} // namespace
+
+SystemResult<OwnedLibrary> OpenSystemLibrary(const char* name) {
     // Only the system folder: a DLL of the same name beside the executable is never taken.
     const std::wstring wideName = Wide(name);
     HMODULE library = LoadLibraryExW(wideName.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (library != nullptr || GetLastError() != ERROR_INVALID_PARAMETER)
-        return library;
+        return Loaded(library);
     // Systems without the search flags (Windows 7 before KB2533623) refuse them: name the
     // library by its full path in the system folder instead.
     wchar_t folder[MAX_PATH];
     const UINT folderLength = GetSystemDirectoryW(folder, MAX_PATH);
-    if (folderLength == 0 || folderLength >= MAX_PATH)
-        return nullptr;
+    if (folderLength == 0)
+        return LastSystemFailure();
+    if (folderLength >= MAX_PATH)
+        return SystemFailureOf(ERROR_FILENAME_EXCED_RANGE);
     const std::wstring path = std::wstring(folder, folderLength) + L"\\" + wideName;
-    return LoadLibraryExW(path.c_str(), nullptr, 0);
+    return Loaded(LoadLibraryExW(path.c_str(), nullptr, 0));
 }
 
 namespace {
@@ -40,7 +52,7 @@ using AddDllDirectoryFunction = void*(WINAPI*)(PCWSTR);
 
 } // namespace
 
-LibraryHandle OpenVmLibrary(const char* path, const char* dependencyFolder) {
+SystemResult<OwnedLibrary> OpenVmLibrary(const char* path, const char* dependencyFolder) {
     // The VM library imports runtime DLLs (vcruntime140.dll, ...) that the runtime ships in its
     // bin folder; the default search order would not look there. AddDllDirectory is looked up
     // at run time since old systems lack it; both calls need full paths.
@@ -56,7 +68,7 @@ LibraryHandle OpenVmLibrary(const char* path, const char* dependencyFolder) {
     // Only the VM library's folder, the runtime's folder added here and the system folder count.
     const std::wstring fullPath = FullPath(Wide(path));
     if (fullPath.empty())
-        return LoadLibraryExW(FileCallPath(path).c_str(), nullptr, 0);
+        return Loaded(LoadLibraryExW(FileCallPath(path).c_str(), nullptr, 0));
     const std::wstring callPath = FileCallPath(Narrow(fullPath).c_str());
     if (addDllDirectory && !folder.empty() && addDllDirectory(folder.c_str()) != nullptr) {
         HMODULE library =
@@ -64,14 +76,10 @@ LibraryHandle OpenVmLibrary(const char* path, const char* dependencyFolder) {
                            LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_USER_DIRS |
                                LOAD_LIBRARY_SEARCH_SYSTEM32);
         if (library != nullptr || GetLastError() != ERROR_INVALID_PARAMETER)
-            return library;
+            return Loaded(library);
     }
     // Without the search flags: the VM library's folder takes the place of the executable's.
-    return LoadLibraryExW(callPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-}
-
-std::string LastLibraryErrorText() {
-    return "error code " + std::to_string(static_cast<unsigned long>(GetLastError()));
+    return Loaded(LoadLibraryExW(callPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
 }
 
 void* FindLibrarySymbol(LibraryHandle library, const char* name) {

@@ -1,5 +1,7 @@
 #include "platform/md5.h"
 
+#include <utility>
+
 namespace platform {
 namespace {
 
@@ -26,9 +28,10 @@ Md5Context* ContextIn(unsigned char* storage) {
 static_assert(sizeof(Md5Context) <= Md5Digest::kContextSize);
 
 Md5Outcome Md5Digest::Begin() {
-    library_ = OwnedLibrary(OpenSystemLibrary("cryptdll.Dll"));
-    if (!library_)
+    SystemResult<OwnedLibrary> library = OpenSystemLibrary("cryptdll.Dll");
+    if (!library)
         return Md5Outcome::kLibraryMissing;
+    library_ = std::move(library).Value();
     auto init = reinterpret_cast<Md5InitFunction>(FindLibrarySymbol(library_.Get(), "MD5Init"));
     update_ = FindLibrarySymbol(library_.Get(), "MD5Update");
     final_ = FindLibrarySymbol(library_.Get(), "MD5Final");

@@ -4,10 +4,19 @@
 
 #include <cstdio>
 
+#include <windows.h>
+
 namespace platform {
 
-std::FILE* OpenFileForReading(const char* path, const char* mode) {
-    return _wfopen(FileCallPath(path).c_str(), Wide(mode).c_str());
+SystemResult<OwnedStream> OpenFileForReading(const char* path, const char* mode) {
+    const std::wstring widePath = FileCallPath(path);
+    const std::wstring wideMode = Wide(mode);
+    SetLastError(ERROR_SUCCESS);
+    if (std::FILE* stream = _wfopen(widePath.c_str(), wideMode.c_str()))
+        return OwnedStream(stream);
+    // The file call's own code; none when the C library refused the mode itself.
+    const DWORD code = GetLastError();
+    return SystemFailureOf(code != ERROR_SUCCESS ? code : ERROR_INVALID_PARAMETER);
 }
 
 } // namespace platform

@@ -69,12 +69,14 @@ bool RemovePrivateFile(const char* path) {
     return DeleteFileW(file.c_str()) != 0;
 }
 
-FileHandle TryTakeFileLock(const char* path) {
+SystemResult<OwnedFile> TryTakeFileLock(const char* path) {
     // Shared with nobody: a second launch's open fails with a sharing violation until this
-    // process ends, and nobody can delete the file meanwhile.
+    // handle is closed, and nobody can delete the file meanwhile.
     HANDLE handle = CreateFileW(FileCallPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(handle);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastSystemFailure();
+    return OwnedFile(reinterpret_cast<FileHandle>(handle));
 }
 
 } // namespace platform

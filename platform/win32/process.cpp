@@ -7,35 +7,32 @@
 
 namespace platform {
 
-bool StartProcess(const char* program, const std::string& commandLine, ChildProcess* child) {
+SystemResult<ChildProcess> StartProcess(const char* program, const std::string& commandLine) {
     std::wstring line = Wide(commandLine); // CreateProcessW may write into the line
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(FileCallPath(program).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
                         nullptr, nullptr, &startup, &started))
-        return false;
-    child->process = reinterpret_cast<std::intptr_t>(started.hProcess);
-    child->thread = reinterpret_cast<std::intptr_t>(started.hThread);
-    return true;
+        return LastSystemFailure();
+    ChildProcess child;
+    child.process = OwnedProcessHandle(reinterpret_cast<std::intptr_t>(started.hProcess));
+    child.thread = OwnedProcessHandle(reinterpret_cast<std::intptr_t>(started.hThread));
+    return child;
 }
 
-bool WaitForExitCode(const ChildProcess& child, std::uint32_t* exitCode) {
-    HANDLE process = reinterpret_cast<HANDLE>(child.process);
+SystemResult<std::uint32_t> WaitForExitCode(const ChildProcess& child) {
+    HANDLE process = reinterpret_cast<HANDLE>(child.process.Get());
     WaitForSingleObject(process, INFINITE);
     DWORD code = 0;
     if (!GetExitCodeProcess(process, &code))
-        return false;
-    *exitCode = code;
-    return true;
+        return LastSystemFailure();
+    return static_cast<std::uint32_t>(code);
 }
 
-void ReleaseProcess(ChildProcess* child) {
-    if (child->process != 0)
-        CloseHandle(reinterpret_cast<HANDLE>(child->process));
-    if (child->thread != 0)
-        CloseHandle(reinterpret_cast<HANDLE>(child->thread));
-    *child = ChildProcess{};
+void CloseProcessHandle(std::intptr_t handle) {
+    if (handle != 0)
+        CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
 std::string UpdateClientPath() {

@@ -12,11 +12,12 @@ namespace platform {
 namespace {
 
 // No registry-view flag: a 32-bit process on 64-bit Windows reads the 32-bit view.
-RegistryKey OpenForReading(HKEY parent, const char* name, REGSAM viewFlag = 0) {
+SystemResult<OwnedRegistryKey> OpenForReading(HKEY parent, const char* name, REGSAM viewFlag = 0) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(parent, Wide(name).c_str(), 0, KEY_READ | viewFlag, &key) != ERROR_SUCCESS)
-        return nullptr;
-    return key;
+    const LONG status = RegOpenKeyExW(parent, Wide(name).c_str(), 0, KEY_READ | viewFlag, &key);
+    if (status != ERROR_SUCCESS)
+        return SystemFailureOf(static_cast<std::uint32_t>(status));
+    return OwnedRegistryKey(key);
 }
 
 // A value as the subsystems see it: string values in UTF-8, with their terminator when the
@@ -52,11 +53,11 @@ bool ReadValue(RegistryKey key, const char* valueName, DWORD* type, std::string*
 
 } // namespace
 
-RegistryKey OpenMachineRegistryKey(const char* keyPath) {
+SystemResult<OwnedRegistryKey> OpenMachineRegistryKey(const char* keyPath) {
     return OpenForReading(HKEY_LOCAL_MACHINE, keyPath);
 }
 
-RegistryKey OpenRegistrySubKey(RegistryKey parent, const char* name) {
+SystemResult<OwnedRegistryKey> OpenRegistrySubKey(RegistryKey parent, const char* name) {
     return OpenForReading(static_cast<HKEY>(parent), name);
 }
 
@@ -70,11 +71,13 @@ REGSAM ViewFlag(RegistryView view) {
 
 } // namespace
 
-RegistryKey OpenMachineRegistryKeyInView(const char* keyPath, RegistryView view) {
+SystemResult<OwnedRegistryKey> OpenMachineRegistryKeyInView(const char* keyPath,
+                                                            RegistryView view) {
     return OpenForReading(HKEY_LOCAL_MACHINE, keyPath, ViewFlag(view));
 }
 
-RegistryKey OpenRegistrySubKeyInView(RegistryKey parent, const char* name, RegistryView view) {
+SystemResult<OwnedRegistryKey> OpenRegistrySubKeyInView(RegistryKey parent, const char* name,
+                                                        RegistryView view) {
     return OpenForReading(static_cast<HKEY>(parent), name, ViewFlag(view));
 }
 

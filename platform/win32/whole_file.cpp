@@ -71,48 +71,4 @@ bool SameFile(const char* a, const char* b) {
            first.nFileIndexLow == second.nFileIndexLow;
 }
 
-std::string ReplaceFileWhole(const char* path, const void* bytes, std::size_t size, const char*) {
-    // A name of its own per process and attempt, created new so that nothing else is overwritten.
-    std::string temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = std::string(path) + ".partial-" + std::to_string(GetCurrentProcessId()) + "-" +
-                    std::to_string(GetTickCount()) + "-" + std::to_string(attempt);
-        file = CreateFileW(FileCallPath(temporary.c_str()).c_str(), GENERIC_WRITE, 0, nullptr,
-                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
-            break;
-    }
-    if (file == INVALID_HANDLE_VALUE)
-        return "cannot write beside it: " + SystemErrorText(GetLastError());
-    const char* next = static_cast<const char*>(bytes);
-    std::size_t written = 0;
-    bool ok = true;
-    while (ok && written < size) {
-        const DWORD chunk =
-            static_cast<DWORD>(size - written < (1u << 30) ? size - written : 1u << 30);
-        DWORD count = 0;
-        ok = WriteFile(file, next + written, chunk, &count, nullptr) && count > 0;
-        written += count;
-    }
-    ok = ok && FlushFileBuffers(file);
-    DWORD reason = ok ? ERROR_SUCCESS : GetLastError();
-    CloseHandle(file);
-    // Checked again right before the move, which would replace whatever stands there.
-    if (const std::string other = NonRegularFileAt(path); ok && !other.empty()) {
-        DeleteFileW(FileCallPath(temporary.c_str()).c_str());
-        return "it is " + other + ", not a regular file";
-    }
-    if (ok && !MoveFileExW(FileCallPath(temporary.c_str()).c_str(), FileCallPath(path).c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = false;
-        reason = GetLastError();
-    }
-    if (!ok) {
-        DeleteFileW(FileCallPath(temporary.c_str()).c_str());
-        return SystemErrorText(reason);
-    }
-    return {};
-}
-
 } // namespace platform

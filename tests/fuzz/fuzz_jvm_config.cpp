@@ -1,6 +1,7 @@
 // jvm.cfg of a runtime: the whole reader over a real file, then the choice of the VM whose
 // library path is composed from the stored entries.
 #include "fuzz_support.h"
+#include "runtime/bounded_path.h"
 #include "runtime/jvm_config.h"
 #include "runtime/jvm_config_lines.h"
 
@@ -12,10 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const KnownVmTable knownVms = ReadJvmConfig(home.c_str());
     if (knownVms.size() > static_cast<std::size_t>(kKnownVmSlots))
         std::abort();
-    char jvmPath[1024];
-    std::memset(jvmPath, 0x55, sizeof jvmPath);
-    if (SelectKnownVm(home.c_str(), knownVms, jvmPath, sizeof jvmPath) &&
-        std::memchr(jvmPath, '\0', sizeof jvmPath) == nullptr)
+    const std::optional<std::string> jvmPath = SelectKnownVm(home.string(), knownVms);
+    if (jvmPath && jvmPath->size() > kMaxRuntimePathLength)
         std::abort();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "fuzz_support.h"
 #include "core/diagnostics.h"
 #include "platform/posix/registry_file.h"
+#include "runtime/bounded_path.h"
 #include "runtime/jre_home.h"
 #include "runtime/search_log.h"
 
@@ -43,11 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     // whole heap after each one.
     SearchLog searched;
     for (const char* key : kKeys) {
-        char home[kJrePathBufferSize];
-        std::memset(home, 0x55, sizeof home);
         std::optional<std::string> requiredVersion;
-        if (GetJREHome(home, sizeof home, key, &requiredVersion, searched) &&
-            std::memchr(home, '\0', sizeof home) == nullptr)
+        const std::optional<std::string> home = GetJREHome(key, &requiredVersion, searched);
+        if (home && home->size() > kMaxRuntimePathLength)
             std::abort();
     }
     return 0;

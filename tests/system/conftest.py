@@ -98,15 +98,88 @@ def sysroot(tmp_path):
 # ---------------------------------------------------------------------------------------------
 # Java tools of the machine.
 
+# Where scripts/setup-java-25.sh unpacks a runtime that the machine's release does not package,
+# beside the newer C library it needs: <folder>/<name>/usr/lib/jvm/<home> and
+# <folder>/<name>/usr/lib/x86_64-linux-gnu.
+RUNTIMES_BESIDE_THE_SYSTEM = Path("/opt/wendmoor-tests")
+SYSTEM_LIBRARY_FOLDER = Path("usr/lib/x86_64-linux-gnu")
+LOADER_NAME = "ld-linux-x86-64.so.2"
+
+
+def ignored_jdk(home):
+    """WENDMOOR_TESTS_IGNORE_JDKS (comma-separated beginnings of folder names, "temurin-25")
+    hides runtimes of /usr/lib/jvm from the tests, to see them pass on a machine without."""
+    names = [n for n in os.environ.get("WENDMOOR_TESTS_IGNORE_JDKS", "").split(",") if n]
+    return any(Path(home).name.startswith(name) for name in names)
+
+
 def jdk_homes():
     """Every JDK of the machine: Debian's 17 first, then any other JDK found under /usr/lib/jvm."""
     homes = []
     for candidate in sorted(Path("/usr/lib/jvm").glob("*")):
         real = candidate.resolve()
-        if (real / "bin" / "javac").exists() and (real / "lib" / "server").is_dir() and real not in homes:
+        if (real / "bin" / "javac").exists() and (real / "lib" / "server").is_dir() \
+                and real not in homes and not ignored_jdk(real):
             homes.append(real)
     homes.sort(key=lambda h: (0 if "17" in h.name else 1, h.name))
     return homes
+
+
+def release_feature(home):
+    """The feature version ("25") the runtime's release file names, 0 without one."""
+    release = Path(home) / "release"
+    text = release.read_text() if release.is_file() else ""
+    found = re.search(r'(?m)^JAVA_VERSION="?(\d+)', text)
+    return int(found.group(1)) if found else 0
+
+
+def java_runtimes(min_feature=0):
+    """The machine's Java runtimes (JDK or JRE) of min_feature and later: those under
+    /usr/lib/jvm, then those unpacked beside the system by the set-up."""
+    homes = []
+    candidates = [*sorted(Path("/usr/lib/jvm").glob("*")),
+                  *sorted(RUNTIMES_BESIDE_THE_SYSTEM.glob("*/usr/lib/jvm/*"))]
+    for candidate in candidates:
+        real = candidate.resolve()
+        if (real / "bin" / "java").exists() and (real / "lib" / "server" / "libjvm.so").exists() \
+                and real not in homes and not ignored_jdk(real) \
+                and release_feature(real) >= min_feature:
+            homes.append(real)
+    return homes
+
+
+def system_beside(runtime):
+    """For a runtime unpacked beside the system (or a view of one, whose modules file links
+    there): the folder it was unpacked into, which holds the C library it needs; else None."""
+    modules = (Path(runtime) / "lib" / "modules").resolve()
+    try:
+        name = modules.relative_to(RUNTIMES_BESIDE_THE_SYSTEM).parts[0]
+    except ValueError:
+        return None
+    return RUNTIMES_BESIDE_THE_SYSTEM / name
+
+
+def launcher_for(runtime, launcher=None):
+    """The Linux launcher to pack for an application that runs runtime: the built one, or, for a
+    runtime beside the system, a copy that starts with that runtime's loader and C library (the
+    VM runs in the launcher's process, so the process needs the C library the VM was built for).
+    The copy is made once per session (and worker)."""
+    launcher = Path(launcher or LINUX_LAUNCHER)
+    folder = system_beside(runtime)
+    if folder is None:
+        return launcher
+    patched = _session_folder[0] / "launchers-beside" / folder.name / launcher.name
+    if not patched.exists():
+        libraries = folder / SYSTEM_LIBRARY_FOLDER
+        partial = patched.with_name(patched.name + ".partial")
+        partial.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy(launcher, partial)
+        # A run path, unlike a RUNPATH, also serves the libraries that the VM library needs.
+        result = run(["patchelf", "--set-interpreter", libraries / LOADER_NAME, "--force-rpath",
+                      "--set-rpath", libraries, partial])
+        assert result.returncode == 0, result
+        partial.rename(patched)
+    return patched
 
 
 def java_tool(name):

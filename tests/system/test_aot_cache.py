@@ -4,29 +4,20 @@ runtime's own java makes the cache after the application has ended, later launch
 application's output and status never change, and a cache the runtime rejects is remade."""
 import os
 import time
-from pathlib import Path
 
 import pytest
 
-from conftest import build_jar, run, trusted_runtime_view
-from test_class_data_archive import HELLO, ArchiveApp, crash_on_damaged, feature_of
+from conftest import build_jar, java_runtimes, run, trusted_runtime_view
+from test_class_data_archive import HELLO, ArchiveApp, crash_on_damaged
 
 # The VM names the source of every class it loads; an AOT cache is its "shared objects file".
 FROM_CACHE = "t.Hello source: shared objects file"
 
 
-def aot_jdks():
-    """The machine's Java runtimes of 25 and later, found by their release files."""
-    homes = []
-    for release in sorted(Path("/usr/lib/jvm").glob("*/release")):
-        home = release.parent.resolve()
-        if feature_of(home) >= 25 and (home / "bin" / "java").exists() and home not in homes:
-            homes.append(home)
-    return homes
-
-
-AOT_JDKS = aot_jdks()
-pytestmark = pytest.mark.skipif(not AOT_JDKS, reason="no Java 25 or later runtime under /usr/lib/jvm")
+# Java 25 and later: a JDK under /usr/lib/jvm or the runtime the set-up unpacks beside Debian 12.
+AOT_JDKS = java_runtimes(25)
+pytestmark = pytest.mark.skipif(not AOT_JDKS, reason="no Java 25 or later runtime (run "
+                                "scripts/setup-machine.sh)")
 by_aot_jdk = pytest.mark.parametrize("jdk", AOT_JDKS, ids=[h.name for h in AOT_JDKS])
 
 

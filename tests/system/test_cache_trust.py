@@ -14,7 +14,7 @@ import pytest
 
 from accounts_support import local_accounts, open_to_all_users  # noqa: F401 (fixture)
 from cache_support import HELLO_SOURCES, LinuxApp, cache_files, md5_text, returned_path
-from conftest import build_jar, clean_env, run
+from conftest import LINUX_BUILD, build_jar, clean_env, run
 
 HELLO = "hello from the cache\n"
 PLANTED = "planted code ran"
@@ -526,26 +526,112 @@ def test_a_cache_file_name_that_cannot_fit_is_a_clear_error(tmp_path, jars):
     assert not [n for n in cache_files(app.app_data) if n.startswith(".")]
 
 
-# Known race, not yet mended: two payloads under one MD5-SUM text meet at one cache file name, and
-# now and then a launch runs the other application's classes (seen once in about five full runs).
-@pytest.mark.parametrize("md5_sum", [None, pytest.param("1.0", marks=pytest.mark.xfail(
-    strict=False, reason="two payloads under one MD5-SUM text race for one cache file"))],
-    ids=["packer defaults", "one MD5-SUM text"])
-def test_two_applications_of_one_base_name_launched_together_each_run_their_own(tmp_path, md5_sum):
-    texts = ["first application", "second application, a longer one"]
+TWO_APPLICATIONS = ["first application", "second application, a longer one"]
+
+
+def applications_of_one_base_name(tmp_path, md5_sum, texts=TWO_APPLICATIONS,
+                                  sources=HELLO_SOURCES):
+    """Vendors' launchers called App, one payload each (printing its text), under one machine
+    root."""
     apps = []
     for i, text in enumerate(texts):
         folder = tmp_path / f"vendor{i}"
         folder.mkdir()
         jar = build_jar(folder, {k: v.replace("hello from the cache", text)
-                                 for k, v in HELLO_SOURCES.items()}, "app.jar")
+                                 for k, v in sources.items()}, "app.jar")
         app = LinuxApp(folder, jar, pack_options=["--md5-sum", md5_sum] if md5_sum else [])
         app.root = tmp_path / "sysroot"
         app.root.mkdir(exist_ok=True)
         apps.append(app)
+    return apps
+
+
+def assert_each_ran_its_own(launches):
+    for launch, text in zip(launches, TWO_APPLICATIONS):
+        out, err = launch.communicate(timeout=120)
+        assert launch.returncode == 0, err.decode()
+        assert out.decode().endswith(text + "\n"), (text, out.decode()[-200:])
+
+
+@pytest.mark.parametrize("md5_sum", [None, "1.0"], ids=["packer defaults", "one MD5-SUM text"])
+def test_two_applications_of_one_base_name_launched_together_each_run_their_own(tmp_path, md5_sum):
+    apps = applications_of_one_base_name(tmp_path, md5_sum)
     for _ in range(8):
-        launches = [(app.start(), text) for app in apps for text in [texts[apps.index(app)]]]
-        for launch, text in launches:
-            out, err = launch.communicate(timeout=120)
-            assert launch.returncode == 0, err.decode()
-            assert out.decode().endswith(text + "\n"), (text, out.decode()[-200:])
+        assert_each_ran_its_own([app.start() for app in apps])
+
+
+SLOW_CALLS = LINUX_BUILD / "tests" / "fixtures" / "slowcalls.so"
+
+
+def test_a_placement_that_comes_late_never_replaces_the_file_a_launch_runs(tmp_path):
+    """Both launches find the name free and write their payloads. The first moves its file there,
+    checks it and starts the VM, which opens the file by its path only later; the second moves
+    its own file a moment after the first one's check. It must not replace the checked file: the
+    first would run the second's classes."""
+    apps = applications_of_one_base_name(tmp_path, "1.0")
+    slowness = [dict(WENDMOOR_SLOW_MOVE_MS=50, WENDMOOR_SLOW_OPEN_MS=400),
+                dict(WENDMOOR_SLOW_MOVE_MS=200)]
+    launches = [subprocess.Popen([str(app.launcher)], stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE,
+                                 env=app.env(LD_PRELOAD=SLOW_CALLS, **slow))
+                for app, slow in zip(apps, slowness)]
+    assert_each_ran_its_own(launches)
+    # The second launch, which found the name taken and in use, ran its copy in the per-user folder.
+    assert (apps[0].folder / "App.1.0.dat").read_bytes() == apps[0].jar.read_bytes()
+    personal = tmp_path / "user-cache" / ".corvane" / "cache" / "App.1.0.dat"
+    assert personal.read_bytes() == apps[1].jar.read_bytes()
+
+
+def test_payloads_of_one_size_under_one_md5_sum_text_each_run_their_own(tmp_path):
+    """The running user's own file of the payload's size is trusted; under a name that an MD5-SUM
+    text gives, that is not yet this payload: its archive directory must match too."""
+    texts = ["first application", "other application"]
+    apps = applications_of_one_base_name(tmp_path, "1.0", texts)
+    assert apps[0].jar.stat().st_size == apps[1].jar.stat().st_size
+    for app, text in [*zip(apps, texts), *zip(apps, texts)]:
+        result = app.launch()
+        assert result.returncode == 0, result
+        assert result.stdout.endswith(text + "\n"), (text, result.stdout[-200:])
+    assert (apps[1].folder / "App.1.0.dat").read_bytes() == apps[1].jar.read_bytes()
+
+
+SLEEPER_SOURCES = {
+    "t/Hello.java": """package t;
+public class Hello {
+    public static void main(String[] a) throws Exception {
+        System.out.println("hello from the cache");
+        System.out.flush();
+        if (a.length > 0) Thread.sleep(Long.parseLong(a[0]));
+    }
+}
+""",
+}
+
+
+def test_a_third_application_of_the_name_runs_under_its_own_digest_when_both_files_are_in_use(
+        tmp_path):
+    """The shared file of the name runs the first application, the per-user one the second; a
+    third one of the same base name and MD5-SUM text can replace neither and takes its own
+    digest as its name in the per-user folder."""
+    texts = ["first application", "second application", "third application"]
+    apps = applications_of_one_base_name(tmp_path, "1.0", texts, SLEEPER_SOURCES)
+    running = []
+    try:
+        for app, text in zip(apps[:2], texts):
+            launch = subprocess.Popen([str(app.launcher), "20000"], env=app.env(),
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            running.append(launch)
+            # Its main runs: it holds its file until it ends.
+            lines = iter(launch.stdout.readline, b"")
+            assert any(line.decode().rstrip("\n") == text for line in lines), text
+        third = apps[2].launch()
+        assert third.returncode == 0, third
+        assert third.stdout.endswith(texts[2] + "\n"), third
+        digest = md5_text(apps[2].jar.read_bytes())
+        personal = tmp_path / "user-cache" / ".corvane" / "cache"
+        assert (personal / f"App.{digest}.dat").read_bytes() == apps[2].jar.read_bytes()
+        assert (personal / "App.1.0.dat").read_bytes() == apps[1].jar.read_bytes()
+    finally:
+        for launch in running:
+            launch.kill()
+            launch.communicate()

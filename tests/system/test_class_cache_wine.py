@@ -351,3 +351,42 @@ def test_a_folder_at_the_name_sends_the_launch_to_the_local_app_data_folder(tmp_
     assert "\\AppData\\Local\\" in folder
     personal = wine.drive_c.joinpath(*folder[3:].split("\\"))
     assert (personal / target.name).read_bytes() == payload
+
+
+
+
+def test_a_running_launchs_file_is_not_replaced_by_another_payload_of_its_name_under_wine(
+        tmp_path, request):
+    """Two applications of one base name and one MD5-SUM text: while the first one runs, the
+    handle its check opened shares reading only, so the second one's move cannot replace the
+    file that the first one's VM opens by its path; the second runs its own copy in the per-user
+    folder."""
+    wine = request.getfixturevalue("wine")
+    name = unique_name()
+    apps = []
+    for i, script in enumerate(["sleep 4000\nprint first application",
+                                "print second application"]):
+        (tmp_path / f"vendor{i}").mkdir()
+        app = WineApp(wine, tmp_path / f"vendor{i}", "win64", WIN64_LAUNCHER, False, name)
+        app.jar = make_stub_jar(app.dir / "app.jar", {"com/example/Main": script})
+        pack(WIN64_LAUNCHER, app.exe, "--main-class", "com.example.Main", "--jar", app.jar,
+             "--md5-sum", "1.0")
+        apps.append(app)
+    shared = apps[0].path_for("1.0")
+    first = subprocess.Popen(["wine", str(apps[0].exe)], env=wine.env(),
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        deadline = time.monotonic() + 60
+        while not shared.exists():
+            assert time.monotonic() < deadline, "the first launch never placed its file"
+            time.sleep(0.1)
+        time.sleep(1)  # its check holds the file by now; its VM sleeps
+        second = apps[1].launch()
+        assert second.returncode == 0, second
+        assert "second application" in second.stdout
+        assert "using the per-user cache folder" in second.stderr
+        assert shared.read_bytes() == apps[0].jar.read_bytes()
+    finally:
+        out, err = first.communicate(timeout=120)
+    assert first.returncode == 0, err.decode(errors="replace")
+    assert out.decode(errors="replace").rstrip().endswith("first application")

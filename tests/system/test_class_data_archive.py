@@ -8,8 +8,8 @@ from pathlib import Path
 
 import pytest
 
-from conftest import (LINUX_LAUNCHER, PACKER, build_jar, clean_env, java_tool, jdk_homes, pack,
-                      private_runtime, run, trusted_runtime_view)
+from conftest import (LINUX_LAUNCHER, PACKER, build_jar, clean_env, java_tool, jdk_homes,
+                      launcher_for, pack, private_runtime, run, trusted_runtime_view)
 from launch_support import TEST_PROGRAMS
 
 HELLO = {
@@ -81,7 +81,7 @@ class ArchiveApp:
         """jar None: a class-path-only launcher (--no-jar), whose options name its class path."""
         if self.launcher.exists():
             self.launcher.unlink()
-        pack(LINUX_LAUNCHER, self.launcher, "--main-class", self.main_class,
+        pack(launcher_for(self.jre), self.launcher, "--main-class", self.main_class,
              *(["--jar", jar] if jar else ["--no-jar"]),
              *(["--class-data-archive"] if setting else []), *options)
 

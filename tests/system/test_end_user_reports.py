@@ -8,7 +8,7 @@ import zipfile
 
 import pytest
 
-from conftest import LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, java_tool, pack, run
+from conftest import LINUX_LAUNCHER, build_jar, clean_env, jdk_homes, pack, run
 from runtime_support import KEY1, fake_posix_jre, needs_search_settings, write_registry_file
 
 JDKS = jdk_homes()
@@ -204,22 +204,22 @@ def test_main_class_not_loaded_reads_as_java_tells_it(tmp_path, jars, case):
 
 
 def test_class_file_too_new_reads_as_java_tells_it(tmp_path):
-    jdk25 = next((j for j in JDKS if "25" in j.name), None)
-    if jdk25 is None:
-        pytest.skip("no JDK 25 on this machine")
-    source = tmp_path / "src" / "e" / "Good.java"
-    source.parent.mkdir(parents=True)
-    source.write_text(PROGRAMS["e/Good.java"])
-    compiled = run([jdk25 / "bin" / "javac", "-d", tmp_path / "classes", source])
-    assert compiled.returncode == 0, compiled
+    # A class file of Java 25 (major version 69), made from JDK 17's by raising the version in
+    # its header: the VM refuses it on the version alone, before it reads anything else.
+    with zipfile.ZipFile(build_jar(tmp_path, PROGRAMS, "full.jar")) as source:
+        good = bytearray(source.read("e/Good.class"))
+    assert good[:4] == b"\xca\xfe\xba\xbe"
+    good[4:8] = (0).to_bytes(2, "big") + (69).to_bytes(2, "big")
     jar = tmp_path / "new.jar"
-    assert run([java_tool("jar"), "cf", jar, "-C", tmp_path / "classes", "."]).returncode == 0
+    with zipfile.ZipFile(jar, "w") as out:
+        out.writestr("e/Good.class", bytes(good))
     launcher = launcher_with_jdk17(tmp_path, "e.Good", jar)
     result = run([launcher], env=clean_env(WENDMOOR_SYSROOT=tmp_path))
     assert result.returncode == 1, result
     assert result.stderr == java_stderr(jar, "e.Good"), result
     assert result.stderr.startswith("Error: LinkageError occurred while loading main class "
                                     "e.Good\n\tjava.lang.UnsupportedClassVersionError: "), result
+    assert "(class file version 69.0)" in result.stderr, result
 
 
 # id: (main class, what standard error begins with)

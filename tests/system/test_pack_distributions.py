@@ -7,8 +7,8 @@ import subprocess
 
 import pytest
 
-from conftest import (BUILD, LINUX_BUILD, LINUX_LAUNCHER, PACKER, clean_env, jdk_homes,
-                      private_runtime, run)
+from conftest import (BUILD, LINUX_BUILD, LINUX_LAUNCHER, PACKER, clean_env, java_runtimes,
+                      java_tool, jdk_homes, launcher_for, private_runtime, run)
 from launch_support import make_private_jre_app, programs_jar
 from pack_support import elf_sections, make_ico, pe_headers
 
@@ -234,7 +234,10 @@ public class Opens {
         java.lang.reflect.Field hash = String.class.getDeclaredField("hash");
         hash.setAccessible(true);
         System.out.println("opened " + hash.getName());
-        System.out.println("native access " + Opens.class.getModule().isNativeAccessEnabled());
+        // Module.isNativeAccessEnabled came with Java 22; the program is compiled for 17.
+        Object enabled = Module.class.getMethod("isNativeAccessEnabled")
+            .invoke(Opens.class.getModule());
+        System.out.println("native access " + enabled);
     }
 }
 """,
@@ -248,36 +251,30 @@ OPENS_MANIFEST = ("Main-Class: t.Opens\nAdd-Opens: java.base/java.lang java.base
                   "SplashScreen-Image: splash.png\n")
 
 
-def feature_version(jdk):
-    for line in (jdk / "release").read_text().splitlines():
-        if line.startswith("JAVA_VERSION="):
-            return int(line.split("=", 1)[1].strip('"').split(".")[0])
-    return 0
-
-
-def opens_jar(tmp_path, jdk):
-    """The program compiled by that JDK, with OPENS_MANIFEST as the jar's manifest."""
+def opens_jar(tmp_path):
+    """The program compiled by the machine's first JDK, with OPENS_MANIFEST as the jar's
+    manifest."""
     sources = []
     for name, text in OPENS_PROGRAM.items():
         sources.append(tmp_path / "src" / name)
         sources[-1].parent.mkdir(parents=True, exist_ok=True)
         sources[-1].write_text(text)
     classes = tmp_path / "classes"
-    assert run([jdk / "bin" / "javac", "-d", classes, *sources]).returncode == 0
+    assert run([java_tool("javac"), "-d", classes, *sources]).returncode == 0
     manifest = tmp_path / "manifest.txt"
     manifest.write_text(OPENS_MANIFEST)
     jar = tmp_path / "opens.jar"
-    result = run([jdk / "bin" / "jar", "cfm", jar, manifest, "-C", classes, "."])
+    result = run([java_tool("jar"), "cfm", jar, manifest, "-C", classes, "."])
     assert result.returncode == 0, result
     return jar
 
 
 def test_manifest_options_become_the_vm_options_java_jar_uses(tmp_path):
     # The manifest's Enable-Native-Access and Module.isNativeAccessEnabled came with Java 22.
-    jdk = next((home for home in jdk_homes() if feature_version(home) >= 22), None)
+    jdk = next(iter(java_runtimes(22)), None)
     if jdk is None:
-        pytest.skip("no JDK 22 or later on this machine")
-    jar = opens_jar(tmp_path, jdk)
+        pytest.skip("no Java 22 or later runtime (run scripts/setup-machine.sh)")
+    jar = opens_jar(tmp_path)
     java = run([jdk / "bin" / "java", "-jar", jar])
     assert java.returncode == 0 and java.stdout.startswith("agent\n"), java
 
@@ -285,7 +282,7 @@ def test_manifest_options_become_the_vm_options_java_jar_uses(tmp_path):
     (app_dir / "bin").mkdir(parents=True)
     (app_dir / "jre").symlink_to(private_runtime(jdk))
     launcher = app_dir / "bin" / "app"
-    packed = run([PACKER, LINUX_LAUNCHER, launcher, "--jar", jar, "--vm-options", "-Xss2m",
+    packed = run([PACKER, launcher_for(jdk), launcher, "--jar", jar, "--vm-options", "-Xss2m",
                   "--quiet"])
     assert packed.returncode == 0, packed
     options = ("-Xss2m --add-opens=java.base/java.lang=ALL-UNNAMED "
@@ -318,7 +315,7 @@ def test_manifest_options_become_the_vm_options_java_jar_uses(tmp_path):
     assert run([PACKER, launcher, again, "--jar", jar, "--no-summary"]).returncode == 0
     assert list_resources(again).stdout == list_resources(launcher).stdout
     plain = app_dir / "bin" / "plain"
-    result = run([PACKER, LINUX_LAUNCHER, plain, "--jar", jar, "--no-manifest-options"])
+    result = run([PACKER, launcher_for(jdk), plain, "--jar", jar, "--no-manifest-options"])
     assert result.returncode == 0 and "from the jar's manifest" not in result.stdout, result
     assert not [l for l in list_resources(plain).stdout.splitlines() if l.startswith("VM-OPT")]
     result = run([plain], env=clean_env())

@@ -64,7 +64,12 @@ def test_slash_and_dot_in_the_main_class_name_one_instance(app, jar, tmp_path):
 
 
 def test_socket_path_longer_than_an_address_holds(app, tmp_path):
-    root = make_sysroot(tmp_path / ("r" * 120))
+    # Just past an address's 108 bytes, whatever the test folder's own length: a longer root would
+    # also take the cache file's path past the launcher's limit on a long pytest base folder.
+    padding = 1
+    while len(str(instance_socket_path(tmp_path / ("r" * padding), "t.Single"))) <= 112:
+        padding += 1
+    root = make_sysroot(tmp_path / ("r" * padding))
     assert len(str(instance_socket_path(root, "t.Single"))) > 108
     env = linux_env(root, tmp_path / "record", SINGLE_WAIT=1)
     first = start_first(app, env)

@@ -1,6 +1,6 @@
 """The splash picture under Wine: the Windows launchers show it while the launch runs, centred
-and scaled for the monitor's DPI, and take it away when the launch fails (before the error box)
-or after the timeout."""
+and scaled for the monitor's DPI, and take it away when the launch fails (before the error box),
+when main returns, when the application calls wendmoor.Splash.close() or after the timeout."""
 import subprocess
 import time
 
@@ -9,7 +9,7 @@ import pytest
 from conftest import run
 from launch_wine_support import (MAIN_CLASS, WIN32_WINDOWED, WIN64_CONSOLE,
                                  WIN64_WINDOWED, build_ids, make_app, require_stub_vm)
-from stubjvm_support import read_stub_log
+from stubjvm_support import events, read_stub_log
 from splash_support import pixel, png, screen_pixels
 
 # Both windowed builds and one console build.
@@ -51,12 +51,32 @@ def wait_for(condition, seconds):
     return False
 
 
-def packed(tmp_path, build, script, *options, picture=None, jre="stub"):
+def logged(log, name):
+    return lambda: any(e["event"] == name for e in read_stub_log(log))
+
+
+def run_until_closed_by(wine, exe, log, event, what, within=1):
+    """Runs exe to its end; once the picture shows and the stand-in VM has logged event, the
+    picture must be gone within the given seconds while the program still runs."""
+    process = start(wine, exe, wine.env(WENDMOOR_STUBJVM_LOG=wine.windows_path(log)))
+    try:
+        assert wait_for(lambda: shows_picture(screen_pixels(wine.display)), 8), "never shown"
+        assert wait_for(logged(log, event), 10), f"no {event} event"
+        assert wait_for(lambda: not shows_picture(screen_pixels(wine.display)), within), \
+            f"still shown {what}"
+        assert process.poll() is None, "closed only because the launch ended"
+    finally:
+        process.wait(timeout=60)
+    return process
+
+
+def packed(tmp_path, build, script, *options, picture=None, jre="stub", classes=None):
+    """The app with the picture; its main class runs the script (or the jar holds the classes)."""
     target, launcher, _ = build
     require_stub_vm(target)
     source = tmp_path / "logo.png"
     source.write_bytes(picture or png(WIDTH, HEIGHT, two_colours))
-    return make_app(tmp_path, launcher, target, classes={MAIN_CLASS: script},
+    return make_app(tmp_path, launcher, target, classes=classes or {MAIN_CLASS: script},
                     pack_options=("--splash", source, *options), jre=jre)
 
 
@@ -82,7 +102,7 @@ def test_the_picture_shows_while_the_launch_runs_and_goes_at_the_timeout(wine, t
 def test_without_a_picture_the_launch_is_as_before(wine, tmp_path, build):
     target, launcher, _ = build
     require_stub_vm(target)
-    exe = make_app(tmp_path, launcher, target, classes={MAIN_CLASS: "sleep 2500"})
+    exe = make_app(tmp_path, launcher, target, classes={MAIN_CLASS: "sleep 2500\nsplash-close"})
     log = tmp_path / "vm.log"
     before = screen_pixels(wine.display)
     process = start(wine, exe, wine.env(WENDMOOR_STUBJVM_LOG=wine.windows_path(log)))
@@ -91,8 +111,14 @@ def test_without_a_picture_the_launch_is_as_before(wine, tmp_path, build):
         assert screen_pixels(wine.display)[2] == before[2], "something was drawn"
     finally:
         process.wait(timeout=60)
-    options = [e["text"] for e in read_stub_log(log) if e["event"] == "option"]
+    log = read_stub_log(log)
+    options = [e["text"] for e in log if e["event"] == "option"]
     assert not any("wendmoor.splash" in o for o in options), options
+    # No class is defined: the application's call fails as in any other launcher.
+    assert not [e for e in log if e["event"] in ("getsystemclassloader", "defineclass",
+                                                 "registernatives")], log
+    assert [e["outcome"] for e in events(log, "splash-close")] == \
+        ["java.lang.ClassNotFoundException"]
 
 
 @pytest.mark.parametrize("build", [WIN32_WINDOWED, WIN64_WINDOWED],
@@ -166,13 +192,58 @@ def test_transparent_pixels_show_what_lies_below(wine, tmp_path, build):
 @pytest.mark.parametrize("build", SPLASH_BUILDS, ids=build_ids(SPLASH_BUILDS))
 def test_the_picture_goes_when_the_application_shows_its_window(wine, tmp_path, build):
     exe = packed(tmp_path, build, "sleep 2500\nwindow 6000", "--splash-timeout", "60")
+    run_until_closed_by(wine, exe, tmp_path / "vm.log", "window",
+                        "beside the application's window", within=2)
+
+
+@pytest.mark.parametrize("build", SPLASH_BUILDS, ids=build_ids(SPLASH_BUILDS))
+def test_the_application_closes_the_picture_by_reflection_and_runs_on(wine, tmp_path, build):
+    # Neither the timeout nor a window nor the end of main can close it in this time.
+    exe = packed(tmp_path, build, "sleep 2500\nsplash-close\nsplash-close\nsleep 6000",
+                 "--splash-timeout", "60")
+    log = tmp_path / "vm.log"
+    process = run_until_closed_by(wine, exe, log, "splash-close", "after Splash.close()")
+    log = read_stub_log(log)
+    assert [(e["name"], e["loader"], e["error"]) for e in events(log, "defineclass")] == \
+        [("wendmoor/Splash", "system", None)]
+    assert [(e["name"], e["sig"], e["ok"]) for e in events(log, "registernatives")] == \
+        [("close", "()V", True)]
+    # The second call finds nothing to close and returns all the same.
+    assert [e["outcome"] for e in events(log, "splash-close")] == ["returned", "returned"]
+    assert process.returncode == 0
+
+
+@pytest.mark.parametrize("build", SPLASH_BUILDS, ids=build_ids(SPLASH_BUILDS))
+def test_close_after_the_picture_closed_itself_does_nothing(wine, tmp_path, build):
+    exe = packed(tmp_path, build, "sleep 2500\nsplash-close\nsplash-close\nexit 7",
+                 "--splash-timeout", "1")
     log = tmp_path / "vm.log"
     process = start(wine, exe, wine.env(WENDMOOR_STUBJVM_LOG=wine.windows_path(log)))
-    try:
-        assert wait_for(lambda: shows_picture(screen_pixels(wine.display)), 8), "never shown"
-        assert wait_for(lambda: any(e["event"] == "window" for e in read_stub_log(log)), 10)
-        assert wait_for(lambda: not shows_picture(screen_pixels(wine.display)), 2), \
-            "still shown beside the application's window"
-        assert process.poll() is None, "closed only because the launch ended"
-    finally:
-        process.wait(timeout=60)
+    process.wait(timeout=60)
+    assert process.returncode == 7
+    assert [e["outcome"] for e in events(read_stub_log(log), "splash-close")] == \
+        ["returned", "returned"]
+
+
+@pytest.mark.parametrize("build", SPLASH_BUILDS, ids=build_ids(SPLASH_BUILDS))
+def test_the_picture_goes_when_main_returns_while_the_program_goes_on(wine, tmp_path, build):
+    # A non-daemon thread keeps the program alive for 6 s after main has returned.
+    exe = packed(tmp_path, build, "sleep 2500\nthread 6000", "--splash-timeout", "60")
+    run_until_closed_by(wine, exe, tmp_path / "vm.log", "detach", "after main returned")
+
+
+@pytest.mark.parametrize("build", [WIN32_WINDOWED, WIN64_WINDOWED],
+                         ids=build_ids([WIN32_WINDOWED, WIN64_WINDOWED]))
+def test_the_picture_is_closed_before_the_box_is_made(wine, tmp_path, build):
+    # The main class is missing: the launch fails with a box after the VM exists. The stand-in
+    # VM waits until the picture is on screen and then sees the box as it is created, before
+    # the picture's own watch for new windows could see it.
+    exe = packed(tmp_path, build, None, classes={"com.example.Other": "print hello"})
+    log = tmp_path / "vm.log"
+    result, boxes = wine.run_windowed(exe, env=wine.env(WENDMOOR_STUBJVM_LOG=wine.windows_path(log),
+                                                        WENDMOOR_STUBJVM_WATCH_BOXES="1"),
+                                    std_handles=False)
+    assert boxes and boxes[0].title == "Fatal Error", (result, boxes)
+    log = read_stub_log(log)
+    assert [e["splashOnScreen"] for e in events(log, "box-watch")] == [True], log
+    assert [e["splashOnScreen"] for e in events(log, "box-created")] == [False] * len(boxes), log

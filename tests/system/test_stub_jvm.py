@@ -233,3 +233,98 @@ def test_variants_miss_an_export_or_need_their_bin_folder(run_driver, request, t
                            jvm=needs_dep / "bin" / "server" / "jvm.dll",
                            WINEPATH=wine.windows_path(needs_dep / "bin"))
     assert result.returncode == 0 and result.stdout.startswith("loaded\n"), result
+
+
+@pytest.fixture(scope="module")
+def splash_class_files(tmp_path_factory):
+    """javac's wendmoor/Splash.class (a constructor with code, a SourceFile attribute and the
+    native close) and one of another name."""
+    from conftest import java_tool, run
+    folder = tmp_path_factory.mktemp("splash-classes")
+    sources = {"Splash": "package wendmoor; public final class Splash {\n"
+                         "    public static native void close();\n}\n",
+               "Other": "package wendmoor; public final class Other {}\n"}
+    for name, text in sources.items():
+        (folder / f"{name}.java").write_text(text)
+    result = run([java_tool("javac"), "--release", "8", "-d", folder,
+                  *(folder / f"{name}.java" for name in sources)])
+    assert result.returncode == 0, result
+    return {name: (folder / "wendmoor" / f"{name}.class").read_bytes() for name in sources}
+
+
+@pytest.mark.parametrize("target", TARGETS)
+def test_a_defined_class_gets_its_native_close_called_by_the_script(run_driver, request, tmp_path,
+                                                                   splash_class_files, target):
+    class_file = tmp_path / "Splash.class"
+    class_file.write_bytes(splash_class_files["Splash"])
+    jar = make_stub_jar(tmp_path / "app.jar", {MAIN: "splash-close\nsplash-close\nprint done"})
+    wine = request.getfixturevalue("wine")
+    result, log = run_driver(target, [class_path(request, jar)],
+                             switches=["--define", wine.windows_path(class_file)])
+    assert result.returncode == 0, result
+    assert result.stdout.splitlines()[:4] == ["driver: register 0", "driver: native close",
+                                              "driver: native close", "done"], result
+    assert events(log, "defineclass") == [{"event": "defineclass", "name": "wendmoor/Splash",
+                                           "loader": "system", "error": None}]
+    assert [e["outcome"] for e in events(log, "splash-close")] == ["returned", "returned"]
+
+
+def _cut(data):
+    return data[:len(data) // 2]
+
+
+REFUSED_DEFINITIONS = [
+    # (class file, registered method, what the driver prints, the exception described)
+    (lambda files: b"\xca\xfe\xba\xbf" + files["Splash"][4:], "close()V", "define failed",
+     "java.lang.ClassFormatError: Incompatible magic value"),
+    (lambda files: _cut(files["Splash"]), "close()V", "define failed",
+     "java.lang.ClassFormatError: Truncated class file"),
+    (lambda files: files["Splash"] + b"\0", "close()V", "define failed",
+     "java.lang.ClassFormatError: Extra bytes at the end"),
+    (lambda files: files["Other"], "close()V", "define failed",
+     "java.lang.NoClassDefFoundError: wendmoor/Splash (wrong name: wendmoor/Other)"),
+    (lambda files: files["Splash"], "open()V", "register -1",
+     "java.lang.NoSuchMethodError: Method 'wendmoor.Splash.open()V' name or signature does not "
+     "match"),
+    (lambda files: files["Splash"], "close(I)V", "register -1",
+     "java.lang.NoSuchMethodError: Method 'wendmoor.Splash.close(I)V' name or signature does not "
+     "match"),
+    (lambda files: files["Splash"], "<init>()V", "register -1",
+     "java.lang.NoSuchMethodError: Method 'wendmoor.Splash.<init>()V' is not declared as native"),
+]
+
+
+@pytest.mark.parametrize("make, registered, printed, described", REFUSED_DEFINITIONS,
+                         ids=["magic", "truncated", "extra-bytes", "wrong-name", "unknown-method",
+                              "other-signature", "not-native"])
+def test_bad_class_bytes_and_unknown_natives_are_refused_as_hotspot_does(
+        run_driver, request, tmp_path, splash_class_files, make, registered, printed, described):
+    class_file = tmp_path / "Splash.class"
+    class_file.write_bytes(make(splash_class_files))
+    # Without a registered close the script's call fails as Java's would.
+    jar = make_stub_jar(tmp_path / "app.jar", {MAIN: "splash-close\nprint not reached"})
+    wine = request.getfixturevalue("wine")
+    result, log = run_driver("win64", [class_path(request, jar)],
+                             switches=["--define", wine.windows_path(class_file),
+                                       "--register", registered])
+    assert result.stdout.splitlines()[0] == "driver: " + printed, result
+    assert result.stderr.splitlines()[0].startswith('Exception in thread "main" ' + described), \
+        result
+    outcome = "java.lang.ClassNotFoundException" if printed == "define failed" else \
+        "java.lang.UnsatisfiedLinkError"
+    assert [e["outcome"] for e in events(log, "splash-close")] == [outcome]
+    assert "not reached" not in result.stdout
+    assert result.returncode == 1, result
+
+
+def test_a_class_is_defined_only_once(run_driver, request, tmp_path, splash_class_files):
+    class_file = tmp_path / "Splash.class"
+    class_file.write_bytes(splash_class_files["Splash"])
+    jar = make_stub_jar(tmp_path / "app.jar", {MAIN: "print main"})
+    wine = request.getfixturevalue("wine")
+    path = wine.windows_path(class_file)
+    result, log = run_driver("win64", [class_path(request, jar)],
+                             switches=["--define", path, "--define", path])
+    # The driver defines twice when given the switch twice: the second is refused.
+    assert [e["error"] for e in events(log, "defineclass")] == [None, "java.lang.LinkageError"], log
+    assert "attempted duplicate class definition for wendmoor.Splash." in result.stderr, result

@@ -46,23 +46,18 @@ class CacheStore : public testing::Test {
         EXPECT_TRUE(folder.has_value());
         return {*folder, *platform::InspectOpenFile(folder->handle), false};
     }
-    // Checks the file and closes what the check held open.
+    // Checks the file; what the check held open closes with it.
     CacheFileContent Check(const Payload& payload) const {
-        const CacheFileCheck check = CheckCacheFile(Folder(), kName, payload);
-        platform::CloseFileHandle(check.file);
-        return check.content;
+        return CheckCacheFile(Folder(), kName, payload).content;
     }
     CacheFileContent Check() const { return Check(ThePayload()); }
     // Finds or places the payload, as a launch does; the failure text when it cannot.
     std::optional<std::string> Place() const {
         const CheckedFolder folder = Folder();
         const CacheFileCheck found = CheckCacheFile(folder, kName, ThePayload());
-        if (IsUsable(found.content)) {
-            platform::CloseFileHandle(found.file);
+        if (IsUsable(found.content))
             return std::nullopt;
-        }
         const CachePlacement placed = PlaceCacheFile(folder, kName, ThePayload());
-        platform::CloseFileHandle(placed.check.file);
         if (IsUsable(placed.check.content))
             return std::nullopt;
         return placed.failure;
@@ -187,6 +182,7 @@ struct TrustCase {
     int sizeChange; // bytes added to (or taken from) the payload
     bool flipByte;  // same size, one byte differs
     CacheFileContent expected;
+    bool namedByItsDigest = false; // else the name is an MD5-SUM text that others may share
 };
 
 class CacheTrust : public CacheStore, public testing::WithParamInterface<TrustCase> {};
@@ -201,16 +197,23 @@ TEST_P(CacheTrust, DecidesOnTheOpenFile) {
         content[content.size() / 2] ^= 1;
     Plant(content);
     chmod(path_.c_str(), c.mode);
-    EXPECT_EQ(Check(), c.expected);
+    Payload payload = ThePayload();
+    payload.namedByItsDigest = c.namedByItsDigest;
+    EXPECT_EQ(Check(payload), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CacheTrust,
     testing::Values(
         TrustCase{"OwnFileRightSize", 0644, 0, false, CacheFileContent::kTrusted},
-        // Trusted by owner, mode and size, without reading: a same-size file of our own with
-        // other bytes is ours to have put there.
-        TrustCase{"OwnFileRightSizeOtherBytes", 0600, 0, true, CacheFileContent::kTrusted},
+        TrustCase{"OwnFileRightSizeByDigest", 0644, 0, false, CacheFileContent::kTrusted, true},
+        // Trusted by owner, mode and size, without reading, when the name is the payload's
+        // digest: a same-size file of our own with other bytes is ours to have put there.
+        TrustCase{"OwnFileRightSizeOtherBytesByDigest", 0600, 0, true, CacheFileContent::kTrusted,
+                  true},
+        // Under an MD5-SUM text another application of the same base name may have put its
+        // payload of the same size there.
+        TrustCase{"OwnFileRightSizeOtherBytes", 0600, 0, true, CacheFileContent::kOther},
         TrustCase{"OwnFileWrongSize", 0644, -1, false, CacheFileContent::kOther},
         // Others could change these after any check, and the VM would run what they wrote.
         TrustCase{"GroupWritable", 0664, 0, false, CacheFileContent::kUntrusted},
@@ -255,13 +258,12 @@ TEST_F(CacheStore, TellsWhetherTheFolderChangedSinceTheFileWasPlaced) {
     ASSERT_EQ(Place(), std::nullopt);
     const CacheFileCheck placed = CheckCacheFile(Folder(), kName, ThePayload());
     ASSERT_TRUE(IsUsable(placed.content));
-    EXPECT_TRUE(platform::FolderUnchangedSince(Folder().folder, placed.file));
+    EXPECT_TRUE(platform::FolderUnchangedSince(Folder().folder, placed.file.Get()));
     // File times advance by the kernel's clock tick: an entry made within the same tick as the
     // move into place looks as old as it (and is found by the next change's search instead).
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::ofstream(folder_ / "App.OLD.dat") << "a stale file that came later";
-    EXPECT_FALSE(platform::FolderUnchangedSince(Folder().folder, placed.file));
-    platform::CloseFileHandle(placed.file);
+    EXPECT_FALSE(platform::FolderUnchangedSince(Folder().folder, placed.file.Get()));
 }
 
 TEST_F(CacheStore, AFolderOthersMayChangeTrustsNothingUnread) {

@@ -38,8 +38,7 @@ class InstalledRuntimes : public MachineRootTest {
         return places;
     }
     std::string Found(const JavaSearchOptions& options) {
-        char buffer[1024] = "";
-        return FindInstalledJava(buffer, sizeof buffer, options, searched) ? buffer : "(none)";
+        return FindInstalledJava(options, searched).value_or("(none)");
     }
 
     SearchLog searched;

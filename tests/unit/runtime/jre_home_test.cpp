@@ -36,22 +36,19 @@ TEST_F(GetJreHomeFromRegistry, SettlesTheVersionAcrossKeys) {
              "\"JavaHome\"=\"/opt/jre11\"\n"
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment\\1.8]\n"
              "\"JavaHome\"=\"/opt/jre8\"\n");
-    char home[1024] = "untouched";
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion,
-                            requirement.searched));
+    EXPECT_FALSE(GetJREHome(kKey1, &requirement.requiredJreVersion, requirement.searched));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("GetJREHome(): Error opening registry key '") + kKey1 + "\\1.8'\n");
     EXPECT_EQ(Required(), "1.8");
-    EXPECT_STREQ(home, "untouched");
 
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey2, &requirement.requiredJreVersion,
-                           requirement.searched));
+    const std::optional<std::string> home =
+        GetJREHome(kKey2, &requirement.requiredJreVersion, requirement.searched);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("Registry key '") + kKey2 +
                   "\\CurrentVersion' has value '11', but '1.8' is required.\n");
-    EXPECT_STREQ(home, "/opt/jre8");
+    EXPECT_EQ(home, "/opt/jre8");
 }
 
 TEST_F(GetJreHomeFromRegistry, RefusesWhatIsNotAShortEnoughString) {
@@ -95,12 +92,12 @@ TEST_F(GetJreHomeFromRegistry, RefusesWhatIsNotAShortEnoughString) {
         MakeFreshRoot();
         Registry(c.body);
         std::optional<std::string> required;
-        char home[1024] = "";
         testing::internal::CaptureStderr();
-        EXPECT_EQ(GetJREHome(home, sizeof home, kKey1, &required, requirement.searched), c.found);
+        const std::optional<std::string> home = GetJREHome(kKey1, &required, requirement.searched);
+        EXPECT_EQ(home.has_value(), c.found);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
-        if (c.found)
-            EXPECT_EQ(std::strlen(home), 1022u);
+        if (c.found && home)
+            EXPECT_EQ(home->size(), 1022u);
     }
 }
 
@@ -111,13 +108,11 @@ TEST_F(GetJreHomeFromRegistry, StringsStoredWithoutTheirTerminatorEndWithTheirBy
              "\"CurrentVersion\"=hex(1):31,37\n"
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Ltd.\\Java Runtime Environment\\17]\n"
              "\"JavaHome\"=hex(1):2f,6f,70,74\n");
-    char home[1024];
-    std::memset(home, 'X', sizeof home);
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion,
-                           requirement.searched));
+    const std::optional<std::string> home =
+        GetJREHome(kKey1, &requirement.requiredJreVersion, requirement.searched);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_STREQ(home, "/opt");
+    EXPECT_EQ(home, "/opt");
     EXPECT_EQ(Required(), "17");
 }
 
@@ -128,14 +123,13 @@ TEST_F(GetJreHomeFromRegistry, RequiredVersionFromTheCommandLineWins) {
              "\"JavaHome\"=\"/opt/jre7\"\n");
     char required[] = "1.7";
     requirement.requiredJreVersion = required;
-    char home[1024] = "";
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(GetJREHome(home, sizeof home, kKey1, &requirement.requiredJreVersion,
-                           requirement.searched));
+    const std::optional<std::string> home =
+        GetJREHome(kKey1, &requirement.requiredJreVersion, requirement.searched);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("Registry key '") + kKey1 +
                   "\\CurrentVersion' has value '1.8', but '1.7' is required.\n");
-    EXPECT_STREQ(home, "/opt/jre7");
+    EXPECT_EQ(home, "/opt/jre7");
 }
 
 using PublicJre = RuntimeSearch;
@@ -147,10 +141,9 @@ TEST_F(PublicJre, DefaultRuntimeIsTakenOnlyWhenAllowed) {
     std::ofstream(jdk / "release") << "IMPLEMENTOR=\"Demo\"\nJAVA_VERSION=\"21.0.2\"\n";
     fs::create_directory_symlink("java-21-demo", root / "usr" / "lib" / "jvm" / "default-java");
 
-    char home[1024];
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    const Result<RuntimeSource> refused = FindJREPath(home, sizeof home, &requirement);
+    const Result<FoundRuntime> refused = FindJREPath(&requirement);
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Using public JRE"), std::string::npos);
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors.find("JavaSoft"), std::string::npos) << errors;
@@ -161,7 +154,7 @@ TEST_F(PublicJre, DefaultRuntimeIsTakenOnlyWhenAllowed) {
     requirement.publicJreAllowed = true;
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement).HasValue());
+    EXPECT_TRUE(FindJREPath(&requirement).HasValue());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Using public JRE from " + fs::canonical(jdk).string() + "\n");
     testing::internal::GetCapturedStderr();
@@ -176,13 +169,13 @@ TEST_F(PublicJre, AlternativesJavaCommandNamesTheRuntime) {
     fs::create_directories(root / "etc" / "alternatives");
     fs::create_symlink(jdk / "bin" / "java", root / "etc" / "alternatives" / "java");
     requirement.publicJreAllowed = true;
-    char home[1024];
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement).HasValue());
+    const Result<FoundRuntime> found = FindJREPath(&requirement);
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(home, fs::canonical(jdk).string());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->home, fs::canonical(jdk).string());
     EXPECT_EQ(Required(), "17.0.9");
 }
 
@@ -195,24 +188,19 @@ TEST_F(PublicJre, RegisteredPublicKeyHidesTheDefaultRuntime) {
              "[HKEY_LOCAL_MACHINE\\Software\\JavaSoft\\Java Runtime Environment\\1.8]\n"
              "\"JavaHome\"=\"/opt/registered\"\n");
     requirement.publicJreAllowed = true;
-    char home[1024];
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(FindJREPath(home, sizeof home, &requirement).HasValue());
+    EXPECT_TRUE(FindJREPath(&requirement).HasValue());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Using public JRE from /opt/registered\n");
     testing::internal::GetCapturedStderr();
 }
 
-TEST(ComposePath, LeavesAPathThatDoesNotFitEmpty) {
-    char buffer[8];
-    std::memset(buffer, 'z', sizeof buffer);
-    EXPECT_TRUE(ComposePath(buffer, 8, {"abc", "/", "def"}));
-    EXPECT_STREQ(buffer, "abc/def");
-    EXPECT_FALSE(ComposePath(buffer, 8, {"abc", "/", "defg"}));
-    EXPECT_STREQ(buffer, "");
-    std::strcpy(buffer, "ab");
-    EXPECT_TRUE(ComposePath(buffer, 8, {buffer, "/jre"})); // appending to its own text
-    EXPECT_STREQ(buffer, "ab/jre");
+TEST(ComposePath, GivesNoPathLongerThanItsLimit) {
+    EXPECT_EQ(ComposePath({"abc", "/", "def"}, 7), "abc/def");
+    EXPECT_EQ(ComposePath({"abc", "/", "defg"}, 7), std::nullopt);
+    EXPECT_EQ(ComposePath({std::string(kMaxRuntimePathLength - 4, 'a'), "/jre"}),
+              std::string(kMaxRuntimePathLength - 4, 'a') + "/jre");
+    EXPECT_EQ(ComposePath({std::string(kMaxRuntimePathLength - 3, 'a'), "/jre"}), std::nullopt);
 }
 
 } // namespace

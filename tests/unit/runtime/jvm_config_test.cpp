@@ -241,11 +241,10 @@ TEST_F(SelectVm, ChoosesTheFirstEntryWhoseLibraryExists) {
         testing::internal::CaptureStderr();
         Read(root);
         testing::internal::GetCapturedStderr();
-        char jvmPath[1024];
-        bool chosen = SelectKnownVm(root.c_str(), table, jvmPath, sizeof jvmPath);
-        EXPECT_EQ(chosen, c.chosenFolder != nullptr);
-        if (c.chosenFolder)
-            EXPECT_EQ(jvmPath, (root / "lib" / c.chosenFolder / "libjvm.so").string());
+        const std::optional<std::string> jvmPath = SelectKnownVm(root.string(), table);
+        EXPECT_EQ(jvmPath.has_value(), c.chosenFolder != nullptr);
+        if (c.chosenFolder && jvmPath)
+            EXPECT_EQ(*jvmPath, (root / "lib" / c.chosenFolder / "libjvm.so").string());
         ReleaseKnownVmTable(&table);
         EXPECT_TRUE(table.empty());
     }
@@ -253,23 +252,18 @@ TEST_F(SelectVm, ChoosesTheFirstEntryWhoseLibraryExists) {
 
 TEST_F(SelectVm, FindsTheOldLayoutBelowTheArchitectureFolder) {
     Write(fs::path("lib") / GetArchitectureName() / "server" / "libjvm.so", "");
-    char jvmPath[1024];
-    ASSERT_TRUE(JvmLibraryExists(root.c_str(), "server", jvmPath, sizeof jvmPath));
-    EXPECT_EQ(jvmPath, (root / "lib" / GetArchitectureName() / "server" / "libjvm.so").string());
+    const std::optional<std::string> jvmPath = FindJvmLibrary(root.string(), "server");
+    ASSERT_TRUE(jvmPath);
+    EXPECT_EQ(*jvmPath, (root / "lib" / GetArchitectureName() / "server" / "libjvm.so").string());
 }
 
 TEST_F(SelectVm, PathThatDoesNotFitIsNotFound) {
     Write("lib/server/libjvm.so", "");
-    char jvmPath[1024];
-    std::fill(std::begin(jvmPath), std::end(jvmPath), 'z');
     const std::string home = root.string();
     const std::string needed = home + "/lib/server/libjvm.so";
-    // The buffer one byte too small for the path and its terminator: not found, nothing overrun.
-    int size = static_cast<int>(needed.size());
-    ASSERT_LT(size, static_cast<int>(sizeof jvmPath));
-    EXPECT_FALSE(JvmLibraryExists(home.c_str(), "server", jvmPath, size));
-    EXPECT_EQ(jvmPath[size], 'z');
-    EXPECT_TRUE(JvmLibraryExists(home.c_str(), "server", jvmPath, size + 1));
+    // A limit one byte below the path's length: not found; at its length: found.
+    EXPECT_FALSE(FindJvmLibrary(home, "server", needed.size() - 1));
+    EXPECT_EQ(FindJvmLibrary(home, "server", needed.size()), needed);
 }
 
 } // namespace

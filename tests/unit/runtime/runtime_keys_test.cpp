@@ -28,10 +28,9 @@ class RuntimeKeys : public MachineRootTest {
         return fs::canonical(home);
     }
     static std::string Read(RuntimeKey& key, const char* name, bool ofVersion) {
-        char buffer[256];
-        const bool read = ofVersion ? key.ReadVersionValue(name, buffer, sizeof buffer)
-                                    : key.ReadValue(name, buffer, sizeof buffer);
-        return read ? buffer : "(none)";
+        const std::optional<std::string> read =
+            ofVersion ? key.ReadVersionValue(name) : key.ReadValue(name);
+        return read.value_or("(none)");
     }
 };
 

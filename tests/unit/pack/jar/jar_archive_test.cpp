@@ -5,9 +5,11 @@
 #include "pack/jar/jar_manifest.h"
 #include "pack/launcher_format.h"
 #include "pack/jar/main_class_choice.h"
+#include "tests/unit/pack/temporary_file.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -296,4 +298,48 @@ TEST(PackMainClass, TakesTheManifestsUnlessAskedAndChecksTheJar) {
     }
     EXPECT_THROW(ChooseMainClass(std::nullopt, &bare, "bare.jar"), PackError);
     EXPECT_EQ(ChooseMainClass(std::nullopt, nullptr, "").name, std::nullopt);
+}
+
+namespace {
+
+// What the reader makes of an archive: its entries and manifest, or the first refusal.
+std::string ReadingOf(const std::function<JarArchive()>& open) {
+    try {
+        const JarArchive jar = open();
+        std::string text;
+        for (const JarEntry& entry : jar.Entries())
+            text += entry.name + " " + std::to_string(entry.size) + " " +
+                    std::to_string(entry.localHeader) + "\n";
+        return text + "manifest: " + ReadJarManifest(jar).value_or("(none)");
+    } catch (const PackError& error) {
+        return std::string("refused: ") + error.what();
+    }
+}
+
+} // namespace
+
+// A jar left in its file is read where the reader looks (the end records, the directory, the
+// manifest): the same entries, manifest and refusals as from the whole jar in memory.
+TEST(PackJar, ReadsAJarInItsFileAsInMemory) {
+    const Bytes good = MakeZip({{"META-INF/MANIFEST.MF", kManifest, 8, kManifestFixed},
+                                {"notes.txt", RepeatingText(), 8, kRepeatingDynamic}},
+                               std::string(100000, 'p'));
+    std::vector<TestEntry> many = {{"META-INF/MANIFEST.MF", kManifest}};
+    while (many.size() < 5000)
+        many.push_back({"r/" + std::to_string(many.size()), std::string(many.size() % 50, 'x')});
+    Bytes badManifest = MakeZip({{"META-INF/MANIFEST.MF", kManifest}});
+    badManifest[30 + 20 + 3] ^= 1;
+    Bytes fewer = good;
+    fewer[fewer.size() - 12] = 3;
+    const Bytes cases[] = {good,
+                           MakeZip(many),
+                           badManifest,
+                           fewer,
+                           Bytes(good.begin(), good.end() - 5),
+                           Bytes(good.begin(), good.begin() + 40)};
+    for (const Bytes& zip : cases) {
+        const TemporaryFile file(zip);
+        const std::string fromMemory = ReadingOf([&] { return JarArchive(zip); });
+        EXPECT_EQ(ReadingOf([&] { return JarArchive(InputFile::Open(file.path)); }), fromMemory);
+    }
 }

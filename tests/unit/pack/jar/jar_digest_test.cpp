@@ -45,3 +45,20 @@ TEST(PackJarDigest, PadsEveryTailLengthAroundTheBlockEdge) {
 }
 
 } // namespace
+
+// A payload hashed as it streams comes in windows of any size; the pending bytes between them
+// must make the same digest as the whole at once, for either routine.
+TEST(PackJarDigest, GivesTheSameDigestWhateverPartsTheBytesComeIn) {
+    std::vector<unsigned char> bytes(10007);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 131 + (i >> 7));
+    for (bool system : {true, false}) {
+        const std::string whole = system ? JarDigestText(bytes) : FallbackJarDigestText(bytes);
+        for (std::size_t part : {1u, 7u, 63u, 64u, 65u, 4096u}) {
+            JarDigest digest(system);
+            for (std::size_t at = 0; at < bytes.size(); at += part)
+                digest.Add(bytes.data() + at, std::min(part, bytes.size() - at));
+            EXPECT_EQ(digest.Text(), whole) << (system ? "system" : "fallback") << " " << part;
+        }
+    }
+}

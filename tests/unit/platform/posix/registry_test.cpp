@@ -21,12 +21,12 @@ std::string Section(const char* version) {
 
 // The CurrentVersion of kKey, opened anew.
 std::string CurrentVersion() {
-    const platform::OwnedRegistryKey key(platform::OpenMachineRegistryKey(kKey));
+    const auto key = platform::OpenMachineRegistryKey(kKey);
     if (!key)
         return "(no key)";
     char buffer[64];
     std::uint32_t size = sizeof buffer;
-    if (!platform::QueryRegistryValueData(key.Get(), "CurrentVersion", buffer, &size))
+    if (!platform::QueryRegistryValueData(key->Get(), "CurrentVersion", buffer, &size))
         return "(no value)";
     return std::string(buffer, strnlen(buffer, size));
 }
