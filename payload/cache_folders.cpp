@@ -39,7 +39,7 @@ CacheFolderOpen OpenLevels(platform::Folder base, platform::FolderAccess access,
         const std::string path = current.path + platform::kDirSeparatorText + level;
         if (!next.folder)
             return Refuse(path, "not a folder that can be opened (" +
-                                    ErrorText(platform::LastSystemErrorCode()) + ")");
+                                    ErrorText(next.folder.Failure().code) + ")");
         facts = platform::InspectOpenFile(next.folder->handle);
         if (!facts || !platform::IsUsableFolder(*facts))
             return Refuse(path, facts ? WhyUnusable(*facts) : "cannot be inspected");
@@ -63,9 +63,9 @@ std::string ErrorText(std::uint32_t code) {
 }
 
 CacheFolderOpen OpenSharedCacheFolder(const char* appData) {
-    std::optional<platform::Folder> base = platform::OpenFolderByPath(appData);
+    platform::SystemResult<platform::Folder> base = platform::OpenFolderByPath(appData);
     if (!base)
-        return Refuse(appData, ErrorText(platform::LastSystemErrorCode()));
+        return Refuse(appData, ErrorText(base.Failure().code));
     return OpenLevels(std::move(*base), platform::FolderAccess::kShared, false);
 }
 
@@ -73,21 +73,23 @@ CacheFolderOpen OpenPersonalCacheFolder() {
     const std::optional<std::string> basePath = platform::UserCacheFolder();
     if (!basePath)
         return Refuse("", "the user's cache folder cannot be determined");
-    std::optional<platform::Folder> base = platform::OpenFolderByPath(basePath->c_str());
-    if (!base && platform::IsMissingEntry(platform::LastSystemErrorCode())) {
+    platform::SystemResult<platform::Folder> base = platform::OpenFolderByPath(basePath->c_str());
+    if (!base && platform::IsMissingEntry(base.Failure().code)) {
         // $HOME/.cache of a fresh account: made inside its parent, for the user alone.
         const std::size_t separator = basePath->rfind(platform::kDirSeparator);
         if (separator != std::string::npos && separator + 1 < basePath->size()) {
             const std::string parentPath = basePath->substr(0, separator == 0 ? 1 : separator);
-            if (std::optional<platform::Folder> parent =
-                    platform::OpenFolderByPath(parentPath.c_str()))
-                base = platform::OpenOrMakeSubfolder(*parent, basePath->c_str() + separator + 1,
-                                                     platform::FolderAccess::kPersonal)
-                           .folder;
+            platform::SystemResult<platform::Folder> parent =
+                platform::OpenFolderByPath(parentPath.c_str());
+            base = parent
+                       ? platform::OpenOrMakeSubfolder(*parent, basePath->c_str() + separator + 1,
+                                                       platform::FolderAccess::kPersonal)
+                             .folder
+                       : std::move(parent);
         }
     }
     if (!base)
-        return Refuse(*basePath, ErrorText(platform::LastSystemErrorCode()));
+        return Refuse(*basePath, ErrorText(base.Failure().code));
     base->path = *basePath;
     return OpenLevels(std::move(*base), platform::FolderAccess::kPersonal, true);
 }

@@ -89,15 +89,17 @@ std::string SystemErrorLine(std::uint32_t code) {
     return text.empty() ? "Error: system error " + std::to_string(code) + "\n" : "Error: " + text;
 }
 
-bool WritePayload(platform::FileHandle file, const Payload& payload) {
+platform::SystemStatus WritePayload(platform::FileHandle file, const Payload& payload) {
     if (payload.origin && platform::CopyFromOwnExecutable(file, payload.origin->file,
                                                           payload.origin->offset, payload.size))
-        return true;
-    return ForEachPayloadWindow(
-        payload.bytes, payload.size,
-        [&](std::uint32_t, const unsigned char* bytes, std::uint32_t length) {
-            return platform::WriteAllBytes(file, bytes, length);
-        });
+        return {};
+    platform::SystemStatus written;
+    ForEachPayloadWindow(payload.bytes, payload.size,
+                         [&](std::uint32_t, const unsigned char* bytes, std::uint32_t length) {
+                             written = platform::WriteAllBytes(file, bytes, length);
+                             return written.HasValue();
+                         });
+    return written;
 }
 
 // Writes the payload into the new file `name`, closed again before it is moved: empty on success,
@@ -107,9 +109,10 @@ std::string WriteNewFile(const CheckedFolder& folder, const char* name, const Pa
         platform::CreateNewFileIn(folder.folder, name);
     if (!file)
         return SystemErrorLine(file.Failure().code);
-    if (WritePayload(file->Get(), payload))
+    const platform::SystemStatus written = WritePayload(file->Get(), payload);
+    if (written)
         return {};
-    std::string failure = SystemErrorLine(platform::LastSystemErrorCode());
+    std::string failure = SystemErrorLine(written.Failure().code);
     *file = platform::OwnedFile(); // closed, so that it can be deleted on every system
     platform::DeleteEntry(folder.folder, name);
     return failure;

@@ -113,7 +113,7 @@ FolderScan ScanFolder(const std::string& folder, const std::string& baseName,
                                         ? ArchiveEntryKind::aotCache
                                         : ArchiveEntryKind::archive;
     FolderScan scan;
-    const std::optional<platform::Folder> open = platform::OpenFolderByPath(folder.c_str());
+    const auto open = platform::OpenFolderByPath(folder.c_str());
     if (!open)
         return scan;
     for (const std::string& name : platform::FindEntries(*open, {baseName.c_str()})) {
@@ -244,7 +244,7 @@ const std::vector<std::string>& ClassDataArchive::Use(ArchiveMechanism mechanism
 // outlives this one; it holds the writer's lock until the cache is in place.
 void ClassDataArchive::StartAotCacheCreation() {
     const platform::OwnFile recorded = platform::InspectOwnFile(pending_.temporary.c_str());
-    std::optional<platform::Folder> folder = platform::OpenFolderByPath(pending_.folder.c_str());
+    auto folder = platform::OpenFolderByPath(pending_.folder.c_str());
     if (!recorded.usable || recorded.size <= 0 || !folder) {
         Trace("Class-data archive: the VM recorded no training configuration\n");
         if (recorded.exists)
@@ -389,8 +389,7 @@ void ClassDataArchive::Finish() {
     const platform::OwnFile written = platform::InspectOwnFile(pending_.temporary.c_str());
     if (written.usable && written.size > 0) {
         const std::string archive = ArchiveFileName(pending_.stem, written.size);
-        const std::optional<platform::Folder> folder =
-            platform::OpenFolderByPath(pending_.folder.c_str());
+        const auto folder = platform::OpenFolderByPath(pending_.folder.c_str());
         if (folder &&
             platform::ReplaceEntry(*folder, pending_.temporaryName.c_str(), archive.c_str()))
             Trace("Class-data archive: written %s\n", InFolder(pending_.folder, archive).c_str());
@@ -419,8 +418,7 @@ void ClassDataArchive::NoteSharing(bool sharing) {
     const std::string rejected =
         InFolder(mappedMark_.folder, AotCacheRejectedMarkName(mappedMark_.stem));
     const bool before = platform::InspectOwnFile(rejected.c_str()).usable;
-    const std::optional<platform::Folder> folder =
-        platform::OpenFolderByPath(mappedMark_.folder.c_str());
+    const auto folder = platform::OpenFolderByPath(mappedMark_.folder.c_str());
     if (!folder)
         return;
     const std::string mark = before ? DynamicArchiveFallbackName(mappedMark_.stem)

@@ -34,12 +34,12 @@ enum class FolderAccess {
 };
 
 // Opens a folder by its full path, following links (the system's or the user's own places).
-std::optional<Folder> OpenFolderByPath(const char* path);
+[[nodiscard]] SystemResult<Folder> OpenFolderByPath(const char* path);
 
 struct SubfolderOpen {
-    std::optional<Folder> folder; // none when it cannot be opened as a folder (the reason in
-                                  // the last system error: a link, a file, no right)
-    bool created = false;         // this call made it, with the access asked for
+    // The failure when it cannot be opened as a folder: a link, a file, no right.
+    SystemResult<Folder> folder{SystemFailure{}};
+    bool created = false; // this call made it, with the access asked for
 };
 
 // Opens the folder `name` inside parent without following a link, making it first when it is
@@ -58,8 +58,8 @@ std::int64_t ReadFileAt(FileHandle file, void* buffer, std::uint32_t size, std::
 // Creates the new file `name` in folder that must not exist yet, for writing, readable by every
 // user and writable by its owner only.
 [[nodiscard]] SystemResult<OwnedFile> CreateNewFileIn(const Folder& folder, const char* name);
-// Writes all bytes; false unless every byte was written.
-bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size);
+// Writes all bytes; a failure unless every byte was written.
+SystemStatus WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size);
 // Copies size bytes at offset of the running executable's own file into the new, empty file,
 // inside the kernel (POSIX copy_file_range), so that the bytes are neither mapped nor copied
 // through the process. Only when the executable file is still the one of that identity; false

@@ -4,6 +4,7 @@
 
 #include "platform/system_error.h"
 
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -32,5 +33,22 @@ template <typename T> class [[nodiscard]] SystemResult {
   private:
     std::variant<T, SystemFailure> state_;
 };
+
+// A call with nothing to return but success.
+template <> class [[nodiscard]] SystemResult<void> {
+  public:
+    SystemResult() = default;
+    SystemResult(SystemFailure failure) : failure_(std::move(failure)) {}
+
+    bool HasValue() const { return !failure_.has_value(); }
+    explicit operator bool() const { return HasValue(); }
+    // Only on a result that has failed.
+    const SystemFailure& Failure() const { return *failure_; }
+
+  private:
+    std::optional<SystemFailure> failure_;
+};
+
+using SystemStatus = SystemResult<void>;
 
 } // namespace platform

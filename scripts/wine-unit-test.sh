@@ -16,12 +16,21 @@ fi
 # (seen between a test's end and GoogleTest's closing lines). CTest runs one test per program: a
 # crash after that test was reported passed, with no failure reported, is said on standard error
 # and not counted; any other crash or failure stands.
+# On a busy machine Wine now and then cannot create the process at all: its start program says so
+# and not a line of the program appears. Such a start is made again.
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
-set +e
-"$wine" "$@" 2>&1 | tee "$output"
-status=${PIPESTATUS[0]}
-set -e
+for attempt in 1 2 3; do
+  set +e
+  "$wine" "$@" 2>&1 | tee "$output"
+  status=${PIPESTATUS[0]}
+  set -e
+  if ! { head -c 200 "$output" | grep -q '^Application could not be started' &&
+         grep -q 'ShellExecuteEx failed: Internal error\.' "$output"; }; then
+    break
+  fi
+  echo "wine-unit-test: Wine could not start the program (attempt $attempt)" >&2
+done
 if [ "$status" -gt 128 ] && grep -q '^\[       OK \]' "$output" && ! grep -q '^\[  FAILED  \]' "$output"; then
   echo "wine-unit-test: Wine ended by signal $((status - 128)) after its test passed" >&2
   exit 0

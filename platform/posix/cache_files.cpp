@@ -136,10 +136,10 @@ class FolderEntries {
 
 } // namespace
 
-std::optional<Folder> OpenFolderByPath(const char* path) {
+SystemResult<Folder> OpenFolderByPath(const char* path) {
     int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return LastSystemFailure();
     return Folder{fd, path};
 }
 
@@ -147,8 +147,10 @@ SubfolderOpen OpenOrMakeSubfolder(const Folder& parent, const char* name, Folder
     SubfolderOpen result;
     result.created = mkdirat(Fd(parent), name, 0700) == 0;
     int fd = openat(Fd(parent), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        result.folder = LastSystemFailure();
         return result;
+    }
     // Set on the folder just made and opened, never by path: the shared folders open to every
     // user like /tmp (sticky: only a file's owner may remove or rename it), whatever the umask.
     if (result.created)
@@ -184,8 +186,10 @@ SystemResult<OwnedFile> CreateNewFileIn(const Folder& folder, const char* name) 
     return OwnedFile(fd);
 }
 
-bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
-    return posix::WriteFully(static_cast<int>(file), bytes, size);
+SystemStatus WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
+    if (posix::WriteFully(static_cast<int>(file), bytes, size))
+        return {};
+    return LastSystemFailure();
 }
 
 bool CopyFromOwnExecutable(FileHandle file, const FileIdentity& executable, std::uint64_t offset,

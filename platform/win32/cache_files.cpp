@@ -26,14 +26,14 @@ std::string EntryPath(const Folder& folder, const char* name) {
 // Held open without delete sharing, the folder can be neither renamed nor removed while this
 // process runs, so the paths composed in it keep naming the folder that was checked. A reparse
 // point is opened as itself, so that its inspection shows it for what it is.
-std::optional<Folder> HoldFolder(const std::string& path, DWORD linkFlag) {
+SystemResult<Folder> HoldFolder(const std::string& path, DWORD linkFlag) {
     HANDLE handle =
         CreateFileW(FileCallPath(path.c_str()).c_str(),
                     FILE_LIST_DIRECTORY | READ_CONTROL | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS | linkFlag, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return std::nullopt;
+        return LastSystemFailure();
     return Folder{reinterpret_cast<std::intptr_t>(handle), path};
 }
 
@@ -50,7 +50,7 @@ bool BeginsWithIgnoringCase(const char* name, const char* prefix) {
 
 } // namespace
 
-std::optional<Folder> OpenFolderByPath(const char* path) {
+SystemResult<Folder> OpenFolderByPath(const char* path) {
     return HoldFolder(path, 0);
 }
 
@@ -90,9 +90,14 @@ SystemResult<OwnedFile> CreateNewFileIn(const Folder& folder, const char* name) 
                               FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-bool WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
+SystemStatus WriteAllBytes(FileHandle file, const void* bytes, std::uint32_t size) {
     DWORD written = 0;
-    return WriteFile(AsHandle(file), bytes, size, &written, nullptr) && written == size;
+    if (!WriteFile(AsHandle(file), bytes, size, &written, nullptr))
+        return LastSystemFailure();
+    // A short write without an error: the device took no more.
+    if (written != size)
+        return SystemFailureOf(ERROR_WRITE_FAULT);
+    return {};
 }
 
 bool CopyFromOwnExecutable(FileHandle, const FileIdentity&, std::uint64_t, std::uint32_t) {

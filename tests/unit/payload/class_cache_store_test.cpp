@@ -42,8 +42,8 @@ class CacheStore : public testing::Test {
         return {payload_.data(), static_cast<std::uint32_t>(payload_.size())};
     }
     CheckedFolder Folder() const {
-        std::optional<platform::Folder> folder = platform::OpenFolderByPath(folder_.c_str());
-        EXPECT_TRUE(folder.has_value());
+        auto folder = platform::OpenFolderByPath(folder_.c_str());
+        EXPECT_TRUE(folder.HasValue());
         return {*folder, *platform::InspectOpenFile(folder->handle), false};
     }
     // Checks the file; what the check held open closes with it.

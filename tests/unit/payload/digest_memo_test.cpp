@@ -76,8 +76,8 @@ class DigestMemoFile : public testing::Test {
     void TearDown() override { fs::remove_all(folder_); }
 
     CheckedFolder Folder() const {
-        std::optional<platform::Folder> folder = platform::OpenFolderByPath(folder_.c_str());
-        EXPECT_TRUE(folder.has_value());
+        auto folder = platform::OpenFolderByPath(folder_.c_str());
+        EXPECT_TRUE(folder.HasValue());
         return {*folder, *platform::InspectOpenFile(folder->handle), true};
     }
     fs::path MemoPath() const { return folder_ / (std::string("App") + kDigestMemoSuffix); }
