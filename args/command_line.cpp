@@ -78,10 +78,17 @@ bool IsKnownVmOption(const char* word) {
     return false;
 }
 
-bool ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionList* options,
-                    ParseFailure failure) {
-    void (*const reportMissingValue)(const char*, ...) =
-        failure == ParseFailure::kEndsLaunch ? PrintFatalError : PrintError;
+Status ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionList* options,
+                      ParseFailure failure) {
+    // A switch without its value: fatal for the command line, a line for the VM-OPTIONS tokens.
+    const auto missingValue = [failure](const char* format, const char* word) {
+        const bool ends = failure == ParseFailure::kEndsLaunch;
+        Report report =
+            NoteLine(ends ? ReportChannel::kFatalLine : ReportChannel::kErrorLine, format, word);
+        report.endsLaunch = ends;
+        return report;
+    };
+    ReportLines notices;
     const int total = *count;
     char** input = *words;
     // The leftovers point at the caller's texts; they replace the caller's list (in its own
@@ -94,14 +101,14 @@ bool ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionL
         const bool hasValue = i + 1 < total;
         if (Is(word, "-classpath") || Is(word, "-cp")) {
             if (!hasValue) {
-                reportMissingValue("%s requires class path specification\n", word);
-                return false;
+                return Status(missingValue("%s requires class path specification\n", word),
+                              std::move(notices));
             }
             options->AddClassPath(input[++i]);
         } else if (Is(word, "-jreversion") || Is(word, "-jre")) {
             if (!hasValue) {
-                reportMissingValue("%s requires a version specification\n", word);
-                return false;
+                return Status(missingValue("%s requires a version specification\n", word),
+                              std::move(notices));
             }
             switches->requiredJreVersion = input[++i];
             Trace("JRE Version = %s\n", switches->requiredJreVersion->c_str());
@@ -116,7 +123,8 @@ bool ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionL
         } else if (std::strncmp(word, "-D", 2) == 0 || IsKnownVmOption(word)) {
             options->AddOption(word, nullptr);
         } else {
-            PrintNotice("Option not recognized, is it an argument?(%s)\n", word);
+            notices.push_back(NoteLine(ReportChannel::kNotice,
+                                       "Option not recognized, is it an argument?(%s)\n", word));
             leftovers.push_back(word);
         }
     }
@@ -125,5 +133,5 @@ bool ParseArguments(int* count, char*** words, LaunchSwitches* switches, OptionL
     std::copy(leftovers.begin(), leftovers.end(), input);
     *count = leftoverCount;
     DebugTrace("Parse returned %d\n", leftoverCount);
-    return true;
+    return Status(std::move(notices));
 }

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-char* GetVmOptionsText() {
+Result<std::string> GetVmOptionsText() {
     std::uint32_t size = 0;
     const void* data = LoadVmOptionsResource(&size);
     DebugTrace("VM-Options size is %ld\n", static_cast<long>(size));
@@ -20,21 +20,19 @@ char* GetVmOptionsText() {
     const std::string utf8 = ResourceTextAsUtf8(data, size);
     const std::optional<std::string> directory = ExecutableDirectory();
     const char* folder = directory ? directory->c_str() : nullptr;
-    char* text = size >= kVmOptionsSizeLimit || data == nullptr
-                     ? PrepareVmOptionsText(data, size, folder)
-                     : PrepareVmOptionsUtf8(utf8, folder);
-    if (text == nullptr)
-        return nullptr;
-    DebugTrace("VMOptions:%s\n", text);
+    Result<std::string> text = size >= kVmOptionsSizeLimit || data == nullptr
+                                   ? PrepareVmOptionsText(data, size, folder)
+                                   : PrepareVmOptionsUtf8(utf8, folder);
+    if (text)
+        DebugTrace("VMOptions:%s\n", text->c_str());
     return text;
 }
 
-std::vector<std::string> GetVirtualMachineOptions() {
-    char* text = GetVmOptionsText();
-    if (text == nullptr)
-        return {};
-    const std::vector<std::string> pieces = SplitVmOptionsText(text);
-    std::free(text);
+Result<std::vector<std::string>> GetVirtualMachineOptions() {
+    const Result<std::string> text = GetVmOptionsText();
+    if (!text)
+        return Result<std::vector<std::string>>(std::vector<std::string>(), {text.GetReport()});
+    const std::vector<std::string> pieces = SplitVmOptionsText(text->c_str());
     std::vector<std::string> decoded;
     for (const std::string& piece : pieces) {
         Trace("GetVirtualMachineOptions Token %s\n", piece.c_str());
@@ -47,43 +45,45 @@ std::vector<std::string> GetVirtualMachineOptions() {
 
 namespace {
 
-void ReportFolderWithSeparator(const std::string& folder) {
-    ReportError("Error: the folder %s holds the class path separator '%c', so the class path "
-                "entries in it cannot be used.\n",
-                folder.c_str(), kPlatformPaths.pathListSeparator);
+Report FolderWithSeparatorReport(const std::string& folder) {
+    return ErrorReport(ExitCode::kLaunchFailed,
+                       "Error: the folder %s holds the class path separator '%c', so the class "
+                       "path entries in it cannot be used.\n",
+                       folder.c_str(), kPlatformPaths.pathListSeparator);
 }
 
 } // namespace
 
-bool VmOptionsClassPathUsable(int count, char* const* tokens) {
+Status VmOptionsClassPathUsable(int count, char* const* tokens) {
     const std::optional<std::string> directory = ExecutableDirectory();
     const char* folder = directory ? directory->c_str() : nullptr;
     if (!ClassPathValueSplitsFolder(count, tokens, folder, kPlatformPaths.pathListSeparator))
-        return true;
-    ReportFolderWithSeparator(folder);
-    return false;
+        return {};
+    return FolderWithSeparatorReport(folder);
 }
 
-bool GetClassPathFromResource(const char* home, std::string* text) {
-    text->clear();
+Result<std::string> GetClassPathFromResource(const char* home) {
     DebugTrace("GetClasspath from resource\n");
-    std::uint32_t size = 0;
-    const void* data = LoadClassPathResource(&size);
+    const Result<CarriedBytes> found = FindClassPathResource();
+    const std::uint32_t size = found ? found->size : 0;
     DebugTrace("Class-Path size is %ld\n", static_cast<long>(size));
-    if (data == nullptr)
-        return true;
+    if (!found)
+        return Result<std::string>(std::string(), {found.GetReport()});
+    const void* data = found->data;
     const std::string utf8 = ResourceTextAsUtf8(data, size);
     const std::optional<std::string> directory = ExecutableDirectory();
     const ClassPathExpansion expansion = ExpandClassPathText(
         utf8.data(), utf8.size(), directory ? directory->c_str() : nullptr, home, kPlatformPaths);
+    ReportLines notes;
     for (const std::string& entry : expansion.droppedEntries)
-        PrintError("Class-Path entry %s left out: the executable's folder is unknown\n",
-                   entry.c_str());
-    if (!expansion.folderWithSeparator.empty()) {
-        ReportFolderWithSeparator(expansion.folderWithSeparator);
-        return false;
-    }
-    *text = expansion.text;
-    Trace("GetClassPathFromResource(): %s\n", text->empty() ? "(null)" : text->c_str());
-    return true;
+        notes.push_back(NoteLine(ReportChannel::kErrorLine,
+                                 "Class-Path entry %s left out: the executable's folder is "
+                                 "unknown\n",
+                                 entry.c_str()));
+    if (!expansion.folderWithSeparator.empty())
+        return Result<std::string>(FolderWithSeparatorReport(expansion.folderWithSeparator),
+                                   std::move(notes));
+    Trace("GetClassPathFromResource(): %s\n",
+          expansion.text.empty() ? "(null)" : expansion.text.c_str());
+    return Result<std::string>(expansion.text, std::move(notes));
 }

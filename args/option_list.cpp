@@ -77,7 +77,7 @@ void OptionList::AddClassPath(const char* entry) {
     classPath_.append(entry, entryLength);
 }
 
-bool OptionList::AddClassPathOption() {
+Status OptionList::AddClassPathOption() {
     const WildcardExpansion expansion =
         ExpandClassPathWildcards(classPath_, kPlatformPaths, FolderFiles);
     for (const std::string& leftOut : expansion.leftOut)
@@ -87,12 +87,13 @@ bool OptionList::AddClassPathOption() {
     const bool namesSomething = text != ClassPathOptionText("", kPlatformPaths.pathListSeparator);
     // The VM takes an empty class path for the working folder, which another user may fill:
     // the null device instead names nothing it can read.
-    if (!namesSomething) {
-        PrintError("Error: the class path names nothing to run; the VM would look for classes "
-                   "in the working folder.\n");
+    if (!namesSomething)
         text += platform::kNullDeviceName;
-    }
     ownedTexts_.push_back(std::move(text));
     AddOption(ownedTexts_.back().c_str(), nullptr);
-    return namesSomething;
+    if (!namesSomething)
+        return NoteLine(ReportChannel::kErrorLine,
+                        "Error: the class path names nothing to run; the VM would look for "
+                        "classes in the working folder.\n");
+    return {};
 }

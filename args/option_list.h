@@ -2,6 +2,8 @@
 // the last of them. The launch sequence owns one list; the VM reads it when it is created.
 #pragma once
 
+#include "core/result.h"
+
 #include <jni.h>
 
 #include <cstdint>
@@ -22,9 +24,10 @@ class OptionList {
     // Appends the path-list separator and the entry to the class path text.
     void AddClassPath(const char* entry);
     // Adds "-Djava.class.path=..." made from the class path text, without its empty elements.
-    // False when no element is left: the VM would take an empty class path for the working
-    // folder, so it is given the null device, which it cannot read, with an error line.
-    bool AddClassPathOption();
+    // When no element is left the VM would take an empty class path for the working folder, so
+    // it is given the null device, which it cannot read: the error line that says so (the
+    // launch goes on).
+    Status AddClassPathOption();
 
     JavaVMOption* Options() { return options_.data(); }
     const JavaVMOption& operator[](int index) const { return options_[index]; }

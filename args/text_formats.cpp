@@ -76,13 +76,14 @@ char* ReplaceAll(const char* text, const char* pattern, const char* replacement)
     return CopyText(result);
 }
 
-char* PrepareVmOptionsText(const void* data, std::size_t size, const char* executableDirectory) {
-    if (size >= kVmOptionsSizeLimit) {
-        PrintError("VM-Options too long (%d)\n", static_cast<int>(size));
-        return nullptr;
-    }
+Result<std::string> PrepareVmOptionsText(const void* data, std::size_t size,
+                                         const char* executableDirectory) {
+    if (size >= kVmOptionsSizeLimit)
+        return NoteLine(ReportChannel::kErrorLine, "VM-Options too long (%d)\n",
+                        static_cast<int>(size));
+    // No text, and nothing to say about it.
     if (data == nullptr)
-        return nullptr;
+        return Report{.endsLaunch = false, .channel = ReportChannel::kErrorLine};
     // The resource need not end with a NUL; the text ends at its first one.
     const char* bytes = static_cast<const char*>(data);
     const void* nul = std::memchr(bytes, '\0', size);
@@ -91,22 +92,32 @@ char* PrepareVmOptionsText(const void* data, std::size_t size, const char* execu
         executableDirectory);
 }
 
-char* PrepareVmOptionsUtf8(const std::string& text, const char* executableDirectory) {
+namespace {
+
+std::string OwnedText(char* text) {
+    std::string owned(text);
+    std::free(text);
+    return owned;
+}
+
+} // namespace
+
+Result<std::string> PrepareVmOptionsUtf8(const std::string& text, const char* executableDirectory) {
     char* copy = CopyText(text);
     if (executableDirectory == nullptr && std::strchr(copy, '#') != nullptr) {
-        PrintError("VM-Options not used: the executable's folder is unknown\n");
         std::free(copy);
-        return nullptr;
+        return NoteLine(ReportChannel::kErrorLine,
+                        "VM-Options not used: the executable's folder is unknown\n");
     }
     // Spaces first, then "#": a space inside the folder must not split its token.
     const char delimiter[] = {kOptionDelimiter, '\0'};
     char* delimited = ReplaceAll(copy, " ", delimiter);
     std::free(copy);
     if (executableDirectory == nullptr)
-        return delimited;
+        return OwnedText(delimited);
     char* prepared = ReplaceAll(delimited, "#", EscapeForTokens(executableDirectory).c_str());
     std::free(delimited);
-    return prepared;
+    return OwnedText(prepared);
 }
 
 std::vector<std::string> SplitVmOptionsText(const char* text) {

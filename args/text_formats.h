@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/path_conventions.h"
+#include "core/result.h"
 
 #include <cstddef>
 #include <string>
@@ -21,12 +22,14 @@ char* ReplaceAll(const char* text, const char* pattern, const char* replacement)
 // The VM-OPTIONS bytes prepared for splitting: spaces become the 0x01 delimiter, then every "#"
 // becomes the executable's folder (its "%" written as "%25" and its 0x01 as "%01", since the
 // tokens are decoded after splitting).
-// Null when there is no text: no data, 1024 bytes or more, or a "#" while the folder is unknown
-// (executableDirectory null); the last two are reported on standard error.
-char* PrepareVmOptionsText(const void* data, std::size_t size, const char* executableDirectory);
+// No text without data (a report without text), for 1024 bytes or more, or for a "#" while the
+// folder is unknown (executableDirectory null): the last two with the line for standard error,
+// after which the launch goes on without the text.
+Result<std::string> PrepareVmOptionsText(const void* data, std::size_t size,
+                                         const char* executableDirectory);
 
 // The same preparation of a text read already (up to its first NUL byte), without a size limit.
-char* PrepareVmOptionsUtf8(const std::string& text, const char* executableDirectory);
+Result<std::string> PrepareVmOptionsUtf8(const std::string& text, const char* executableDirectory);
 
 // The non-empty pieces of a prepared text between 0x01 delimiters, before decoding.
 std::vector<std::string> SplitVmOptionsText(const char* text);

@@ -133,29 +133,32 @@ std::string VmOptionsFilePath(const std::string& executablePath) {
     return parts.drive + parts.directory + parts.fileName + ".vmoptions";
 }
 
-std::string AddVmOptionsFromFile(OptionList* options) {
+Result<std::string> AddVmOptionsFromFile(OptionList* options) {
     const std::string path = VmOptionsFilePath(ReadExecutablePath());
     if (path.empty() || !platform::PathHasFileStatus(path.c_str())) {
         Trace("No VM options file %s\n", path.c_str());
-        return {};
+        return std::string();
     }
     std::string refusal;
     const auto bytes = ReadTrustedFile(path.c_str(), kVmOptionsFileSizeLimit, &refusal);
     // Something the user must mend, so it is said in a quiet launch too.
-    if (!bytes) {
-        PrintError("Warning: VM options file %s not used: %s\n", path.c_str(), refusal.c_str());
-        return {};
-    }
+    if (!bytes)
+        return Result<std::string>(
+            std::string(),
+            {NoteLine(ReportChannel::kErrorLine, "Warning: VM options file %s not used: %s\n",
+                      path.c_str(), refusal.c_str())});
     const VmOptionsFileText text = DecodeVmOptionsFile(*bytes, platform::AnsiCodePage() != 0);
-    if (!text.refusal.empty()) {
-        PrintError("Warning: VM options file %s not used: %s\n", path.c_str(),
-                   text.refusal.c_str());
-        return {};
-    }
+    if (!text.refusal.empty())
+        return Result<std::string>(
+            std::string(),
+            {NoteLine(ReportChannel::kErrorLine, "Warning: VM options file %s not used: %s\n",
+                      path.c_str(), text.refusal.c_str())});
     const VmOptionsFileContent content = ParseVmOptionsFile(text.text);
+    ReportLines warnings;
     for (const BadVmOptionsLine& bad : content.badLines)
-        PrintError("Warning: line %d of %s left out: %s\n", bad.lineNumber, path.c_str(),
-                   bad.reason.c_str());
+        warnings.push_back(NoteLine(ReportChannel::kErrorLine,
+                                    "Warning: line %d of %s left out: %s\n", bad.lineNumber,
+                                    path.c_str(), bad.reason.c_str()));
     std::string origins;
     for (std::size_t i = 0; i < content.options.size(); ++i) {
         const std::string& option = content.options[i];
@@ -163,5 +166,5 @@ std::string AddVmOptionsFromFile(OptionList* options) {
         origins += (origins.empty() ? path + ": line " : ", line ") +
                    std::to_string(content.optionLines[i]) + " " + option;
     }
-    return origins;
+    return Result<std::string>(std::move(origins), std::move(warnings));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "args/option_list.h"
+#include "core/result.h"
 
 #include <cstddef>
 #include <string>
@@ -43,6 +44,7 @@ VmOptionsFileContent ParseVmOptionsFile(std::string_view text);
 std::string VmOptionsFilePath(const std::string& executablePath);
 
 // Adds the options of the executable's options file, when it may be used, to the option list;
-// a missing file is a trace line, a refused one a warning. Returns where the options came from
-// ("<file>: line 2 -Xfoo, ..."), for the report of a VM that refuses one; empty for none.
-std::string AddVmOptionsFromFile(OptionList* options);
+// a missing file is a trace line, a refused file or line a warning (a note; the launch goes
+// on). Returns where the options came from ("<file>: line 2 -Xfoo, ..."), for the report of a
+// VM that refuses one; empty for none.
+Result<std::string> AddVmOptionsFromFile(OptionList* options);

@@ -275,18 +275,72 @@ Report ErrorReport(ExitCode exitCode, const char* format, ...) {
     return report;
 }
 
+Report NoteLine(ReportChannel channel, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
+    if (length > 0)
+        std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    va_end(args);
+    text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return Report{.text = std::move(text), .endsLaunch = false, .channel = channel};
+}
+
+namespace {
+
+// Fixed output: the windowed build asks whether to open the address below the report.
+void AskToOpenAddress(const Report& report) {
+    const std::string question =
+        TextForBox(report.text) + "\nOpen " + report.offeredAddress + " now?";
+    if (platform::AskWarningQuestion(question.c_str(), "Fatal Error"))
+        platform::OpenWebAddress(report.offeredAddress.c_str());
+}
+
+} // namespace
+
 void PrintReport(const Report& report) {
     if (report.text.empty())
         return; // a step that has said all it has to say already
+    const char* text = report.text.c_str();
     switch (report.channel) {
     case ReportChannel::kErrorReport:
-        ReportErrorText(report.text.c_str());
+        if (IsWindowedBuild() && !report.offeredAddress.empty())
+            AskToOpenAddress(report);
+        else
+            ReportErrorText(text);
         break;
     case ReportChannel::kFatalLine:
-        PrintFatalError("%s", report.text.c_str());
+        PrintFatalError("%s", text);
         break;
     case ReportChannel::kErrorLine:
-        PrintError("%s", report.text.c_str());
+        PrintError("%s", text);
+        break;
+    case ReportChannel::kNotice:
+        PrintNotice("%s", text);
+        break;
+    case ReportChannel::kErrorNotice:
+        PrintErrorNotice("%s", text);
+        break;
+    case ReportChannel::kNoticeOrTrace:
+        PrintNoticeOrTrace("%s", text);
+        break;
+    case ReportChannel::kSearchNotice:
+        if (AreReportsForEndUsers())
+            Trace("%s", text);
+        else
+            PrintError("%s", text);
+        break;
+    case ReportChannel::kInstanceReport:
+        ReportInstanceError("%s", text);
         break;
     }
+}
+
+void PrintReports(const ReportLines& reports) {
+    for (const Report& report : reports)
+        PrintReport(report);
 }

@@ -103,5 +103,17 @@ std::string FormatReportText(const char* format, ...) WENDMOOR_PRINTF(1, 2);
 // A Report of that text: by default an error report that ends the launch with kLaunchFailed.
 Report ErrorReport(ExitCode exitCode, const char* format, ...) WENDMOOR_PRINTF(2, 3);
 
+// A line the launch goes on after, on its channel, formatted whole: the lines on the streams were
+// never cut (the channels that cut cut it when it is printed).
+Report NoteLine(ReportChannel channel, const char* format, ...) WENDMOOR_PRINTF(2, 3);
+
 // Writes a report to its channel; the launch sequence calls it for what its steps returned.
 void PrintReport(const Report& report);
+void PrintReports(const ReportLines& reports);
+
+// All a step said, in order: its notes, then its report when it has no value.
+template <typename T> void PrintReportsOf(const Result<T>& result) {
+    PrintReports(result.Notes());
+    if (!result)
+        PrintReport(result.GetReport());
+}

@@ -66,15 +66,20 @@ std::string InstanceNameOf(const char* mainClassName) {
 
 namespace {
 
-InstanceRole RoleOf(platform::InstanceClaim claim, const std::string& name) {
+// An error of the single-instance part: cut like a report, only on the debugger output in the
+// windowed build.
+Report InstanceReport(std::string text) {
+    return Report{.text = FormatReportText("%s", text.c_str()),
+                  .channel = ReportChannel::kInstanceReport};
+}
+
+Result<InstanceRole> RoleOf(platform::InstanceClaim claim, const std::string& name) {
     switch (claim) {
     case platform::InstanceClaim::kHeldByOther:
         return InstanceRole::kSecond;
     case platform::InstanceClaim::kPlaceNotOwn:
-        ReportInstanceError("The single-instance folder for %s belongs to another user; it is "
-                            "not used\n",
-                            name.c_str());
-        return InstanceRole::kRefused;
+        return InstanceReport("The single-instance folder for " + name +
+                              " belongs to another user; it is not used\n");
     case platform::InstanceClaim::kClaimed:
     case platform::InstanceClaim::kNotClaimable:
         // A name that cannot be made at all leaves this launcher first: nobody else runs under
@@ -86,7 +91,7 @@ InstanceRole RoleOf(platform::InstanceClaim claim, const std::string& name) {
 
 } // namespace
 
-InstanceRole IsFirstInstance(const char* mainClassName) {
+Result<InstanceRole> IsFirstInstance(const char* mainClassName) {
     const std::string name = InstanceNameOf(mainClassName);
     const platform::InstanceClaim claim =
         platform::ClaimInstanceName(name.c_str(), platform::ClaimPolicy::kFirstLook);
@@ -96,21 +101,23 @@ InstanceRole IsFirstInstance(const char* mainClassName) {
     if (!place.passedOver.empty() && !place.path.empty())
         Trace("The single-instance folder %s; using %s\n", place.passedOver.c_str(),
               place.path.c_str());
-    const InstanceRole role = RoleOf(claim, name);
-    Trace(role == InstanceRole::kFirst ? "IsFirstInstance TRUE\n" : "IsFirstInstance FALSE\n");
+    Result<InstanceRole> role = RoleOf(claim, name);
+    Trace(role && *role == InstanceRole::kFirst ? "IsFirstInstance TRUE\n"
+                                                : "IsFirstInstance FALSE\n");
     return role;
 }
 
-bool InitializeFirstInstance(const FirstInstance& instance) {
+Status InitializeFirstInstance(const FirstInstance& instance) {
     Trace("InitializeFirstInstance\n");
     const platform::HandOffReceiver receiver{OnReceiverReady, OnHandOff, OnFetchError,
                                              OnReceiverStopped,
                                              const_cast<FirstInstance*>(&instance)};
     if (!platform::ServeHandOffs(instance.name.c_str(), receiver)) {
-        ReportInstanceError("Fail creating thread");
-        return false;
+        Report report = InstanceReport("Fail creating thread");
+        report.endsLaunch = false;
+        return report;
     }
-    return true;
+    return {};
 }
 
 bool ParseArgs(const void* block, std::size_t size, std::vector<const char*>* args) {
@@ -187,7 +194,7 @@ void ActivateApplication() {
 
 } // namespace
 
-HandOffOutcome NotifyFirstInstance(const char* mainClassName, int argc, char** argv) {
+Result<HandOffOutcome> NotifyFirstInstance(const char* mainClassName, int argc, char** argv) {
     Trace("Notify...\n");
     const std::string name = InstanceNameOf(mainClassName);
     // The block's format holds texts in the ANSI code page: a character outside it goes as "?".
@@ -217,11 +224,9 @@ HandOffOutcome NotifyFirstInstance(const char* mainClassName, int argc, char** a
             Trace("The first instance has ended; this is the instance now\n");
             return HandOffOutcome::kBecameFirst;
         }
-        if (lastTry) {
-            ReportInstanceError("Could not hand the arguments to the running instance of %s\n",
-                                name.c_str());
-            return HandOffOutcome::kUndelivered;
-        }
+        if (lastTry)
+            return InstanceReport("Could not hand the arguments to the running instance of " +
+                                  name + "\n");
         std::this_thread::sleep_for(kHandOffRetryPause);
     }
 }

@@ -1,6 +1,7 @@
 // One instance per application: the first holds the name, later ones hand their arguments over.
 #pragma once
 
+#include "core/result.h"
 #include "platform/instance_channel.h"
 #include "runtime/jvm_entry_points.h"
 
@@ -16,11 +17,11 @@ std::string InstanceNameOf(const char* mainClassName);
 enum class InstanceRole {
     kFirst,
     kSecond,
-    kRefused, // the single-instance place is another user's (reported): no launch
 };
 
-// Claims the application's name for the main class.
-InstanceRole IsFirstInstance(const char* mainClassName);
+// Claims the application's name for the main class; the report (no launch) when the
+// single-instance place is another user's.
+[[nodiscard]] Result<InstanceRole> IsFirstInstance(const char* mainClassName);
 // What the first instance's receiver thread needs: the main class whose initSingleApplication
 // gets the arguments and the VM's entry points. Its owner keeps it while the thread serves.
 struct FirstInstance {
@@ -29,20 +30,22 @@ struct FirstInstance {
     JvmEntryPoints entryPoints;
 };
 
-// The first instance serves later launchers' hand-offs on a thread of its own; false (reported)
-// when that thread cannot start.
-[[nodiscard]] bool InitializeFirstInstance(const FirstInstance& instance);
+// The first instance serves later launchers' hand-offs on a thread of its own; the report when
+// that thread cannot start (the application runs all the same). What goes wrong later on that
+// thread it reports itself: nobody waits for it.
+[[nodiscard]] Status InitializeFirstInstance(const FirstInstance& instance);
 
 enum class HandOffOutcome {
     kDelivered,   // the first instance took the arguments
     kBecameFirst, // the first instance ended meanwhile: this launcher holds the name now
-    kUndelivered, // nothing answered within the retry time (reported)
 };
 
 // A later instance hands its arguments to the first one and brings the application forward.
 // A first instance that cannot take them yet (its receiver not made) or that has just ended is
-// tried again for a few seconds; the arguments are never dropped without a word.
-HandOffOutcome NotifyFirstInstance(const char* mainClassName, int argc, char** argv);
+// tried again for a few seconds; the arguments are never dropped without a word: the report
+// when nothing answered within the retry time.
+[[nodiscard]] Result<HandOffOutcome> NotifyFirstInstance(const char* mainClassName, int argc,
+                                                         char** argv);
 
 // One hand-off received by the first instance: the arguments go to initSingleApplication.
 void OnInstanceArguments(const FirstInstance& instance, const platform::InstanceMessage* copyData);

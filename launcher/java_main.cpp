@@ -81,9 +81,13 @@ std::string JavaCommandOption(const char* mainClassName, int argc, char** argv) 
 // over and this launch ends.
 bool HandedOverToUpdate(int argc, char** argv) {
     PrintNoticeOrTrace("Update Check\n");
-    if (RunUpdateClient(kUpdateCheckMode, argc, argv)) {
+    const UpdateClientAnswer check = RunUpdateClient(kUpdateCheckMode, argc, argv);
+    PrintReports(check.notes);
+    if (check.yes) {
         PrintNoticeOrTrace("Needs update\n");
-        if (RunUpdateClient(kUpdateApplyMode, argc, argv)) {
+        const UpdateClientAnswer apply = RunUpdateClient(kUpdateApplyMode, argc, argv);
+        PrintReports(apply.notes);
+        if (apply.yes) {
             PrintNoticeOrTrace(
                 "Did Update, exiting this process. Update Client will launch again!\n");
             return true;
@@ -99,11 +103,11 @@ bool HandedOverToUpdate(int argc, char** argv) {
 bool UseCacheFile(const LaunchSwitches& switches, OptionList& options, Launch& launch) {
     DebugTrace("Adding Module as Class Path\n");
     Trace("Preparing Cache\n");
-    launch.cacheFilePath = launch.classCache.Save();
-    if (launch.cacheFilePath == nullptr) {
-        ReportError("Could not save cache.\n");
+    const Result<const char*> saved = launch.classCache.Save();
+    PrintReportsOf(saved);
+    if (!saved)
         return false;
-    }
+    launch.cacheFilePath = *saved;
     Trace("Using cache\n");
     // The VM gets the file that was checked, under a name that nobody else can redirect.
     const char* cacheFileForVm = launch.classCache.FileNameForVm();
@@ -148,20 +152,28 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassN
         env->GetStaticMethodID(mainClass, "initSingleApplication", kStringArrayMethodSignature);
     if (singleInstance != nullptr) {
         Trace("There will be only one instance\n");
-        const InstanceRole role = IsFirstInstance(mainClassName);
-        if (role == InstanceRole::kRefused)
-            return StatusOf(ExitCode::kLaunchFailed);
-        if (role == InstanceRole::kSecond) {
+        const Result<InstanceRole> role = IsFirstInstance(mainClassName);
+        if (!role) {
+            PrintReport(role.GetReport());
+            return StatusOf(role.GetReport().exitCode);
+        }
+        if (*role == InstanceRole::kSecond) {
             Trace("This is not the first instance of the program, it will exit\n");
-            if (NotifyFirstInstance(mainClassName, argc, argv) != HandOffOutcome::kBecameFirst)
+            const Result<HandOffOutcome> handOff = NotifyFirstInstance(mainClassName, argc, argv);
+            if (!handOff) {
+                PrintReport(handOff.GetReport());
+                return StatusOf(handOff.GetReport().exitCode);
+            }
+            // Delivered: the running instance has the arguments and this launch ends.
+            if (*handOff != HandOffOutcome::kBecameFirst)
                 return StatusOf(ExitCode::kLaunchFailed);
         }
         Trace("This is the instance\n");
         launch.firstInstance = FirstInstance{.mainClassName = mainClassName,
                                              .name = InstanceNameOf(mainClassName),
                                              .entryPoints = launch.jvmEntryPoints};
-        // A receiver that cannot start has been reported; the application runs all the same.
-        (void)InitializeFirstInstance(launch.firstInstance);
+        // A receiver that cannot start is reported; the application runs all the same.
+        PrintReportsOf(InitializeFirstInstance(launch.firstInstance));
     } else {
         env->ExceptionClear();
     }
@@ -212,23 +224,24 @@ struct ChosenVm {
 Result<ChosenVm> ChooseVmLibrary(RuntimeRequirement* runtime) {
     for (;;) {
         const Result<FoundRuntime> found = FindJREPath(runtime);
+        PrintReportsOf(found);
         if (!found) {
-            PrintReport(found.GetReport());
-            ReportNoRuntime(runtime->requiredJreVersion ? runtime->requiredJreVersion->c_str()
-                                                        : nullptr,
-                            runtime->options, runtime->searched);
+            PrintReport(NoRuntimeReport(
+                runtime->requiredJreVersion ? runtime->requiredJreVersion->c_str() : nullptr,
+                runtime->options, runtime->searched));
             return Report{.text = "", .exitCode = found.GetReport().exitCode};
         }
         const std::string& jrePath = found->home;
-        KnownVmTable knownVms = ReadJvmConfig(jrePath.c_str());
-        if (knownVms.empty())
-            return Report{.text = "", .exitCode = ExitCode::kNoVmConfig};
-        std::optional<std::string> jvmPath = SelectKnownVm(jrePath, knownVms);
+        Result<KnownVmTable> knownVms = ReadJvmConfig(jrePath.c_str());
+        PrintReportsOf(knownVms);
+        if (!knownVms)
+            return Report{.text = "", .exitCode = knownVms.GetReport().exitCode};
+        std::optional<std::string> jvmPath = SelectKnownVm(jrePath, *knownVms);
         if (!jvmPath) {
             ReportError("Error: could not find a Java Virtual Machine.\n");
             return Report{.text = "", .exitCode = ExitCode::kNoVmLibrary};
         }
-        ReleaseKnownVmTable(&knownVms);
+        ReleaseKnownVmTable(&*knownVms);
         if (found->source == RuntimeSource::kRegistry)
             return ChosenVm{jrePath, std::move(*jvmPath), {}};
         // The VM library lies below the home: its path begins with the home's.
@@ -339,19 +352,28 @@ int java_main(int argc, char** argv) {
     // With pass-arguments the command line belongs to the application alone.
     OptionList options;
     LaunchSwitches switches;
-    if (!settings.passArguments && !ParseArguments(&argc, &argv, &switches, &options))
-        return StatusOf(ExitCode::kLaunchFailed);
+    if (!settings.passArguments) {
+        const Status parsed = ParseArguments(&argc, &argv, &switches, &options);
+        PrintReportsOf(parsed);
+        if (!parsed)
+            return StatusOf(parsed.GetReport().exitCode);
+    }
 
-    launch.vmOptionTexts = GetVirtualMachineOptions();
+    Result<std::vector<std::string>> embeddedOptions = GetVirtualMachineOptions();
+    PrintReportsOf(embeddedOptions);
+    launch.vmOptionTexts = std::move(embeddedOptions).Value();
     for (std::string& text : launch.vmOptionTexts)
         launch.vmOptionWords.push_back(text.data());
     char** vmOptionTokens = launch.vmOptionWords.empty() ? nullptr : launch.vmOptionWords.data();
     int vmOptionTokenCount = static_cast<int>(launch.vmOptionWords.size());
     TraceTokens("VM Args [%d]=%s\n", vmOptionTokenCount, vmOptionTokens);
-    if (!VmOptionsClassPathUsable(vmOptionTokenCount, vmOptionTokens))
-        return StatusOf(ExitCode::kLaunchFailed);
-    ParseArguments(&vmOptionTokenCount, &vmOptionTokens, &switches, &options,
-                   ParseFailure::kReportedOnly);
+    if (const Status usable = VmOptionsClassPathUsable(vmOptionTokenCount, vmOptionTokens);
+        !usable) {
+        PrintReport(usable.GetReport());
+        return StatusOf(usable.GetReport().exitCode);
+    }
+    PrintReportsOf(ParseArguments(&vmOptionTokenCount, &vmOptionTokens, &switches, &options,
+                                  ParseFailure::kReportedOnly));
     TraceTokens("Remaining VM Args [%d]=%s\n", vmOptionTokenCount, vmOptionTokens);
 
     if (switches.dpiAware) {
@@ -366,8 +388,10 @@ int java_main(int argc, char** argv) {
         return StatusOf(chosenVm.GetReport().exitCode);
     const char* jrePath = chosenVm->jrePath.c_str();
     const char* jvmPath = chosenVm->jvmPath.c_str();
-    if (!BindJvmLibrary(jvmPath, &launch.jvmEntryPoints))
-        return StatusOf(ExitCode::kVmLibraryUnusable);
+    if (const Status bound = BindJvmLibrary(jvmPath, &launch.jvmEntryPoints); !bound) {
+        PrintReport(bound.GetReport());
+        return StatusOf(bound.GetReport().exitCode);
+    }
     // Loaded: nobody may rename the folders it was checked in until here (Windows).
     chosenVm->vmLibraryLevels.clear();
 
@@ -390,9 +414,11 @@ int java_main(int argc, char** argv) {
     if (HandedOverToUpdate(argc, argv))
         return StatusOf(ExitCode::kSuccess);
 
-    std::string resourceClassPath;
-    if (!GetClassPathFromResource(jrePath, &resourceClassPath))
-        return StatusOf(ExitCode::kLaunchFailed);
+    const Result<std::string> carriedClassPath = GetClassPathFromResource(jrePath);
+    PrintReportsOf(carriedClassPath);
+    if (!carriedClassPath)
+        return StatusOf(carriedClassPath.GetReport().exitCode);
+    const std::string& resourceClassPath = *carriedClassPath;
     if (!resourceClassPath.empty()) {
         DebugTrace("Resource class path '%s'\n", resourceClassPath.c_str());
         options.AddClassPath(resourceClassPath.c_str());
@@ -412,8 +438,11 @@ int java_main(int argc, char** argv) {
             options.AddOption(option.c_str(), nullptr);
     }
     options.AddOptions(vmOptionTokenCount, vmOptionTokens);
-    if (settings.optionsFile)
-        launch.optionsFileOrigins = AddVmOptionsFromFile(&options);
+    if (settings.optionsFile) {
+        Result<std::string> origins = AddVmOptionsFromFile(&options);
+        PrintReportsOf(origins);
+        launch.optionsFileOrigins = std::move(origins).Value();
+    }
     if (carriedSettings && mainClassName) {
         launch.javaCommandOption = JavaCommandOption(mainClassName, argc, argv);
         options.AddOption(launch.javaCommandOption.c_str(), nullptr);
@@ -421,7 +450,7 @@ int java_main(int argc, char** argv) {
     // The application can tell that a picture stands in for its window until it shows one.
     if (splash.shown)
         options.AddOption("-Dwendmoor.splash=true", nullptr);
-    options.AddClassPathOption();
+    PrintReportsOf(options.AddClassPathOption());
     options.AddOption("abort", reinterpret_cast<void*>(&java_AbortHook));
     options.AddOption("exit", reinterpret_cast<void*>(&java_ExitHook));
 

@@ -70,13 +70,21 @@ struct ClassCache::State {
     platform::OwnedFile heldFile;
     // A personal folder that cannot be opened is reported once, however many steps ask for it.
     bool personalFolderReported = false;
+    // What the steps said, in order, for the launch to print with Save's result.
+    ReportLines said;
+    // Without the machine-wide application data folder the launch ends: the steps after it
+    // give up.
+    std::optional<Report> ending;
+
+    void Say(Report line) { said.push_back(std::move(line)); }
 
     bool UseFolder(const CheckedFolder& folder) {
         const int length =
             std::snprintf(dirBuffer, sizeof dirBuffer, "%s", folder.folder.path.c_str());
         if (length < 0 || length >= static_cast<int>(sizeof dirBuffer)) {
             dirBuffer[0] = '\0';
-            PrintError("Cache folder path too long: %s\n", folder.folder.path.c_str());
+            Say(NoteLine(ReportChannel::kErrorLine, "Cache folder path too long: %s\n",
+                         folder.folder.path.c_str()));
             return false;
         }
         activeFolder = folder;
@@ -89,9 +97,13 @@ struct ClassCache::State {
         CacheFolderOpen personal = OpenPersonalCacheFolder();
         // The launch ends without a cache folder: the windowed build shows it in a box too, once,
         // however many steps ask for the folder.
-        if (!personal.folder && !std::exchange(personalFolderReported, true))
-            ReportError("Cache folder %s cannot be used: %s\n", personal.refusal.path.c_str(),
-                        personal.refusal.reason.c_str());
+        if (!personal.folder && !std::exchange(personalFolderReported, true)) {
+            Report report =
+                ErrorReport(ExitCode::kLaunchFailed, "Cache folder %s cannot be used: %s\n",
+                            personal.refusal.path.c_str(), personal.refusal.reason.c_str());
+            report.endsLaunch = false; // Save's own report ends it
+            Say(std::move(report));
+        }
         return personal;
     }
 
@@ -159,17 +171,19 @@ struct ClassCache::State {
     // all.
     char* FindCacheFileByMd5Sum(const Payload& payload, bool* named, bool* refused) {
         *named = false;
-        std::uint32_t size = 0;
-        const void* data = LoadMd5SumResource(&size);
-        if (data == nullptr)
+        const Result<CarriedBytes> md5Sum = FindMd5SumResource();
+        if (!md5Sum) {
+            Say(md5Sum.GetReport());
             return nullptr;
+        }
         char* result = nullptr;
-        const std::string text = ResourceText(data, size);
+        const std::string text = ResourceText(md5Sum->data, md5Sum->size);
         Trace("MD5 Resource = %s\n", text.c_str());
         // A text that names a path of its own would lead the cache file out of its folder: the
         // launch ends as without a digest.
         if (const std::string problem = CacheNameTextProblem(text); !problem.empty()) {
-            PrintError("The MD5-SUM text cannot name the cache file: %s\n", problem.c_str());
+            Say(NoteLine(ReportChannel::kErrorLine,
+                         "The MD5-SUM text cannot name the cache file: %s\n", problem.c_str()));
             *refused = true;
             return nullptr;
         }
@@ -187,7 +201,8 @@ struct ClassCache::State {
             if (IsUsable(check.content))
                 result = Accept(std::move(check));
             else if (payload.bytes == nullptr && check.content != CacheFileContent::kMissing)
-                PrintError("Cache file %s is not trusted\n", filePathBuffer);
+                Say(NoteLine(ReportChannel::kErrorLine, "Cache file %s is not trusted\n",
+                             filePathBuffer));
         }
         Trace("MD5 Resource File: %s\n", TextOrNull(result));
         return result;
@@ -199,8 +214,12 @@ struct ClassCache::State {
     bool TakeNameOfItsOwn(Payload& payload) {
         if (payload.namedByItsDigest)
             return false;
-        const std::optional<std::string> own = HashClassBuffer(payload.bytes, payload.size);
-        if (!own || GetCacheFilePath(own->c_str()) == nullptr)
+        const Result<std::string> own = HashClassBuffer(payload.bytes, payload.size);
+        if (!own) {
+            Say(own.GetReport());
+            return false;
+        }
+        if (GetCacheFilePath(own->c_str()) == nullptr)
             return false;
         payload.namedByItsDigest = true;
         Trace("Cache file of this name in the per-user folder holds another payload and is in "
@@ -241,7 +260,7 @@ struct ClassCache::State {
                 if (placement.check.content == CacheFileContent::kOther &&
                     TakeNameOfItsOwn(payload))
                     continue;
-                PrintError("%s", placement.failure.c_str());
+                Say(NoteLine(ReportChannel::kErrorLine, "%s", placement.failure.c_str()));
                 return nullptr;
             }
             Trace("%s", placement.failure.c_str());
@@ -259,6 +278,7 @@ struct ClassCache::State {
 
     // The payload's digest, which names its cache file: remembered from an earlier start of this
     // very executable file, or computed and then remembered for the next one.
+    // Without the MD5 routines, none (what they lacked is said).
     std::optional<std::string> DigestNamingThePayload(const void* bytes, std::uint32_t size) {
         const std::optional<CarriedBytesOrigin> origin = OriginOfCarriedBytes(bytes, size);
         const std::string baseName = origin ? CacheBaseName() : std::string();
@@ -271,28 +291,37 @@ struct ClassCache::State {
                 Trace("Digest of this executable's payload remembered: '%s'\n", known->c_str());
                 return known;
             }
-        std::optional<std::string> digest = HashClassBuffer(bytes, size);
-        if (digest && memoFolder && RememberDigest(*memoFolder, baseName.c_str(), *origin, *digest))
+        Result<std::string> digest = HashClassBuffer(bytes, size);
+        if (!digest) {
+            Say(digest.GetReport());
+            return std::nullopt;
+        }
+        if (memoFolder && RememberDigest(*memoFolder, baseName.c_str(), *origin, *digest))
             DebugTrace("SaveCache: digest remembered in %s\n", memoFolder->folder.path.c_str());
-        return digest;
+        return std::move(digest).Value();
     }
 
     // The route of a launcher that carries the payload: the file must hold exactly these bytes. It
     // goes under the name the MD5-SUM text gave (named), else under the payload's own digest.
     char* SaveClassesPayload(bool named) {
-        std::uint32_t size = 0;
-        const void* bytes = LoadClassesResource("#1000", &size);
-        if (bytes == nullptr)
+        const Result<CarriedBytes> classes = FindClassesResource("#1000");
+        if (!classes) {
+            Say(classes.GetReport());
             return nullptr;
+        }
+        const void* bytes = classes->data;
+        const std::uint32_t size = classes->size;
         DebugTrace("SaveCache() Main Classes ok\n");
         if (named) {
             // The MD5-SUM text names the file; the payload's own digest shows only in the trace. So
             // it is computed only where the trace shows it, and otherwise only the MD5 routines are
             // bound, so that a system without them still says so.
-            if (IsTraceEnabled())
-                HashClassBuffer(bytes, size);
-            else
-                ProbeMd5Routines();
+            if (IsTraceEnabled()) {
+                if (const Result<std::string> digest = HashClassBuffer(bytes, size); !digest)
+                    Say(digest.GetReport());
+            } else if (const Status md5 = ProbeMd5Routines(); !md5) {
+                Say(md5.GetReport());
+            }
         } else {
             const std::optional<std::string> digest = DigestNamingThePayload(bytes, size);
             if (GetCacheFilePath(digest ? digest->c_str() : nullptr) == nullptr)
@@ -301,7 +330,19 @@ struct ClassCache::State {
         return PlacePayload(Payload{bytes, size, OriginOfCarriedBytes(bytes, size), !named});
     }
 
-    char* SaveCache() {
+    Result<const char*> SaveCache() {
+        const char* saved = FindOrWriteCacheFile();
+        // Fixed output: what the steps said, then the report that ends the launch.
+        ReportLines lines = std::exchange(said, {});
+        if (ending)
+            return Result<const char*>(*std::exchange(ending, std::nullopt), std::move(lines));
+        if (saved == nullptr)
+            return Result<const char*>(
+                ErrorReport(ExitCode::kLaunchFailed, "Could not save cache.\n"), std::move(lines));
+        return Result<const char*>(saved, std::move(lines));
+    }
+
+    const char* FindOrWriteCacheFile() {
         Trace("Searching for MD5 Resource\n");
         const Payload payload = FindPayload();
         // The naming rule: a launcher that carries an MD5-SUM text names its cache file by that
@@ -310,7 +351,7 @@ struct ClassCache::State {
         bool named = false;
         bool refused = false;
         char* result = FindCacheFileByMd5Sum(payload, &named, &refused);
-        if (result == nullptr && !refused)
+        if (result == nullptr && !refused && !ending)
             result = SaveClassesPayload(named);
         DebugTrace("SaveCache return: File = '%s'\n", TextOrNull(result));
         return result;
@@ -322,23 +363,28 @@ struct ClassCache::State {
         DebugTrace("GetAppCacheDir()\n");
         if (dirBuffer[0] != '\0')
             return dirBuffer;
+        if (ending)
+            return nullptr;
         DebugTrace("GetAppCacheDir() Doit()\n");
         const platform::SystemResult<std::string> commonAppData = platform::CommonAppDataFolder();
         // A folder the cache's paths cannot hold counts as none, as it always has.
         if (!commonAppData || commonAppData->size() >= kCachePathBufferSize) {
             Trace("Warning: Could not find AppData folder\n");
+            // Fixed output, and exit code 1: the launch ends here.
             if (commonAppData || commonAppData.Failure().path.empty())
-                ReportError("Could not find the machine-wide application data folder.\n");
+                ending = ErrorReport(ExitCode::kLaunchFailed,
+                                     "Could not find the machine-wide application data folder.\n");
             else
-                ReportError("Cannot create the folder %s: %s\n",
-                            commonAppData.Failure().path.c_str(),
-                            ErrorText(commonAppData.Failure().code).c_str());
-            std::exit(1);
+                ending = ErrorReport(ExitCode::kLaunchFailed, "Cannot create the folder %s: %s\n",
+                                     commonAppData.Failure().path.c_str(),
+                                     ErrorText(commonAppData.Failure().code).c_str());
+            return nullptr;
         }
         const char* appData = commonAppData->c_str();
         for (bool withCacheLevel : {false, true}) {
             if (!ComposeCacheFolderPath(dirBuffer, sizeof dirBuffer, appData, withCacheLevel)) {
-                PrintError("Cache folder path too long: %s\n", appData);
+                Say(NoteLine(ReportChannel::kErrorLine, "Cache folder path too long: %s\n",
+                             appData));
                 return nullptr;
             }
         }
@@ -355,7 +401,7 @@ struct ClassCache::State {
     char* GetCacheFilePath(const char* named) {
         filePathBuffer[0] = '\0';
         if (named == nullptr || named[0] == '\0') {
-            PrintError("No digest to name the cache file\n");
+            Say(NoteLine(ReportChannel::kErrorLine, "No digest to name the cache file\n"));
             return nullptr;
         }
         if (named != digest.c_str())
@@ -365,7 +411,8 @@ struct ClassCache::State {
             return nullptr;
         const std::string baseName = CacheBaseName();
         if (baseName.empty()) {
-            PrintError("The executable's name cannot be read to name the cache file\n");
+            Say(NoteLine(ReportChannel::kErrorLine,
+                         "The executable's name cannot be read to name the cache file\n"));
             return nullptr;
         }
         const bool composed =
@@ -373,7 +420,8 @@ struct ClassCache::State {
             ComposeCacheFilePath(filePathBuffer, sizeof filePathBuffer, folder, baseName.c_str(),
                                  named);
         if (!composed)
-            PrintError("Cache file path too long: %s, %s, %s\n", folder, baseName.c_str(), named);
+            Say(NoteLine(ReportChannel::kErrorLine, "Cache file path too long: %s, %s, %s\n",
+                         folder, baseName.c_str(), named));
         return composed ? filePathBuffer : nullptr;
     }
 
@@ -425,7 +473,7 @@ struct ClassCache::State {
 ClassCache::ClassCache() : state_(std::make_unique<State>()) {}
 ClassCache::~ClassCache() = default;
 
-const char* ClassCache::Save() {
+Result<const char*> ClassCache::Save() {
     return state_->SaveCache();
 }
 

@@ -1,6 +1,8 @@
 // The embedded class archive as a file in the machine-wide cache folder, once per version.
 #pragma once
 
+#include "core/result.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,12 +19,14 @@ class ClassCache {
     ClassCache(const ClassCache&) = delete;
     ClassCache& operator=(const ClassCache&) = delete;
 
-    // Finds or writes the cache file and returns its path, or null (reported).
-    const char* Save();
+    // Finds or writes the cache file and returns its path, with what the search said on its way
+    // (the notes of this and of earlier calls); the report that ends the launch without one.
+    Result<const char*> Save();
     // After a successful Save: the path the VM is given, the checked cache file's own; null
     // before.
     const char* FileNameForVm() const;
-    // The cache folder, chosen on the first call; null when none can be used (reported).
+    // The cache folder, chosen on the first call; null when none can be used (the reasons go
+    // with the next Save).
     const char* AppCacheDir();
     // The cache file path named by a digest text (each call replaces the last); null when the
     // text is empty or the path does not fit.
@@ -37,11 +41,11 @@ class ClassCache {
     std::unique_ptr<State> state_;
 };
 
-// The MD5 digest of the bytes as 32 upper-case hex digits; nothing when the system's MD5
-// routines are missing (reported). HashClassBuffer traces what it does.
-std::optional<std::string> HashClassBuffer(const void* bytes, std::uint32_t size);
-std::optional<std::string> ComputeMd5Hex(const void* bytes, std::uint32_t size);
-// Binds the system's MD5 routines as ComputeMd5Hex does, with its report when they are missing,
-// and hashes nothing; true when they are there.
-bool ProbeMd5Routines();
+// The MD5 digest of the bytes as 32 upper-case hex digits; the line that says so when the
+// system's MD5 routines are missing (the launch goes on). HashClassBuffer traces what it does.
+Result<std::string> HashClassBuffer(const void* bytes, std::uint32_t size);
+Result<std::string> ComputeMd5Hex(const void* bytes, std::uint32_t size);
+// Binds the system's MD5 routines as ComputeMd5Hex does, with its line when they are missing,
+// and hashes nothing.
+Status ProbeMd5Routines();
 int SafeDelete(const char* path);

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-std::optional<std::string> HashClassBuffer(const void* bytes, std::uint32_t size) {
+Result<std::string> HashClassBuffer(const void* bytes, std::uint32_t size) {
     Trace("Hashing class buffer!!!\n");
-    std::optional<std::string> digest = ComputeMd5Hex(bytes, size);
+    Result<std::string> digest = ComputeMd5Hex(bytes, size);
     if (digest)
         Trace("Hashing = '%s' !!!\n", digest->c_str());
     return digest;
@@ -17,31 +17,31 @@ std::optional<std::string> HashClassBuffer(const void* bytes, std::uint32_t size
 
 namespace {
 
-// Binds the system's MD5 routines; false (reported where the library is missing) without them.
-bool BeginMd5(platform::Md5Digest& md5) {
+// Binds the system's MD5 routines; without them the line that says so where the library is
+// missing, a report without text where it lacks an entry point. Neither ends the launch.
+Status BeginMd5(platform::Md5Digest& md5) {
     switch (md5.Begin()) {
     case platform::Md5Outcome::kLibraryMissing:
-        PrintError("Unable to find crypto lib\n");
-        return false;
+        return NoteLine(ReportChannel::kErrorLine, "Unable to find crypto lib\n");
     case platform::Md5Outcome::kEntryPointMissing:
-        return false;
+        return Report{.endsLaunch = false, .channel = ReportChannel::kErrorLine};
     case platform::Md5Outcome::kComputed:
         break;
     }
-    return true;
+    return {};
 }
 
 } // namespace
 
-bool ProbeMd5Routines() {
+Status ProbeMd5Routines() {
     platform::Md5Digest md5;
     return BeginMd5(md5);
 }
 
-std::optional<std::string> ComputeMd5Hex(const void* bytes, std::uint32_t size) {
+Result<std::string> ComputeMd5Hex(const void* bytes, std::uint32_t size) {
     platform::Md5Digest md5;
-    if (!BeginMd5(md5))
-        return std::nullopt;
+    if (Status begun = BeginMd5(md5); !begun)
+        return std::move(begun).TakeReport();
     // Window by window, so that a large payload is never resident whole.
     ForEachPayloadWindow(bytes, size,
                          [&](std::uint32_t, const unsigned char* window, std::uint32_t length) {

@@ -62,11 +62,47 @@ std::string ResourceTextAsUtf8(const void* data, std::uint32_t size) {
     return ResourceTextsAreUtf8() ? text : platform::AnsiToUtf8(text);
 }
 
+namespace {
+
+// The bytes a reader returns: null, with its line printed, for a missing resource.
+const void* DataOrPrinted(const Result<CarriedBytes>& found, std::uint32_t* size) {
+    PrintReportsOf(found);
+    *size = found ? found->size : 0;
+    return found ? found->data : nullptr;
+}
+
+// The resource (id null: its only one), or the line that says it is missing.
+Result<CarriedBytes> FoundOr(const CatalogueType& type, const char* id, Report missingLine) {
+    CarriedBytes found;
+    found.data = id ? LoadResource(type, id, &found.size) : LoadResource(type, &found.size);
+    if (found.data == nullptr)
+        return missingLine;
+    return found;
+}
+
+} // namespace
+
+// Fixed output: the lines of missing resources.
+Result<CarriedBytes> FindClassesResource(const char* id) {
+    return FoundOr(kClasses, id,
+                   NoteLine(ReportChannel::kErrorLine,
+                            "Unable to load CLASSES Resource %s (Resource not found)\n", id));
+}
+
+Result<CarriedBytes> FindMd5SumResource() {
+    return FoundOr(kMd5Sum, nullptr,
+                   NoteLine(ReportChannel::kErrorNotice,
+                            "Unable to load MD5-SUM Resource (Resource not found)\n"));
+}
+
+Result<CarriedBytes> FindClassPathResource() {
+    return FoundOr(kClassPath, nullptr,
+                   NoteLine(ReportChannel::kErrorNotice,
+                            "Unable to load CLASS-PATH Resource (Resource not found)\n"));
+}
+
 const void* LoadClassesResource(const char* id, std::uint32_t* size) {
-    const void* data = LoadResource(kClasses, id, size);
-    if (!data)
-        PrintError("Unable to load CLASSES Resource %s (Resource not found)\n", id);
-    return data;
+    return DataOrPrinted(FindClassesResource(id), size);
 }
 
 const void* LoadMainClassResource(std::uint32_t* size) {
@@ -77,10 +113,7 @@ const void* LoadMainClassResource(std::uint32_t* size) {
 }
 
 const void* LoadClassPathResource(std::uint32_t* size) {
-    const void* data = LoadResource(kClassPath, size);
-    if (!data)
-        PrintErrorNotice("Unable to load CLASS-PATH Resource (Resource not found)\n");
-    return data;
+    return DataOrPrinted(FindClassPathResource(), size);
 }
 
 const void* LoadVmOptionsResource(std::uint32_t* size) {
@@ -91,10 +124,7 @@ const void* LoadVmOptionsResource(std::uint32_t* size) {
 }
 
 const void* LoadMd5SumResource(std::uint32_t* size) {
-    const void* data = LoadResource(kMd5Sum, size);
-    if (!data)
-        PrintErrorNotice("Unable to load MD5-SUM Resource (Resource not found)\n");
-    return data;
+    return DataOrPrinted(FindMd5SumResource(), size);
 }
 
 const void* LoadUpdatePathResource(std::uint32_t* size) {

@@ -16,6 +16,17 @@ const void* LoadVmOptionsResource(std::uint32_t* size);
 const void* LoadMd5SumResource(std::uint32_t* size);
 const void* LoadUpdatePathResource(std::uint32_t* size);
 
+// A carried resource's bytes (read-only, valid until the process ends) and size.
+struct CarriedBytes {
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+};
+// The payload, the MD5-SUM and the CLASS-PATH text, or the line that says the launcher lacks it
+// (the launch goes on after it); the Load readers above print that line.
+Result<CarriedBytes> FindClassesResource(const char* id);
+Result<CarriedBytes> FindMd5SumResource();
+Result<CarriedBytes> FindClassPathResource();
+
 // Whether the launcher carries the TEXT-ENCODING resource that marks its texts as UTF-8. A
 // launcher packed before that mark holds its texts in the ANSI code page it was packed on.
 bool ResourceTextsAreUtf8();

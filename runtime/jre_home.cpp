@@ -20,15 +20,9 @@
 
 namespace {
 
-// A launcher whose vendor chose launch settings tells its user about the search in one report;
-// the lines about single registry keys go to the trace there.
-#define SearchNotice(...)                                                                          \
-    do {                                                                                           \
-        if (AreReportsForEndUsers())                                                               \
-            Trace(__VA_ARGS__);                                                                    \
-        else                                                                                       \
-            PrintError(__VA_ARGS__);                                                               \
-    } while (0)
+// A line about one registry key. A launcher whose vendor chose launch settings tells its user
+// about the search in one report: these lines go to the trace there (the channel says so).
+#define SearchNotice(...) NoteLine(ReportChannel::kSearchNotice, __VA_ARGS__)
 
 constexpr SearchedPlaceKind kBeside = SearchedPlaceKind::kBesideApplication;
 constexpr SearchedPlaceKind kRegistry = SearchedPlaceKind::kRegistry;
@@ -171,49 +165,52 @@ std::optional<std::string> ReadRegistryString(platform::RegistryKey key, const c
     return text;
 }
 
-std::optional<std::string>
-GetJREHome(const char* keyName, std::optional<std::string>* requiredVersion, SearchLog& searched) {
+Result<std::string> GetJREHome(const char* keyName, std::optional<std::string>* requiredVersion,
+                               SearchLog& searched) {
     searched.NoteArea(kRegistry, "the registry");
     const std::unique_ptr<RuntimeKey> key = OpenRuntimeKey(keyName);
     if (key == nullptr) {
-        SearchNotice("GetJREHome(): Error opening registry key '%s'\n", keyName);
         searched.Note(kRegistry, MachineKeyPlace(keyName), "no such key");
-        return std::nullopt;
+        return SearchNotice("GetJREHome(): Error opening registry key '%s'\n", keyName);
     }
     const std::optional<std::string> version = key->ReadValue("CurrentVersion");
     if (!version) {
-        SearchNotice("Failed reading value of registry key:\n\t%s\\CurrentVersion\n", keyName);
         searched.Note(kRegistry, MachineKeyPlace(keyName, nullptr, "CurrentVersion"),
                       "missing or not a short REG_SZ");
-        return std::nullopt;
+        return SearchNotice("Failed reading value of registry key:\n\t%s\\CurrentVersion\n",
+                            keyName);
     }
     Trace("Current Version : %s\n", version->c_str());
 
+    ReportLines notes;
     if (!requiredVersion->has_value())
         *requiredVersion = *version;
     else if (**requiredVersion != *version)
-        SearchNotice("Registry key '%s\\CurrentVersion' has value '%s', but '%s' is required.\n",
-                     keyName, version->c_str(), (*requiredVersion)->c_str());
+        notes.push_back(SearchNotice(
+            "Registry key '%s\\CurrentVersion' has value '%s', but '%s' is required.\n", keyName,
+            version->c_str(), (*requiredVersion)->c_str()));
     const char* required = (*requiredVersion)->c_str();
 
     if (!key->OpenVersion(required)) {
-        SearchNotice("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required);
         searched.Note(kRegistry, MachineKeyPlace(keyName, required), "no such key");
-        return std::nullopt;
+        return Result<std::string>(
+            SearchNotice("GetJREHome(): Error opening registry key '%s\\%s'\n", keyName, required),
+            std::move(notes));
     }
     std::optional<std::string> home = key->ReadVersionValue("JavaHome");
     if (!home) {
-        SearchNotice("Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", keyName,
-                     required);
         searched.Note(kRegistry, MachineKeyPlace(keyName, required, "JavaHome"),
                       "missing or not a short REG_SZ");
-        return std::nullopt;
+        return Result<std::string>(
+            SearchNotice("Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", keyName,
+                         required),
+            std::move(notes));
     }
     Trace("Found java home %s\n", home->c_str());
 
     if (IsDebugTraceEnabled() && !key->ReadVersionValue("MicroVersion"))
         Trace("Warning: Can't read MicroVersion\n");
-    return home;
+    return Result<std::string>(std::move(*home), std::move(notes));
 }
 
 void RefusePrivateRuntime(const std::string& home, const TrustVerdict& verdict,
@@ -224,30 +221,48 @@ void RefusePrivateRuntime(const std::string& home, const TrustVerdict& verdict,
     requirement->refusal = verdict;
 }
 
+namespace {
+
+// The runtime home one registry key names, when it is in the version range. What the key said
+// is added to notes.
+std::optional<std::string> FoundInRegistry(const char* keyName, RuntimeRequirement& requirement,
+                                           ReportLines& notes) {
+    Result<std::string> read =
+        GetJREHome(keyName, &requirement.requiredJreVersion, requirement.searched);
+    notes.insert(notes.end(), read.Notes().begin(), read.Notes().end());
+    if (!read) {
+        notes.push_back(read.GetReport());
+        return std::nullopt;
+    }
+    return InVersionRange(std::move(read).Value(), MachineKeyPlace(keyName), kRegistry,
+                          requirement);
+}
+
+} // namespace
+
 Result<FoundRuntime> FindJREPath(RuntimeRequirement* requirement) {
     // A search after a refused VM library starts over: its report names what it looked at.
     requirement->searched.Forget();
+    ReportLines notes;
     std::optional<std::string> home =
         InVersionRange(FindPrivateJre(requirement), "the private runtime", kBeside, *requirement);
     const RuntimeSource source = home ? RuntimeSource::kPrivate : RuntimeSource::kRegistry;
     for (const char* makerKey : kMakerKeys) {
         if (home)
             break;
-        home = InVersionRange(
-            GetJREHome(makerKey, &requirement->requiredJreVersion, requirement->searched),
-            MachineKeyPlace(makerKey), kRegistry, *requirement);
+        home = FoundInRegistry(makerKey, *requirement, notes);
     }
     if (!home && requirement->publicJreAllowed) {
-        home = InVersionRange(
-            GetJREHome(kPublicJreKey, &requirement->requiredJreVersion, requirement->searched),
-            MachineKeyPlace(kPublicJreKey), kRegistry, *requirement);
+        home = FoundInRegistry(kPublicJreKey, *requirement, notes);
         if (home)
-            PrintNotice("Using public JRE from %s\n", home->c_str());
+            notes.push_back(
+                NoteLine(ReportChannel::kNotice, "Using public JRE from %s\n", home->c_str()));
     }
     if (!home && requirement->options.findInstalledJava)
         home = FindInstalledJava(requirement->options, requirement->searched);
     if (!home)
-        return RuntimeNotFound(*requirement);
+        return Result<FoundRuntime>(RuntimeNotFound(*requirement), std::move(notes));
     DebugTrace("JRE path is %s\n", home->c_str());
-    return FoundRuntime{.home = std::move(*home), .source = source};
+    return Result<FoundRuntime>(FoundRuntime{.home = std::move(*home), .source = source},
+                                std::move(notes));
 }

@@ -37,7 +37,8 @@ struct FoundRuntime {
 
 // The home of the runtime found and where it was found; without one, the report "could not find
 // java.dll" (with the refused private runtime, if any), which ends the launch with
-// kNoJavaRuntime. The places searched are in requirement->searched.
+// kNoJavaRuntime. The places searched are in requirement->searched; the notes say what single
+// registry keys lacked and which public runtime was taken.
 Result<FoundRuntime> FindJREPath(RuntimeRequirement* requirement);
 // Refuses the private runtime at home for a file of it found later (its VM library).
 void RefusePrivateRuntime(const std::string& home, const TrustVerdict& verdict,
@@ -46,9 +47,10 @@ void RefusePrivateRuntime(const std::string& home, const TrustVerdict& verdict,
 // than the runtime search takes (kMaxRuntimePathLength).
 std::optional<std::string> GetLauncherHome();
 // The JavaHome that the key names for the required version (or its CurrentVersion, which then
-// becomes the required one).
-std::optional<std::string>
-GetJREHome(const char* keyName, std::optional<std::string>* requiredVersion, SearchLog& searched);
+// becomes the required one). A key that names none gives the line that says why (the search
+// goes on after it); a CurrentVersion other than the version required is a note.
+Result<std::string> GetJREHome(const char* keyName, std::optional<std::string>* requiredVersion,
+                               SearchLog& searched);
 
 // Reads one REG_SZ value of an open key, up to its first zero; nothing for a missing value,
 // another type, or a value whose stored size (its terminator included) is above

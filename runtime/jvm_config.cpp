@@ -60,22 +60,24 @@ platform::OwnedStream OpenJvmConfig(const char* jrePath, std::string* openedPath
     return stream;
 }
 
-KnownVmTable ReadJvmConfig(const char* jrePath) {
+Result<KnownVmTable> ReadJvmConfig(const char* jrePath) {
     std::int64_t start = IsDebugTraceEnabled() ? ReadPerformanceCounter() : 0;
     std::string configPath;
     platform::OwnedStream stream = OpenJvmConfig(jrePath, &configPath);
-    if (!stream) {
-        ReportError("Error: could not open Config File on (%s)\n", jrePath);
-        return {};
-    }
+    if (!stream)
+        return ErrorReport(ExitCode::kNoVmConfig, "Error: could not open Config File on (%s)\n",
+                           jrePath);
     JvmConfigPieceReader reader(stream.Get());
     std::string piece;
     KnownVmTable knownVms;
+    ReportLines warnings;
     for (int lineNumber = 1; reader.Next(piece); ++lineNumber) {
         JvmConfigLine line =
             HandleJvmConfigLine(piece, lineNumber, static_cast<int>(knownVms.size()));
-        for (const std::string& warning : line.warnings)
-            PrintError("%s", warning.c_str());
+        for (std::string& warning : line.warnings)
+            warnings.push_back(Report{.text = std::move(warning),
+                                      .endsLaunch = false,
+                                      .channel = ReportChannel::kErrorLine});
         if (line.action == JvmConfigLine::Action::kStop)
             break;
         if (line.traced)
@@ -90,9 +92,12 @@ KnownVmTable ReadJvmConfig(const char* jrePath) {
               static_cast<long>(CounterToMicroseconds(ReadPerformanceCounter() - start)));
     // Without an entry there is nothing to choose from; say so rather than end without a word.
     if (knownVms.empty())
-        ReportError("Error: the Config File %s names no Java Virtual Machine.\n",
-                    configPath.c_str());
-    return knownVms;
+        return Result<KnownVmTable>(
+            ErrorReport(ExitCode::kNoVmConfig,
+                        "Error: the Config File %s names no Java Virtual Machine.\n",
+                        configPath.c_str()),
+            std::move(warnings));
+    return Result<KnownVmTable>(std::move(knownVms), std::move(warnings));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The runtime's jvm.cfg and the choice of the VM library.
 #pragma once
 
+#include "core/result.h"
 #include "platform/open_file.h"
 #include "runtime/bounded_path.h"
 
@@ -16,9 +17,9 @@ using KnownVmTable = std::vector<std::string>;
 // The open jvm.cfg below the runtime's "lib" folder or its architecture folder; null when
 // neither opens. openedPath, when given, receives the path of the file opened.
 platform::OwnedStream OpenJvmConfig(const char* jrePath, std::string* openedPath = nullptr);
-// The entries of the runtime's jvm.cfg; none when it cannot be opened or names no VM (both
-// reported).
-KnownVmTable ReadJvmConfig(const char* jrePath);
+// The entries of the runtime's jvm.cfg, with a warning for each line left out; the report
+// (kNoVmConfig) when it cannot be opened or names no VM.
+Result<KnownVmTable> ReadJvmConfig(const char* jrePath);
 const char* GetArchitectureName();
 bool IsRunningUnderWow64();
 // The path of the VM library of that name when it exists (and is at most maxLength bytes).

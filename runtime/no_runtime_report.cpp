@@ -3,7 +3,6 @@
 #include "core/build_variant.h"
 #include "core/diagnostics.h"
 #include "core/executable_path.h"
-#include "platform/debug_output.h"
 #include "platform/registry.h"
 #include "runtime/library_bitness.h"
 
@@ -75,31 +74,30 @@ std::string SearchDetails(const std::vector<SearchedPlace>& places, bool registr
     return details.empty() ? details : "Every place searched:\n" + details;
 }
 
+// Printed as it stands (the search's lines are never cut); the windowed build's box offers the
+// download address when it is one to offer.
+Report NoRuntimeReportOf(std::string text, const JavaSearchOptions& options) {
+    return Report{.text = std::move(text),
+                  .exitCode = ExitCode::kNoJavaRuntime,
+                  .offeredAddress = OfferedAddress(options) ? options.downloadUrl : std::string()};
+}
+
 const char* LauncherBitnessText() {
     return BitnessText(kLauncherBitness);
 }
 
 // Launchers with launch settings: the short report in the console or the box, every place in
 // the trace and, in the console build, after the report on standard error.
-void ReportNoRuntimeToEndUser(const JavaSearchOptions& options, const SearchLog& searched) {
+Report NoRuntimeReportToEndUser(const JavaSearchOptions& options, const SearchLog& searched) {
     const bool registryExists = platform::MachineRegistryExists();
     for (const SearchedPlace& place : searched.Places())
         if (place.areaWords.empty() && Shown(place, registryExists))
             Trace("Searched %s (%s)\n", place.place.c_str(), place.outcome.c_str());
     const EndUserNoRuntimeReport report = EndUserNoRuntimeText(
         GetExecutableBaseName(), LauncherBitnessText(), options, searched.Places(), registryExists);
-    if (!IsWindowedBuild()) {
-        ReportErrorText((report.message + report.details).c_str());
-        return;
-    }
-    if (!OfferedAddress(options)) {
-        ReportErrorText(report.message.c_str());
-        return;
-    }
-    const std::string question =
-        TextForBox(report.message) + "\nOpen " + options.downloadUrl + " now?";
-    if (platform::AskWarningQuestion(question.c_str(), "Fatal Error"))
-        platform::OpenWebAddress(options.downloadUrl.c_str());
+    if (!IsWindowedBuild())
+        return NoRuntimeReportOf(report.message + report.details, options);
+    return NoRuntimeReportOf(report.message, options);
 }
 
 } // namespace
@@ -162,20 +160,12 @@ EndUserNoRuntimeReport EndUserNoRuntimeText(const std::string& appName, const ch
     return report;
 }
 
-void ReportNoRuntime(const char* requiredVersion, const JavaSearchOptions& options,
-                     const SearchLog& searched) {
+Report NoRuntimeReport(const char* requiredVersion, const JavaSearchOptions& options,
+                       const SearchLog& searched) {
     if (!options.downloadUrl.empty() && !OfferedAddress(options))
         Trace("Download address left out: only an https address is offered\n");
-    if (AreReportsForEndUsers()) {
-        ReportNoRuntimeToEndUser(options, searched);
-        return;
-    }
-    const std::string text = NoRuntimeMessageText(requiredVersion, searched.Line(), options);
-    if (IsWindowedBuild() && OfferedAddress(options)) {
-        const std::string question = text + "\nOpen " + options.downloadUrl + " now?";
-        if (platform::AskWarningQuestion(question.c_str(), "Fatal Error"))
-            platform::OpenWebAddress(options.downloadUrl.c_str());
-        return;
-    }
-    ReportErrorText(text.c_str());
+    if (AreReportsForEndUsers())
+        return NoRuntimeReportToEndUser(options, searched);
+    return NoRuntimeReportOf(NoRuntimeMessageText(requiredVersion, searched.Line(), options),
+                             options);
 }

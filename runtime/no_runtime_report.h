@@ -2,6 +2,8 @@
 // the vendor packed them, their words and the address where a runtime can be had.
 #pragma once
 
+#include "core/result.h"
+
 #include "runtime/java_search_options.h"
 #include "runtime/search_log.h"
 
@@ -34,7 +36,7 @@ EndUserNoRuntimeReport EndUserNoRuntimeText(const std::string& appName, const ch
                                             const std::vector<SearchedPlace>& places,
                                             bool registryExists);
 
-// Reports it: on standard error in the console build; in a box in the windowed build, which
-// asks whether to open the download address when there is one.
-void ReportNoRuntime(const char* requiredVersion, const JavaSearchOptions& options,
-                     const SearchLog& searched);
+// The report (kNoJavaRuntime): on standard error in the console build; in a box in the windowed
+// build, which asks whether to open the download address when there is one.
+Report NoRuntimeReport(const char* requiredVersion, const JavaSearchOptions& options,
+                       const SearchLog& searched);

@@ -36,11 +36,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto start = std::chrono::steady_clock::now();
-    const std::optional<std::string> digest =
-        ComputeMd5Hex(bytes, static_cast<std::uint32_t>(size));
+    const Result<std::string> digest = ComputeMd5Hex(bytes, static_cast<std::uint32_t>(size));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     if (!digest) {
-        std::fprintf(stderr, "no digest\n");
+        std::fprintf(stderr, "%sno digest\n", digest.GetReport().text.c_str());
         return 1;
     }
     std::printf("MD5(%s)= %s\n", path, digest->c_str());

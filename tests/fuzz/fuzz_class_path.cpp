@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     }
     if (options.ClassPath().size() >= static_cast<size_t>(options.ClassPathCapacity()))
         std::abort();
-    options.AddClassPathOption();
+    static_cast<void>(options.AddClassPathOption());
     const char* option = options[options.Count() - 1].optionString;
     if (std::strncmp(option, "-Djava.class.path=", 18) != 0)
         std::abort();

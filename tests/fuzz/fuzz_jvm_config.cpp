@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const std::filesystem::path home = fuzz::ScratchFolder() / "jre";
     fuzz::WriteFile(home / "lib" / "jvm.cfg", data, size);
-    const KnownVmTable knownVms = ReadJvmConfig(home.c_str());
+    const Result<KnownVmTable> read = ReadJvmConfig(home.c_str());
+    const KnownVmTable knownVms = read ? *read : KnownVmTable{};
     if (knownVms.size() > static_cast<std::size_t>(kKnownVmSlots))
         std::abort();
     const std::optional<std::string> jvmPath = SelectKnownVm(home.string(), knownVms);

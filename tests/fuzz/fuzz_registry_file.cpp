@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     SearchLog searched;
     for (const char* key : kKeys) {
         std::optional<std::string> requiredVersion;
-        const std::optional<std::string> home = GetJREHome(key, &requiredVersion, searched);
+        const Result<std::string> home = GetJREHome(key, &requiredVersion, searched);
         if (home && home->size() > kMaxRuntimePathLength)
             std::abort();
     }

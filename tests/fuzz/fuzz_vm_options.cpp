@@ -29,8 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     // The resource bytes in a block of exactly their size: the reader must add its own NUL.
     unsigned char* resource = static_cast<unsigned char*>(std::malloc(size ? size : 1));
     std::memcpy(resource, data, size);
-    char* prepared = PrepareVmOptionsText(size ? resource : nullptr, size, folder);
-    if (prepared != nullptr) {
+    const Result<std::string> preparedText =
+        PrepareVmOptionsText(size ? resource : nullptr, size, folder);
+    if (preparedText) {
+        const char* prepared = preparedText->c_str();
         // A blank left in the prepared text can only have come from the folder.
         if (std::strchr(prepared, ' ') != nullptr &&
             (folder == nullptr || !std::strchr(folder, ' ')))
@@ -40,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
                 std::abort();
             CheckUnescape(token.c_str());
         }
-        std::free(prepared);
     }
     // The raw bytes as one token, so that "%" at every distance from the end is tried.
     std::string token(reinterpret_cast<const char*>(data), size);

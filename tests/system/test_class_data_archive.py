@@ -10,6 +10,7 @@ import pytest
 
 from conftest import (LINUX_LAUNCHER, PACKER, build_jar, clean_env, java_tool, jdk_homes,
                       launcher_for, pack, private_runtime, run, trusted_runtime_view)
+from class_data_archive_cases import LINUX, SHARES_NO_CLASSES, TOO_OLD, no_archive_cases
 from launch_support import TEST_PROGRAMS
 
 HELLO = {
@@ -201,13 +202,14 @@ def fake_runtime(tmp_path, jdk, release_text):
     return home
 
 
-@pytest.mark.parametrize("release_text, shown", [
-    ('JAVA_VERSION="12.0.2"\n', "'12.0.2'"),
-    ('JAVA_VERSION="11.0.2"\n', "'11.0.2'"),
-    ('JAVA_VERSION="1.8.0_292"\n', "'1.8.0_292'"),
-    (None, "''"),
-], ids=["java-12", "java-11", "java-8", "no-release-file"])
-def test_runtimes_before_13_get_no_archive(tmp_path, hello_jar, release_text, shown):
+TOO_OLD_CASES = no_archive_cases(LINUX, TOO_OLD)
+
+
+@pytest.mark.parametrize("case", TOO_OLD_CASES, ids=list(TOO_OLD_CASES))
+def test_runtimes_before_13_get_no_archive(tmp_path, hello_jar, case):
+    release = TOO_OLD_CASES[case].release
+    release_text = None if release is None else f'JAVA_VERSION="{release}"\n'
+    shown = f"'{release or ''}'"
     runtime = fake_runtime(tmp_path, jdk_homes()[0], release_text)
     app = ArchiveApp(tmp_path, hello_jar, runtime)
     result = app.launch(trace=True)
@@ -257,17 +259,20 @@ def runtime_without_base_archive(tmp_path, jdk):
     return home
 
 
-@pytest.mark.parametrize("case", ["no-base-archive", "vm-options", "java-tool-options"])
+SHARES_NO_CLASSES_CASES = no_archive_cases(LINUX, SHARES_NO_CLASSES)
+
+
+@pytest.mark.parametrize("case", SHARES_NO_CLASSES_CASES, ids=list(SHARES_NO_CLASSES_CASES))
 def test_a_runtime_that_shares_no_classes_gets_no_archive(tmp_path, hello_jar, case):
     """HotSpot 17 refuses to start when asked to write a dynamic archive without its base
     archive: a launch there runs as without the setting."""
-    jdk = jdk_homes()[0]
-    runtime = runtime_without_base_archive(tmp_path, jdk) if case == "no-base-archive" else jdk
-    options = ["--vm-options", "-Xshare:off"] if case == "vm-options" else []
-    app = ArchiveApp(tmp_path, hello_jar, runtime, options=options)
+    case = SHARES_NO_CLASSES_CASES[case]
+    jdk = jdk_homes()[0]  # its own release file names a version that gets an archive
+    runtime = jdk if case.base_archive else runtime_without_base_archive(tmp_path, jdk)
+    app = ArchiveApp(tmp_path, hello_jar, runtime, options=case.vm_options)
     env = app.env(trace=True)
-    if case == "java-tool-options":
-        env["JAVA_TOOL_OPTIONS"] = "-Xshare:off"
+    if case.java_tool_options is not None:
+        env["JAVA_TOOL_OPTIONS"] = case.java_tool_options
     for _ in range(2):
         result = app.launch("x", env=env)
         assert result.returncode == 0, result

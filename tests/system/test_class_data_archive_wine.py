@@ -3,6 +3,7 @@ stand-in VM, which writes the archive it is asked for; the launcher moves it int
 user's local application data folder and hands it to the VM on the next launch."""
 import pytest
 
+from class_data_archive_cases import WINDOWS, no_archive_cases
 from conftest import WIN32_LAUNCHER, WIN64_LAUNCHER, pack
 from stubjvm_support import events, install_private_jre, make_stub_jar, read_stub_log, stub_jvm_dll
 
@@ -104,13 +105,14 @@ def test_first_launch_has_the_vm_write_the_archive_and_the_next_maps_it(wine, tm
     assert archive not in files and len([f for f in files if f.endswith(".jsa")]) == 1, files
 
 
-@pytest.mark.parametrize("release, base_archive", [
-    ("11.0.2", True), (None, True), ("17.0.15", False),
-], ids=["java-11", "no-release-file", "no-base-archive"])
-def test_runtimes_without_the_means_get_no_archive_options(wine, tmp_path, build, release,
-                                                           base_archive):
-    app = WineArchiveApp(wine, tmp_path, build, f"cda-old-{build[0]}", release,
-                         base_archive=base_archive)
+WINDOWS_NO_ARCHIVE_CASES = no_archive_cases(WINDOWS)
+
+
+@pytest.mark.parametrize("case", WINDOWS_NO_ARCHIVE_CASES, ids=list(WINDOWS_NO_ARCHIVE_CASES))
+def test_runtimes_without_the_means_get_no_archive_options(wine, tmp_path, build, case):
+    case = WINDOWS_NO_ARCHIVE_CASES[case]
+    app = WineArchiveApp(wine, tmp_path, build, f"cda-old-{build[0]}", case.release,
+                         base_archive=case.base_archive)
     code, options, _ = app.launch()
     assert code == 3
     assert not any(o.startswith("-XX:") or o.startswith("-Xlog:") for o in options), options

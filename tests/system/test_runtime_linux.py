@@ -9,6 +9,7 @@ import pytest
 from conftest import LINUX_LAUNCHER, clean_env, jdk_homes, private_runtime, run
 from runtime_support import (KEY1, KEY2, PAST_BINDING, expand_sz, fake_posix_jre, launcher_copy,
                              registered, write_registry_file)
+from runtime_config_cases import LINUX, config_cases, expected_stderr
 
 JDKS = jdk_homes()
 JDK_IDS = [home.name for home in JDKS]
@@ -119,30 +120,20 @@ def test_public_runtime_only_with_the_switch(tmp_path, sysroot, jdk):
     assert_bound(result, jdk)
 
 
-CONFIG_CASES = {
-    # name: (jvm.cfg text or None, VM folders, exit code, text on standard error or None)
-    "comments-only": ("# only\n# comments\n", ("server",), 3,
-                      "Error: the Config File {home}/lib/jvm.cfg names no Java Virtual Machine.\n"),
-    "empty": ("", ("server",), 3,
-              "Error: the Config File {home}/lib/jvm.cfg names no Java Virtual Machine.\n"),
-    "no-config": (None, ("server",), 3, "Error: could not open Config File on ({home})\n"),
-    "no-library": ("-server KNOWN\n-client IGNORE\n", (), 5,
-                   "Error: could not find a Java Virtual Machine.\n"),
-    "not-a-library": ("-zero KNOWN\n-server KNOWN\n", ("server",), 6,
-                      "Error loading: {home}/lib/server/libjvm.so\n"),
-}
+LINUX_CONFIG_CASES = config_cases(LINUX)
 
 
-@pytest.mark.parametrize("case", CONFIG_CASES, ids=list(CONFIG_CASES))
+@pytest.mark.parametrize("case", LINUX_CONFIG_CASES, ids=list(LINUX_CONFIG_CASES))
 def test_config_and_library_failures(tmp_path, sysroot, case):
-    jvm_cfg, folders, code, errors = CONFIG_CASES[case]
+    case = LINUX_CONFIG_CASES[case]
     app = tmp_path / "app"
     launcher = launcher_copy(LINUX_LAUNCHER, app / "bin")
-    home = fake_posix_jre(app / "jre", jvm_cfg=jvm_cfg, libraries=folders,
+    home = fake_posix_jre(app / "jre", jvm_cfg=case.jvm_cfg, libraries=case.linux_libraries,
                           library_bytes=b"not an ELF file")
     result = launch(launcher, sysroot, debug=False)
-    assert result.returncode == code, result
-    assert result.stderr.startswith(errors.format(home=home)), result
+    assert result.returncode == case.code, result
+    errors = expected_stderr(case, home)
+    assert result.stderr.startswith(errors), result
     if errors == "":
         assert result.stderr == "", result
 

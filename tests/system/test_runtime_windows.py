@@ -11,6 +11,7 @@ from conftest import (BUILD, WIN32_CONSOLE_LAUNCHER, WIN32_LAUNCHER, WIN64_LAUNC
 from launch_wine_support import other_bitness_advice
 from runtime_support import (KEY1, KEY2, KEY3, PAST_BINDING, clean_registry, copy_windows_jre,  # noqa: F401
                              expand_sz, launcher_copy, registered, set_wine_registry)
+from runtime_config_cases import WINDOWS, config_cases, expected_stderr
 
 # id: (launcher, its build tree, the architecture folder of its runtimes, windowed)
 EVERY_BUILD = {
@@ -209,31 +210,20 @@ def test_config_in_the_architecture_folder(wine, tmp_path, build):
         assert f"JVM path is {wine.windows_path(home)}\\bin\\server\\jvm.dll\n" in result.stderr
 
 
-WIN64_CONFIG_CASES = {
-    # name: (jvm.cfg, variant, exit code, expected text on standard error or None)
-    "comments-only": ("# nothing\n# but comments\n", None, 3,
-                      "Error: the Config File {home}\\lib\\jvm.cfg names no Java Virtual Machine.\n"),
-    "empty": ("", None, 3,
-              "Error: the Config File {home}\\lib\\jvm.cfg names no Java Virtual Machine.\n"),
-    "twelve-entries": ("".join(f"-vm{i} KNOWN\n" for i in range(1, 12)) + "-server KNOWN\n", None, 5,
-                       "Warning: can't read more than 10 entries from config file\n"),
-    "no-jvm-dll-falls-through": ("-server KNOWN\n-client KNOWN\n", "no-jvm-dll", 5,
-                                 "Error: could not find a Java Virtual Machine.\n"),
-    "no-default-args": ("-server KNOWN\n", "no-default-args", 6,
-                        "Error: can't find JNI interfaces in: {home}\\bin\\server\\jvm.dll\n"),
-}
+WIN64_CONFIG_CASES = config_cases(WINDOWS)
 
 
 @pytest.mark.parametrize("case", WIN64_CONFIG_CASES, ids=list(WIN64_CONFIG_CASES))
 def test_config_and_binding_failures(wine, tmp_path, case):
-    jvm_cfg, variant, code, errors = WIN64_CONFIG_CASES[case]
-    exe, home = config_case(tmp_path, "win64", jvm_cfg, variant)
+    case = WIN64_CONFIG_CASES[case]
+    exe, home = config_case(tmp_path, "win64", case.jvm_cfg, case.windows_variant)
     result, _ = launch(wine, "win64", exe, debug=False)
-    assert result.returncode == code, result
-    if errors is None:
+    assert result.returncode == case.code, result
+    if case.stderr is None:
         assert result.stderr == "", result
     else:
-        assert result.stderr.startswith(errors.format(home=wine.windows_path(home))), result
+        errors = expected_stderr(case, wine.windows_path(home), separator="\\")
+        assert result.stderr.startswith(errors), result
 
 
 def test_entry_without_library_falls_through_to_the_next(wine, tmp_path):

@@ -8,12 +8,10 @@ import pytest
 from args_support import build_agent_jar, directory_of, printed, traced_options
 from conftest import clean_env, jdk_homes, run
 from launch_support import make_private_jre_app
+from vm_options_cases import (LINUX, command_line, expected_options, packed_class_path,
+                              packed_vm_options)
 
 JDK = jdk_homes()[0]
-
-VM_OPTIONS = ("-Dvm.second=2  -Xss2m -crypt -XX:+UseSerialGC -Dvm.home=# -cp #lib/opt.jar "
-              "-Dvm.title=My%20App -XX:MaxHeapFreeRatio=71")
-CLASS_PATH = "#lib/extra.jar::@lib/rt-extra.jar:"
 
 
 @pytest.fixture(scope="module")
@@ -30,10 +28,10 @@ def launch(tmp_path, launcher, *args):
 
 def test_options_reach_the_vm_in_their_documented_order(tmp_path, agent_jar):
     launcher = make_private_jre_app(tmp_path, JDK, jar=agent_jar, pack_options=[
-        "--main-class", "t.ShowOptions", "--vm-options", VM_OPTIONS, "--class-path", CLASS_PATH])
+        "--main-class", "t.ShowOptions", "--vm-options", packed_vm_options(LINUX),
+        "--class-path", packed_class_path(LINUX)])
     command_line_jar = str(tmp_path / "cmdline.jar")
-    result = launch(tmp_path, launcher, "-Dcl.first=1", "-Xrs", "-cp", command_line_jar,
-                    "-Djava.class.path=/nowhere", "in.txt", "-Xmx300m")
+    result = launch(tmp_path, launcher, *command_line(command_line_jar, "/nowhere"))
     assert result.returncode == 0, result
 
     home = directory_of(launcher)
@@ -41,14 +39,8 @@ def test_options_reach_the_vm_in_their_documented_order(tmp_path, agent_jar):
     agents = [o for o in traced_options(result.stderr) if o.startswith("-javaagent:")]
     assert len(agents) == 1, result
     cache_file = agents[0][len("-javaagent:"):]
-    class_path = ":".join([command_line_jar, home + "lib/opt.jar", cache_file,
-                           home + "lib/extra.jar", runtime + "/lib/rt-extra.jar"])
-    vm_options = [
-        "-Dcl.first=1", "-Xrs", "-Djava.class.path=/nowhere", "-Xmx300m",  # command line
-        "-Dvm.second=2", "-Xss2m", "-Dvm.home=" + home, "-Dvm.title=My App",  # VM-OPTIONS
-        "-javaagent:" + cache_file,
-        "-XX:+UseSerialGC", "-XX:MaxHeapFreeRatio=71",  # VM-OPTIONS the parser left over
-    ]
+    vm_options, class_path = expected_options(LINUX, home, runtime, command_line_jar, "/nowhere",
+                                              cache_file)
     assert traced_options(result.stderr) == vm_options + [
         "-Djava.class.path=" + class_path, "abort", "exit"], result
 
@@ -65,6 +57,7 @@ def test_options_reach_the_vm_in_their_documented_order(tmp_path, agent_jar):
     assert Path(cache_file).parent.name == "cache" and Path(cache_file).is_file()
 
 
+# Linux only: the real VM refuses the stray "-cp"; the stand-in VM takes any option it is given.
 def test_failed_second_pass_hands_every_token_to_the_vm(tmp_path, agent_jar):
     # A "-cp" as the last embedded token fails the second pass: the option it added stays, and
     # all tokens, the one already taken included, go to the VM as they stand.

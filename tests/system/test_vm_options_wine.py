@@ -4,10 +4,8 @@ import pytest
 
 from conftest import WIN32_LAUNCHER, WIN64_LAUNCHER, pack
 from stubjvm_support import events, install_private_jre, make_stub_jar, read_stub_log, stub_jvm_dll
-
-VM_OPTIONS = (r"-Dvm.second=2  -Xss2m -crypt -XX:+UseSerialGC -Dvm.home=# -cp #lib\opt.jar "
-              r"-Dvm.title=My%20App -XX:MaxHeapFreeRatio=71")
-CLASS_PATH = r"#lib\extra.jar;;@lib\rt-extra.jar;"
+from vm_options_cases import (WINDOWS, command_line, expected_options, packed_class_path,
+                              packed_vm_options)
 
 BUILDS = [("win64", WIN64_LAUNCHER, False), ("win32", WIN32_LAUNCHER, True)]
 
@@ -23,11 +21,11 @@ def test_options_reach_the_vm_in_their_documented_order(tmp_path, request, targe
     install_private_jre(app, target)
     jar = make_stub_jar(tmp_path / "app.jar", {"com/example/Main": "print-args\nexit 3"})
     exe = pack(launcher, app / "bin" / "app.exe", "--main-class", "com.example.Main", "--jar", jar,
-               "--vm-options", VM_OPTIONS, "--class-path", CLASS_PATH)
+               "--vm-options", packed_vm_options(WINDOWS), "--class-path",
+               packed_class_path(WINDOWS))
     log = tmp_path / "stub.log"
     env = wine.env(WENDMOOR_STUBJVM_LOG=wine.windows_path(log))
-    args = ["-Dcl.first=1", "-Xrs", "-cp", r"C:\x.jar", r"-Djava.class.path=C:\nowhere", "in.txt",
-            "-Xmx300m"]
+    args = command_line(r"C:\x.jar", r"C:\nowhere")
     if windowed:
         result, boxes = wine.run_windowed(exe, *args, env=env)
         assert boxes == [], result
@@ -43,14 +41,8 @@ def test_options_reach_the_vm_in_their_documented_order(tmp_path, request, targe
     cache_file = agents[0][len("-javaagent:"):]
     home = wine.windows_path(app / "bin") + "\\"
     runtime = wine.windows_path(app) + "\\jre"
-    class_path = ";".join([r"C:\x.jar", home + r"lib\opt.jar", cache_file, home + r"lib\extra.jar",
-                           runtime + r"\lib\rt-extra.jar"])
-    expected = [
-        "-Dcl.first=1", "-Xrs", r"-Djava.class.path=C:\nowhere", "-Xmx300m",  # command line
-        "-Dvm.second=2", "-Xss2m", "-Dvm.home=" + home, "-Dvm.title=My App",  # VM-OPTIONS
-        "-javaagent:" + cache_file,
-        "-XX:+UseSerialGC", "-XX:MaxHeapFreeRatio=71",  # VM-OPTIONS the parser left over
-        "-Djava.class.path=" + class_path,
-    ]
+    vm_options, class_path = expected_options(WINDOWS, home, runtime, r"C:\x.jar", r"C:\nowhere",
+                                              cache_file)
+    expected = vm_options + ["-Djava.class.path=" + class_path]
     assert options == [(text, None) for text in expected] + [("abort", "abort"), ("exit", "exit")]
     assert [e["args"] for e in events(recorded, "main-args")] == [["in.txt"]]

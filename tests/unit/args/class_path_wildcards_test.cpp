@@ -81,7 +81,7 @@ TEST_F(ClassPathOptionWithWildcard, ListsTheFolderJars) {
         std::ofstream(folder / "lib" / name) << "x";
     options.AddClassPath("/cache/app.jar");
     options.AddClassPath((folder / "lib" / "*").c_str());
-    options.AddClassPathOption();
+    EXPECT_TRUE(options.AddClassPathOption());
     ASSERT_EQ(options.Count(), 1);
     const std::string lib = (folder / "lib").string();
     EXPECT_STREQ(options[0].optionString, ("-Djava.class.path=/cache/app.jar:" + lib +

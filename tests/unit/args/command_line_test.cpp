@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ constexpr char kPlatformPathList = kPlatformPaths.pathListSeparator;
 class ParseArgumentsTest : public FreshLaunch {
   protected:
     // Runs the parser over a copy of the words; keeps the texts alive for the test.
+    // What it said goes to printed (the notices) and failure (the report, if any).
     bool Parse(const std::vector<std::string>& input) {
         texts = input;
         pointers.clear();
@@ -25,7 +27,14 @@ class ParseArgumentsTest : public FreshLaunch {
             pointers.push_back(text.data());
         count = static_cast<int>(pointers.size());
         words = pointers.data();
-        return ParseArguments(&count, &words, &switches, &options);
+        const Status parsed = ParseArguments(&count, &words, &switches, &options);
+        printed.clear();
+        for (const Report& notice : parsed.Notes()) {
+            EXPECT_EQ(notice.channel, ReportChannel::kNotice) << notice.text;
+            printed += notice.text;
+        }
+        failure = parsed ? std::nullopt : std::optional<Report>(parsed.GetReport());
+        return parsed.HasValue();
     }
 
     std::vector<std::string> Options() const {
@@ -43,14 +52,14 @@ class ParseArgumentsTest : public FreshLaunch {
     std::vector<char*> pointers;
     int count = 0;
     char** words = nullptr;
+    std::string printed;
+    std::optional<Report> failure;
 };
 
 TEST_F(ParseArgumentsTest, ExampleCommandLineKeepsApplicationWordsAndOrderOfOptions) {
-    testing::internal::CaptureStdout();
     ASSERT_TRUE(Parse({"app.exe", "-Xmx1g", "-Dx=1", "in.txt", "-verbose"}));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Option not recognized, is it an argument?(app.exe)\n"
-              "Option not recognized, is it an argument?(in.txt)\n");
+    EXPECT_EQ(printed, "Option not recognized, is it an argument?(app.exe)\n"
+                       "Option not recognized, is it an argument?(in.txt)\n");
     EXPECT_EQ(Options(), (std::vector<std::string>{"-Xmx1g", "-Dx=1", "-verbose"}));
     EXPECT_EQ(Leftovers(), (std::vector<std::string>{"app.exe", "in.txt"}));
     // The leftovers are the caller's texts, not copies.
@@ -66,9 +75,7 @@ class SingleWordTest : public ParseArgumentsTest, public ::testing::WithParamInt
 
 TEST_P(SingleWordTest, BecomesItsOptionOrStaysLeftOver) {
     const WordCase& c = GetParam();
-    testing::internal::CaptureStdout();
     ASSERT_TRUE(Parse({c.word}));
-    const std::string printed = testing::internal::GetCapturedStdout();
     if (c.option) {
         EXPECT_EQ(Options(), std::vector<std::string>{c.option});
         EXPECT_TRUE(Leftovers().empty());
@@ -133,12 +140,15 @@ class MissingValueTest : public ParseArgumentsTest,
                          public ::testing::WithParamInterface<MissingValueCase> {};
 
 TEST_P(MissingValueTest, FailsAndLeavesTheListButKeepsWhatWasAdded) {
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
     const bool parsed = Parse({"a.exe", "-Xmx1g", "-cp", "x.jar", GetParam().last});
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), GetParam().message);
     EXPECT_FALSE(parsed);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->text, GetParam().message);
+    // The command line's failure ends the launch, shown as fatal.
+    EXPECT_EQ(failure->channel, ReportChannel::kFatalLine);
+    EXPECT_TRUE(failure->endsLaunch);
+    // What was said before the failing word comes first.
+    EXPECT_EQ(printed, "Option not recognized, is it an argument?(a.exe)\n");
     EXPECT_EQ(count, 5);
     EXPECT_EQ(words, pointers.data());
     EXPECT_EQ(Options(), std::vector<std::string>{"-Xmx1g"});
@@ -152,6 +162,22 @@ INSTANTIATE_TEST_SUITE_P(
         MissingValueCase{"-jreversion", "-jreversion requires a version specification\n"},
         MissingValueCase{"-cp", "-cp requires class path specification\n"},
         MissingValueCase{"-classpath", "-classpath requires class path specification\n"}));
+
+// The VM-OPTIONS tokens are parsed after the command line: a switch without its value there is
+// a line on standard error, and the launch goes on.
+TEST_F(ParseArgumentsTest, ATokenWithoutItsValueIsALineTheLaunchGoesOnAfter) {
+    char jre[] = "-jre";
+    char* tokens[] = {jre};
+    int tokenCount = 1;
+    char** list = tokens;
+    const Status parsed =
+        ParseArguments(&tokenCount, &list, &switches, &options, ParseFailure::kReportedOnly);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.GetReport().text, "-jre requires a version specification\n");
+    EXPECT_EQ(parsed.GetReport().channel, ReportChannel::kErrorLine);
+    EXPECT_FALSE(parsed.GetReport().endsLaunch);
+    EXPECT_EQ(tokenCount, 1);
+}
 
 TEST_F(ParseArgumentsTest, EmptyListGivesEmptyResult) {
     ASSERT_TRUE(Parse({}));

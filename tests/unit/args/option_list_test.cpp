@@ -3,6 +3,7 @@
 #include "core/path_conventions.h"
 #include "args/text_formats.h"
 #include "core/diagnostics.h"
+#include "platform/paths.h"
 #include "tests/unit/args/fresh_launch.h"
 
 #include <gtest/gtest.h>
@@ -128,11 +129,26 @@ TEST_F(OptionListTest, ClassPathOptionComesFromTheBufferAndIsAddedLast) {
     options.AddOption("-Dfirst=1", nullptr);
     options.AddClassPath("x.jar");
     options.AddClassPath("P");
-    options.AddClassPathOption();
+    EXPECT_TRUE(options.AddClassPathOption());
     ASSERT_EQ(options.Count(), 2);
     EXPECT_STREQ(options[1].optionString,
                  (std::string("-Djava.class.path=x.jar") + kSeparator + "P").c_str());
     EXPECT_EQ(options[1].extraInfo, nullptr);
+}
+
+// A class path of nothing but empty elements would make the VM search the working folder: it
+// gets the null device, and the launch a line that says so.
+TEST_F(OptionListTest, AClassPathOfNothingGetsTheNullDeviceAndAnErrorLine) {
+    options.AddClassPath("");
+    const Status added = options.AddClassPathOption();
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.GetReport().text, "Error: the class path names nothing to run; the VM would "
+                                      "look for classes in the working folder.\n");
+    EXPECT_EQ(added.GetReport().channel, ReportChannel::kErrorLine);
+    EXPECT_FALSE(added.GetReport().endsLaunch);
+    ASSERT_EQ(options.Count(), 1);
+    EXPECT_EQ(std::string(options[0].optionString),
+              std::string("-Djava.class.path=") + platform::kNullDeviceName);
 }
 
 } // namespace

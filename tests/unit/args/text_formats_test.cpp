@@ -26,12 +26,18 @@ std::optional<std::string> TextOf(char* text) {
 }
 
 // What the second parsing pass gets from a VM-OPTIONS resource: prepared, split, decoded.
-std::optional<std::vector<std::string>> Tokens(const std::string& resource, const char* directory) {
-    Text prepared(PrepareVmOptionsText(resource.data(), resource.size(), directory));
+// Why there are none goes to refusal.
+std::optional<std::vector<std::string>> Tokens(const std::string& resource, const char* directory,
+                                               std::string* refusal = nullptr) {
+    const Result<std::string> prepared =
+        PrepareVmOptionsText(resource.data(), resource.size(), directory);
+    if (refusal)
+        *refusal = prepared ? std::string() : prepared.GetReport().text;
     if (!prepared)
         return std::nullopt;
+    EXPECT_TRUE(prepared.Notes().empty());
     std::vector<std::string> tokens;
-    for (const std::string& piece : SplitVmOptionsText(prepared.get()))
+    for (const std::string& piece : SplitVmOptionsText(prepared->c_str()))
         tokens.push_back(*TextOf(UnescapeToken(piece.c_str())));
     return tokens;
 }
@@ -119,9 +125,7 @@ class VmOptionsTokensTest : public ::testing::TestWithParam<VmOptionsCase> {};
 
 TEST_P(VmOptionsTokensTest, SplitsAtSpacesAndExpandsTheFolder) {
     const VmOptionsCase& c = GetParam();
-    testing::internal::CaptureStderr();
     EXPECT_EQ(Tokens(c.resource, c.directory), c.tokens);
-    testing::internal::GetCapturedStderr();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,26 +156,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VmOptionsTextTest, SizeLimitIs1023Bytes) {
     const std::string fits = "-Dx=" + std::string(1019, 'a');
     ASSERT_EQ(fits.size(), 1023u);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Tokens(fits, "D:\\app\\"), Strings{fits});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::string refusal;
+    EXPECT_EQ(Tokens(fits, "D:\\app\\", &refusal), Strings{fits});
+    EXPECT_EQ(refusal, "");
 
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Tokens(fits + "b", "D:\\app\\"), std::nullopt);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "VM-Options too long (1024)\n");
+    EXPECT_EQ(Tokens(fits + "b", "D:\\app\\", &refusal), std::nullopt);
+    EXPECT_EQ(refusal, "VM-Options too long (1024)\n");
 }
 
 TEST(VmOptionsTextTest, MissingResourceGivesNothingSilently) {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(PrepareVmOptionsText(nullptr, 0, "D:\\app\\"), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const Result<std::string> prepared = PrepareVmOptionsText(nullptr, 0, "D:\\app\\");
+    ASSERT_FALSE(prepared);
+    EXPECT_EQ(prepared.GetReport().text, "");
+    EXPECT_FALSE(prepared.GetReport().endsLaunch);
 }
 
 TEST(VmOptionsTextTest, UnknownFolderIsReported) {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Tokens("-cp #x.jar", nullptr), std::nullopt);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "VM-Options not used: the executable's folder is unknown\n");
+    std::string refusal;
+    EXPECT_EQ(Tokens("-cp #x.jar", nullptr, &refusal), std::nullopt);
+    EXPECT_EQ(refusal, "VM-Options not used: the executable's folder is unknown\n");
 }
 
 struct ClassPathCase {

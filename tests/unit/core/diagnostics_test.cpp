@@ -155,3 +155,73 @@ TEST(ReadPerformanceCounter, MovesForward) {
     EXPECT_GT(first, 0);
     EXPECT_GE(second, first);
 }
+
+// The launch prints what its steps returned: each channel writes where its Print function does,
+// and the quiet and end-user switches take effect when the line is printed.
+TEST(PrintReport, WritesEachChannelWhereItsPrintFunctionWrites) {
+    struct Case {
+        ReportChannel channel;
+        bool quiet;
+        bool trace; // tracing on: lines kept from the streams go to the trace
+        bool endUsers;
+        std::string out;
+        std::string err; // the trace prefix is added where "T:" opens it
+    };
+    const std::string text = "line 100%s\n";
+    const Case cases[] = {
+        {ReportChannel::kErrorReport, false, false, false, "", text + BuildLine()},
+        {ReportChannel::kFatalLine, false, false, false, "", text},
+        {ReportChannel::kErrorLine, true, false, false, "", text},
+        {ReportChannel::kNotice, false, false, false, text, ""},
+        {ReportChannel::kNotice, true, true, false, "", ""},
+        {ReportChannel::kErrorNotice, false, false, false, "", text},
+        {ReportChannel::kErrorNotice, true, true, false, "", ""},
+        {ReportChannel::kNoticeOrTrace, false, true, false, text, ""},
+        {ReportChannel::kNoticeOrTrace, true, true, false, "", "T:" + text},
+        {ReportChannel::kNoticeOrTrace, true, false, false, "", ""},
+        {ReportChannel::kSearchNotice, true, true, false, "", text},
+        {ReportChannel::kSearchNotice, false, true, true, "", "T:" + text},
+        {ReportChannel::kInstanceReport, false, false, false, "", text + BuildLine()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.channel));
+        MakeNoticesQuiet(c.quiet);
+        EnableTrace(c.trace);
+        MakeReportsForEndUsers(c.endUsers);
+        Report report{.text = text, .endsLaunch = false, .channel = c.channel};
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        PrintReport(report);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        MakeNoticesQuiet(false);
+        EnableTrace(false);
+        MakeReportsForEndUsers(false);
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(err, c.err.rfind("T:", 0) == 0 ? TracePrefix() + c.err.substr(2) : c.err);
+    }
+}
+
+TEST(PrintReport, PrintsAStepsNotesInOrderThenItsReport) {
+    const Result<int> failed(ErrorReport(ExitCode::kNoVmConfig, "Error: %s\n", "last"),
+                             ReportLines{NoteLine(ReportChannel::kErrorLine, "first\n"),
+                                         NoteLine(ReportChannel::kErrorLine, "second\n")});
+    testing::internal::CaptureStderr();
+    PrintReportsOf(failed);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "first\nsecond\nError: last\n" + BuildLine());
+
+    const Result<int> succeeded(7, ReportLines{NoteLine(ReportChannel::kErrorLine, "only\n")});
+    testing::internal::CaptureStderr();
+    PrintReportsOf(succeeded);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "only\n");
+}
+
+// A note is formatted whole: the lines on the streams were never cut at the report buffer.
+TEST(NoteLine, KeepsATextLongerThanTheReportBufferWhole) {
+    const std::string longText = CountingText(3000);
+    const Report note = NoteLine(ReportChannel::kErrorLine, "%s\n", longText.c_str());
+    EXPECT_EQ(note.text, longText + "\n");
+    EXPECT_FALSE(note.endsLaunch);
+    EXPECT_EQ(note.channel, ReportChannel::kErrorLine);
+    EXPECT_EQ(NoteLine(ReportChannel::kNotice, "%s", "").text, "");
+}

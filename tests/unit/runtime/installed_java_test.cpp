@@ -132,9 +132,7 @@ TEST_F(InstalledRuntimes, PassesOverTheOtherBitnessAndRuntimesWithoutAVersionWhe
     EXPECT_EQ(Found({}), (root / "runtimes" / "no-release").string());
     JavaSearchOptions ranged;
     ranged.versionRange = JavaVersionRange{11, std::nullopt};
-    testing::internal::CaptureStderr();
     EXPECT_EQ(Found(ranged), "(none)");
-    testing::internal::GetCapturedStderr();
     const std::string searchedLine = searched.Line();
     EXPECT_NE(searchedLine.find("thirty-two (a 32-bit runtime; this launcher is 64-bit: use a "
                                 "64-bit Java runtime)"),

@@ -18,6 +18,34 @@ namespace {
 constexpr const char* kKey1 = "SOFTWARE\\Corvane Ltd.\\Java Runtime Environment";
 constexpr const char* kKey2 = "SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment";
 
+// All a step said, in order: its notes, then its report when it has no value.
+template <typename T> std::string Said(const Result<T>& result) {
+    std::string text;
+    for (const Report& note : result.Notes())
+        text += note.text;
+    return result ? text : text + result.GetReport().text;
+}
+
+// The notes on one channel: what a launch prints to that stream.
+template <typename T> std::string NotesOn(const Result<T>& result, ReportChannel channel) {
+    std::string text;
+    for (const Report& note : result.Notes())
+        if (note.channel == channel)
+            text += note.text;
+    return text;
+}
+
+// The lines about registry keys go on standard error, or to the trace for end users; none
+// ends the launch.
+template <typename T> void ExpectSearchNotices(const Result<T>& result) {
+    for (const Report& note : result.Notes())
+        EXPECT_EQ(note.channel, ReportChannel::kSearchNotice) << note.text;
+    if (!result) {
+        EXPECT_EQ(result.GetReport().channel, ReportChannel::kSearchNotice);
+        EXPECT_FALSE(result.GetReport().endsLaunch);
+    }
+}
+
 class RuntimeSearch : public MachineRootTest {
   protected:
     std::string Required() const { return requirement.requiredJreVersion.value_or("(unset)"); }
@@ -36,19 +64,21 @@ TEST_F(GetJreHomeFromRegistry, SettlesTheVersionAcrossKeys) {
              "\"JavaHome\"=\"/opt/jre11\"\n"
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tamberlin Ltd.\\Java Runtime Environment\\1.8]\n"
              "\"JavaHome\"=\"/opt/jre8\"\n");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(GetJREHome(kKey1, &requirement.requiredJreVersion, requirement.searched));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    const Result<std::string> first =
+        GetJREHome(kKey1, &requirement.requiredJreVersion, requirement.searched);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(Said(first),
               std::string("GetJREHome(): Error opening registry key '") + kKey1 + "\\1.8'\n");
+    ExpectSearchNotices(first);
     EXPECT_EQ(Required(), "1.8");
 
-    testing::internal::CaptureStderr();
-    const std::optional<std::string> home =
+    const Result<std::string> home =
         GetJREHome(kKey2, &requirement.requiredJreVersion, requirement.searched);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string("Registry key '") + kKey2 +
-                  "\\CurrentVersion' has value '11', but '1.8' is required.\n");
-    EXPECT_EQ(home, "/opt/jre8");
+    EXPECT_EQ(Said(home), std::string("Registry key '") + kKey2 +
+                              "\\CurrentVersion' has value '11', but '1.8' is required.\n");
+    ExpectSearchNotices(home);
+    ASSERT_TRUE(home);
+    EXPECT_EQ(*home, "/opt/jre8");
 }
 
 TEST_F(GetJreHomeFromRegistry, RefusesWhatIsNotAShortEnoughString) {
@@ -92,10 +122,10 @@ TEST_F(GetJreHomeFromRegistry, RefusesWhatIsNotAShortEnoughString) {
         MakeFreshRoot();
         Registry(c.body);
         std::optional<std::string> required;
-        testing::internal::CaptureStderr();
-        const std::optional<std::string> home = GetJREHome(kKey1, &required, requirement.searched);
-        EXPECT_EQ(home.has_value(), c.found);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
+        const Result<std::string> home = GetJREHome(kKey1, &required, requirement.searched);
+        EXPECT_EQ(home.HasValue(), c.found);
+        EXPECT_EQ(Said(home), c.errors);
+        ExpectSearchNotices(home);
         if (c.found && home)
             EXPECT_EQ(home->size(), 1022u);
     }
@@ -108,11 +138,11 @@ TEST_F(GetJreHomeFromRegistry, StringsStoredWithoutTheirTerminatorEndWithTheirBy
              "\"CurrentVersion\"=hex(1):31,37\n"
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Ltd.\\Java Runtime Environment\\17]\n"
              "\"JavaHome\"=hex(1):2f,6f,70,74\n");
-    testing::internal::CaptureStderr();
-    const std::optional<std::string> home =
+    const Result<std::string> home =
         GetJREHome(kKey1, &requirement.requiredJreVersion, requirement.searched);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(home, "/opt");
+    EXPECT_EQ(Said(home), "");
+    ASSERT_TRUE(home);
+    EXPECT_EQ(*home, "/opt");
     EXPECT_EQ(Required(), "17");
 }
 
@@ -123,13 +153,12 @@ TEST_F(GetJreHomeFromRegistry, RequiredVersionFromTheCommandLineWins) {
              "\"JavaHome\"=\"/opt/jre7\"\n");
     char required[] = "1.7";
     requirement.requiredJreVersion = required;
-    testing::internal::CaptureStderr();
-    const std::optional<std::string> home =
+    const Result<std::string> home =
         GetJREHome(kKey1, &requirement.requiredJreVersion, requirement.searched);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string("Registry key '") + kKey1 +
-                  "\\CurrentVersion' has value '1.8', but '1.7' is required.\n");
-    EXPECT_EQ(home, "/opt/jre7");
+    EXPECT_EQ(Said(home), std::string("Registry key '") + kKey1 +
+                              "\\CurrentVersion' has value '1.8', but '1.7' is required.\n");
+    ASSERT_TRUE(home);
+    EXPECT_EQ(*home, "/opt/jre7");
 }
 
 using PublicJre = RuntimeSearch;
@@ -141,23 +170,19 @@ TEST_F(PublicJre, DefaultRuntimeIsTakenOnlyWhenAllowed) {
     std::ofstream(jdk / "release") << "IMPLEMENTOR=\"Demo\"\nJAVA_VERSION=\"21.0.2\"\n";
     fs::create_directory_symlink("java-21-demo", root / "usr" / "lib" / "jvm" / "default-java");
 
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
     const Result<FoundRuntime> refused = FindJREPath(&requirement);
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Using public JRE"), std::string::npos);
-    std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(errors.find("JavaSoft"), std::string::npos) << errors;
+    const std::string said = Said(refused);
+    EXPECT_EQ(said.find("Using public JRE"), std::string::npos) << said;
+    EXPECT_EQ(said.find("JavaSoft"), std::string::npos) << said;
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.GetReport().text, "Error: could not find java.dll\n");
     EXPECT_EQ(refused.GetReport().exitCode, ExitCode::kNoJavaRuntime);
 
     requirement.publicJreAllowed = true;
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(FindJREPath(&requirement).HasValue());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    const Result<FoundRuntime> allowed = FindJREPath(&requirement);
+    ASSERT_TRUE(allowed);
+    EXPECT_EQ(NotesOn(allowed, ReportChannel::kNotice),
               "Using public JRE from " + fs::canonical(jdk).string() + "\n");
-    testing::internal::GetCapturedStderr();
     EXPECT_EQ(Required(), "21.0.2");
 }
 
@@ -169,11 +194,7 @@ TEST_F(PublicJre, AlternativesJavaCommandNamesTheRuntime) {
     fs::create_directories(root / "etc" / "alternatives");
     fs::create_symlink(jdk / "bin" / "java", root / "etc" / "alternatives" / "java");
     requirement.publicJreAllowed = true;
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
     const Result<FoundRuntime> found = FindJREPath(&requirement);
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
     ASSERT_TRUE(found);
     EXPECT_EQ(found->home, fs::canonical(jdk).string());
     EXPECT_EQ(Required(), "17.0.9");
@@ -188,11 +209,9 @@ TEST_F(PublicJre, RegisteredPublicKeyHidesTheDefaultRuntime) {
              "[HKEY_LOCAL_MACHINE\\Software\\JavaSoft\\Java Runtime Environment\\1.8]\n"
              "\"JavaHome\"=\"/opt/registered\"\n");
     requirement.publicJreAllowed = true;
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(FindJREPath(&requirement).HasValue());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Using public JRE from /opt/registered\n");
-    testing::internal::GetCapturedStderr();
+    const Result<FoundRuntime> found = FindJREPath(&requirement);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(NotesOn(found, ReportChannel::kNotice), "Using public JRE from /opt/registered\n");
 }
 
 TEST(ComposePath, GivesNoPathLongerThanItsLimit) {

@@ -114,14 +114,27 @@ class TempFolder : public ::testing::Test {
         std::fclose(stream);
         return pieces;
     }
-    // Reads the runtime's jvm.cfg into the table; the number of entries.
+    // Reads the runtime's jvm.cfg into the table, its warnings and its report; the number of
+    // entries.
     int Read(const fs::path& home) {
-        table = ReadJvmConfig(home.c_str());
+        Result<KnownVmTable> read = ReadJvmConfig(home.c_str());
+        warnings.clear();
+        for (const Report& note : read.Notes()) {
+            EXPECT_EQ(note.channel, ReportChannel::kErrorLine) << note.text;
+            EXPECT_FALSE(note.endsLaunch) << note.text;
+            warnings += note.text;
+        }
+        report = read ? std::string() : read.GetReport().text;
+        if (!read)
+            EXPECT_EQ(read.GetReport().exitCode, ExitCode::kNoVmConfig);
+        table = read ? std::move(read).Value() : KnownVmTable{};
         return static_cast<int>(table.size());
     }
     const KnownVmTable& Table() const { return table; }
     fs::path root;
     KnownVmTable table;
+    std::string warnings; // the warning lines, in order
+    std::string report;   // the report that ends the launch; empty with a table
 };
 
 using JvmConfigPieces = TempFolder;
@@ -153,21 +166,19 @@ using ReadJvmConfigFile = TempFolder;
 TEST_F(ReadJvmConfigFile, LongLineGivesPiecesWithLineNumbersOfTheirOwn) {
     // Line 1 is a piece of 1043 characters, line 2 its rest, line 3 the next real line.
     Write("lib/jvm.cfg", "-" + std::string(1042, 'x') + "rest KNOWN\nnodash KNOWN\n");
-    testing::internal::CaptureStderr();
     EXPECT_EQ(Read(root), 3);
-    std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("Warning: missing VM type on line 1 of Config File\n"),
+    EXPECT_NE(warnings.find("Warning: missing VM type on line 1 of Config File\n"),
               std::string::npos);
-    EXPECT_NE(errors.find("Warning: no leading - on line 2 of Config File\n"), std::string::npos);
-    EXPECT_NE(errors.find("Warning: no leading - on line 3 of Config File\n"), std::string::npos);
+    EXPECT_NE(warnings.find("Warning: no leading - on line 2 of Config File\n"), std::string::npos);
+    EXPECT_NE(warnings.find("Warning: no leading - on line 3 of Config File\n"), std::string::npos);
+    EXPECT_EQ(report, "");
     EXPECT_EQ(Table()[1], "rest");
 }
 
 TEST_F(ReadJvmConfigFile, FallsBackToTheArchitectureFolder) {
     Write(fs::path("lib") / GetArchitectureName() / "jvm.cfg", "-server KNOWN\n");
-    testing::internal::CaptureStderr();
     EXPECT_EQ(Read(root), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(warnings + report, "");
     EXPECT_EQ(Table(), std::vector<std::string>{"-server"});
 }
 
@@ -177,10 +188,9 @@ TEST_F(ReadJvmConfigFile, KeepsTenEntriesAndNeverReadsTheTwelfth) {
         text += "-vm" + std::to_string(i) + " KNOWN\n";
     text += "twelfth"; // would draw a leading-dash warning if it were read
     Write("lib/jvm.cfg", text);
-    testing::internal::CaptureStderr();
     EXPECT_EQ(Read(root), 10);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Warning: can't read more than 10 entries from config file\n");
+    EXPECT_EQ(warnings, "Warning: can't read more than 10 entries from config file\n");
+    EXPECT_EQ(report, "");
     EXPECT_EQ(Table().size(), 10u);
     EXPECT_EQ(Table().back(), "-vm10");
 }
@@ -189,31 +199,22 @@ TEST_F(ReadJvmConfigFile, KeepsTenEntriesAndNeverReadsTheTwelfth) {
 TEST_F(ReadJvmConfigFile, EmptyOrCommentsOnlyAreReportedWithTheFile) {
     for (const char* text : {"# one\n#two\n", ""}) {
         Write("lib/jvm.cfg", text);
-        testing::internal::CaptureStderr();
         EXPECT_EQ(Read(root), 0);
-        const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(errors.rfind("Error: the Config File " + (root / "lib" / "jvm.cfg").string() +
-                                   " names no Java Virtual Machine.\n",
-                               0),
-                  0u)
-            << errors;
+        EXPECT_EQ(warnings, "");
+        EXPECT_EQ(report, "Error: the Config File " + (root / "lib" / "jvm.cfg").string() +
+                              " names no Java Virtual Machine.\n");
     }
 }
 
 TEST_F(ReadJvmConfigFile, MissingFileIsReportedWithTheRuntimeHome) {
-    testing::internal::CaptureStderr();
     EXPECT_EQ(Read(root), 0);
-    std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(errors.rfind("Error: could not open Config File on (" + root.string() + ")\n", 0), 0u)
-        << errors;
+    EXPECT_EQ(report, "Error: could not open Config File on (" + root.string() + ")\n");
 }
 
 TEST_F(ReadJvmConfigFile, RuntimeHomeTooLongForThePathIsNotFound) {
     const std::string home = root.string() + "/" + std::string(1010, 'h');
-    testing::internal::CaptureStderr();
     EXPECT_EQ(Read(home), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("could not open Config File"),
-              std::string::npos);
+    EXPECT_NE(report.find("could not open Config File"), std::string::npos);
 }
 
 using SelectVm = TempFolder;
@@ -238,9 +239,7 @@ TEST_F(SelectVm, ChoosesTheFirstEntryWhoseLibraryExists) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config.substr(0, 40));
         Write("lib/jvm.cfg", c.config);
-        testing::internal::CaptureStderr();
         Read(root);
-        testing::internal::GetCapturedStderr();
         const std::optional<std::string> jvmPath = SelectKnownVm(root.string(), table);
         EXPECT_EQ(jvmPath.has_value(), c.chosenFolder != nullptr);
         if (c.chosenFolder && jvmPath)
