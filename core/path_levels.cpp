@@ -19,10 +19,11 @@ std::size_t RootLength(const std::string& path) {
     return !path.empty() && path[0] == kSep ? 1 : 0;
 }
 
-std::optional<LevelRefusal> CheckLevelsOf(const std::string& path) {
+std::optional<LevelRefusal> CheckLevelsOf(const std::string& path, platform::LevelHold* hold) {
     std::size_t end = RootLength(path);
     if (end > 0) {
-        const platform::FileTrust trust = platform::CheckPathLevel(path.substr(0, end).c_str());
+        const platform::FileTrust trust =
+            platform::CheckPathLevel(path.substr(0, end).c_str(), hold);
         if (trust != platform::FileTrust::kTrusted)
             return LevelRefusal{trust, path.substr(0, end)};
     }
@@ -32,7 +33,7 @@ std::optional<LevelRefusal> CheckLevelsOf(const std::string& path) {
             next = path.size();
         if (next > end) {
             const std::string level = path.substr(0, next);
-            const platform::FileTrust trust = platform::CheckPathLevel(level.c_str());
+            const platform::FileTrust trust = platform::CheckPathLevel(level.c_str(), hold);
             if (trust != platform::FileTrust::kTrusted)
                 return LevelRefusal{trust, level};
         }
@@ -43,13 +44,12 @@ std::optional<LevelRefusal> CheckLevelsOf(const std::string& path) {
 
 } // namespace
 
-std::optional<LevelRefusal> FirstChangeableLevel(const std::string& path) {
-    if (!platform::kParentLevelsChecked)
-        return std::nullopt;
-    if (std::optional<LevelRefusal> refusal = CheckLevelsOf(path))
+std::optional<LevelRefusal> FirstChangeableLevel(const std::string& path,
+                                                 platform::LevelHold* hold) {
+    if (std::optional<LevelRefusal> refusal = CheckLevelsOf(path, hold))
         return refusal;
     const std::string real = platform::RealPathOf(path.c_str());
     if (real.empty())
         return LevelRefusal{platform::FileTrust::kMissing, path};
-    return real == path ? std::nullopt : CheckLevelsOf(real);
+    return real == path ? std::nullopt : CheckLevelsOf(real, hold);
 }

@@ -15,5 +15,7 @@ struct LevelRefusal {
 
 // The first level of path, from its root down and path itself included, that fails
 // platform::CheckPathLevel, on the path as given and then on its real path (links resolved);
-// none when every level holds (and always none where the platform does not check the levels).
-std::optional<LevelRefusal> FirstChangeableLevel(const std::string& path);
+// none when every level holds. With hold, every level looked at stays held there, so that what
+// was checked stays in place until the hold goes.
+std::optional<LevelRefusal> FirstChangeableLevel(const std::string& path,
+                                                 platform::LevelHold* hold = nullptr);

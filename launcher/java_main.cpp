@@ -21,6 +21,7 @@
 #include "payload/resource_catalogue.h"
 #include "payload/splash_screen.h"
 #include "platform/environment.h"
+#include "platform/file_trust.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
 #include "runtime/jre_home.h"
@@ -213,6 +214,8 @@ int RunJavaPhase(JavaVM* vm, JNIEnv* env, Launch& launch, const char* mainClassN
 struct ChosenVm {
     std::string jrePath;
     std::string jvmPath;
+    // The levels of a private runtime's VM library, held as they were checked until the load.
+    platform::LevelHold vmLibraryLevels;
 };
 
 // Finds the runtime, reads its jvm.cfg and picks the VM library; a failure has been reported and
@@ -240,11 +243,13 @@ Result<ChosenVm> ChooseVmLibrary(RuntimeRequirement* runtime) {
         }
         ReleaseKnownVmTable(&*knownVms);
         if (found->source == RuntimeSource::kRegistry)
-            return ChosenVm{jrePath, std::move(*jvmPath)};
+            return ChosenVm{jrePath, std::move(*jvmPath), {}};
         // The VM library lies below the home: its path begins with the home's.
-        const TrustVerdict verdict = CheckTrustedChain(jrePath, jvmPath->substr(jrePath.size()));
+        platform::LevelHold levels;
+        const TrustVerdict verdict =
+            CheckTrustedChain(jrePath, jvmPath->substr(jrePath.size()), &levels);
         if (verdict.Trusted())
-            return ChosenVm{jrePath, std::move(*jvmPath)};
+            return ChosenVm{jrePath, std::move(*jvmPath), std::move(levels)};
         RefusePrivateRuntime(jrePath, verdict, runtime);
     }
 }
@@ -378,7 +383,7 @@ int java_main(int argc, char** argv) {
 
     launch.runtime.requiredJreVersion = switches.requiredJreVersion;
     launch.runtime.publicJreAllowed = switches.publicJreAllowed;
-    const Result<ChosenVm> chosenVm = ChooseVmLibrary(&launch.runtime);
+    Result<ChosenVm> chosenVm = ChooseVmLibrary(&launch.runtime);
     if (!chosenVm)
         return StatusOf(chosenVm.GetReport().exitCode);
     const char* jrePath = chosenVm->jrePath.c_str();
@@ -387,6 +392,8 @@ int java_main(int argc, char** argv) {
         PrintReport(bound.GetReport());
         return StatusOf(bound.GetReport().exitCode);
     }
+    // Loaded: nobody may rename the folders it was checked in until here (Windows).
+    chosenVm->vmLibraryLevels.clear();
 
     // From here on the argument list holds the application's arguments only.
     ++argv;

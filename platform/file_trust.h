@@ -14,9 +14,12 @@
 // attacker could otherwise replace (see TrustedChain in runtime/).
 #pragma once
 
+#include "platform/unique_handle.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -29,25 +32,25 @@ enum class FileTrust {
 
 FileTrust CheckFileTrust(const char* path);
 
+// Handles that keep checked levels of a path where they were checked for as long as they are
+// held. On Windows each level is opened without delete sharing: while the handle is open nobody
+// can rename, move or delete that folder or file, and one who already could (an earlier handle
+// with delete access) makes the open fail. POSIX keeps nothing here; what it loads goes through
+// a descriptor instead.
+void CloseHeldLevel(std::intptr_t handle);
+using HeldLevel = UniqueHandle<std::intptr_t, -1, CloseHeldLevel>;
+using LevelHold = std::vector<HeldLevel>;
+
 // One level of a path as a lookup passes it, a link at it not followed: a folder owned by the
 // user or the administrators that nobody else may change, or that others may only add entries
-// to (POSIX: sticky; Windows: no right to delete, rename or re-permission what is in it); a link
-// of such an owner (where it leads is checked as a level of the real path); a file as
-// CheckFileTrust has it.
-FileTrust CheckPathLevel(const char* path);
+// to (POSIX: sticky; Windows: no right to delete, rename or re-permission what is in it or the
+// folder itself); a link of such an owner (where it leads is checked as a level of the real
+// path); a file as CheckFileTrust has it. With hold, the level stays open in it once judged
+// (whatever the verdict), and is judged on that open handle.
+FileTrust CheckPathLevel(const char* path, LevelHold* hold = nullptr);
 
 // The path with every link resolved; empty when it cannot be resolved.
 std::string RealPathOf(const char* path);
-
-// Whether the folders above a private runtime are checked level by level. Not yet on Windows:
-// the test rig's Wine shows a sticky POSIX folder (/tmp) as one where everybody may delete
-// entries, so the rule could refuse every runtime there without being testable against a real
-// access list.
-#ifdef _WIN32
-inline constexpr bool kParentLevelsChecked = false;
-#else
-inline constexpr bool kParentLevelsChecked = true;
-#endif
 
 // Why a path was refused, as a phrase for messages: "owned by another user", ...
 inline const char* DescribeFileTrust(FileTrust trust) {

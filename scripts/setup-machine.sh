@@ -15,7 +15,7 @@ packages=(
   wine wine64 wine32:i386 xvfb xauth x11-utils locales
   icoutils osslsigncode openssl libssl-dev
   default-jdk-headless python3 python3-pytest python3-pytest-xdist
-  hyperfine time imagemagick clojure maven patchelf
+  hyperfine time imagemagick clojure maven patchelf strace
 )
 
 # apt's machine-readable status (download and install percentages) as one line per tenth.

@@ -39,7 +39,9 @@ FileTrust CheckFileTrust(const char* path) {
     return TrustOfStatus(status);
 }
 
-FileTrust CheckPathLevel(const char* path) {
+void CloseHeldLevel(std::intptr_t) {}
+
+FileTrust CheckPathLevel(const char* path, LevelHold*) {
     struct stat status;
     if (lstat(path, &status) != 0)
         return FileTrust::kMissing;

@@ -1,5 +1,6 @@
 #include "platform/file_trust.h"
 
+#include "platform/win32/access_list.h"
 #include "platform/win32/wide_path.h"
 
 #include <windows.h>
@@ -14,89 +15,14 @@ namespace platform {
 
 namespace {
 
-// Rights that let their holder change what the file holds or who may use it.
-constexpr ACCESS_MASK kChangingRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
-                                        FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER |
-                                        GENERIC_WRITE | GENERIC_ALL;
-
-// The TrustedInstaller service, owner of the system's own files.
-constexpr const wchar_t* kTrustedInstallerSid =
-    L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
-
-class TrustedSids {
-  public:
-    TrustedSids() {
-        HANDLE token = nullptr;
-        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-            DWORD size = 0;
-            GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-            userBuffer_.resize(size);
-            if (size > 0 && GetTokenInformation(token, TokenUser, userBuffer_.data(), size, &size))
-                user_ = reinterpret_cast<TOKEN_USER*>(userBuffer_.data())->User.Sid;
-            CloseHandle(token);
-        }
-        ConvertStringSidToSidW(kTrustedInstallerSid, &trustedInstaller_);
-    }
-    ~TrustedSids() {
-        if (trustedInstaller_ != nullptr)
-            LocalFree(trustedInstaller_);
-    }
-    TrustedSids(const TrustedSids&) = delete;
-    TrustedSids& operator=(const TrustedSids&) = delete;
-
-    // Owners that may hold a trusted file; an access entry may also name the placeholders for
-    // whoever owns the file.
-    bool Contains(PSID sid, bool asAccessEntry) const {
-        if (sid == nullptr || !IsValidSid(sid))
-            return false;
-        if (user_ != nullptr && EqualSid(sid, user_))
-            return true;
-        if (trustedInstaller_ != nullptr && EqualSid(sid, trustedInstaller_))
-            return true;
-        if (IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
-            IsWellKnownSid(sid, WinLocalSystemSid))
-            return true;
-        return asAccessEntry && (IsWellKnownSid(sid, WinCreatorOwnerSid) ||
-                                 IsWellKnownSid(sid, WinCreatorOwnerRightsSid));
-    }
-
-  private:
-    std::vector<unsigned char> userBuffer_;
-    PSID user_ = nullptr;
-    PSID trustedInstaller_ = nullptr;
-};
+using win32::kFileChangingRights;
+using win32::kFolderChangingRights;
 
 bool VolumeHasAccessLists(HANDLE file) {
     DWORD flags = 0;
     if (!GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
         return true; // unknown: check what the file says
     return (flags & FILE_PERSISTENT_ACLS) != 0;
-}
-
-// Rights over a folder that let their holder move, remove or re-permission the entries in it;
-// adding an entry (FILE_ADD_FILE, FILE_ADD_SUBDIRECTORY) changes none of the others'.
-constexpr ACCESS_MASK kFolderChangingRights =
-    FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
-
-bool GrantsChangeToOthers(const ACL* acl, const TrustedSids& trusted,
-                          ACCESS_MASK changingRights = kChangingRights) {
-    if (acl == nullptr)
-        return true; // no access list at all: everyone may do everything
-    for (DWORD i = 0; i < acl->AceCount; ++i) {
-        void* entry = nullptr;
-        if (!GetAce(const_cast<ACL*>(acl), i, &entry))
-            return true;
-        const auto* header = static_cast<const ACE_HEADER*>(entry);
-        if ((header->AceFlags & INHERIT_ONLY_ACE) != 0 ||
-            header->AceType != ACCESS_ALLOWED_ACE_TYPE)
-            continue;
-        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
-        if ((allowed->Mask & changingRights) == 0)
-            continue;
-        if (!trusted.Contains(const_cast<DWORD*>(&allowed->SidStart), true))
-            return true;
-    }
-    return false;
 }
 
 // The owner's standing and whether anyone else may change what the handle leads to; both false
@@ -108,7 +34,7 @@ struct HandleSecurity {
     bool readable = false;
 };
 
-HandleSecurity SecurityOf(HANDLE file, ACCESS_MASK changingRights = kChangingRights) {
+HandleSecurity SecurityOf(HANDLE file, ACCESS_MASK changingRights = kFileChangingRights) {
     HandleSecurity security;
     if (!VolumeHasAccessLists(file))
         return {true, false, true};
@@ -119,9 +45,9 @@ HandleSecurity SecurityOf(HANDLE file, ACCESS_MASK changingRights = kChangingRig
                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
                         &acl, nullptr, &descriptor) != ERROR_SUCCESS)
         return security;
-    const TrustedSids trusted;
-    security = {trusted.Contains(owner, false), GrantsChangeToOthers(acl, trusted, changingRights),
-                true};
+    const win32::TrustedPrincipals trusted = win32::TrustedPrincipals::OfThisProcess();
+    security = {trusted.Contains(owner, false),
+                win32::AccessListLetsOthersChange(acl, trusted, changingRights), true};
     LocalFree(descriptor);
     return security;
 }
@@ -148,13 +74,22 @@ FileTrust CheckFileTrust(const char* path) {
     return security.othersMayChange ? FileTrust::kWritableByOthers : FileTrust::kTrusted;
 }
 
-FileTrust CheckPathLevel(const char* path) {
+void CloseHeldLevel(std::intptr_t handle) {
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+FileTrust CheckPathLevel(const char* path, LevelHold* hold) {
     const std::wstring wide = win32::WidePath(path);
     if (wide.empty())
         return FileTrust::kMissing;
-    HANDLE file = CreateFileW(
-        wide.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // Held, the level is opened without delete sharing so that it cannot be renamed away while
+    // the handle lives (writing stays shared: others may still add entries to a folder). A share
+    // mode binds others only for a handle with data access: traverse (a file's execute) is the
+    // one that a lookup and a load need anyway.
+    const DWORD access = READ_CONTROL | FILE_READ_ATTRIBUTES | (hold ? FILE_TRAVERSE : 0);
+    const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | (hold ? 0 : FILE_SHARE_DELETE);
+    HANDLE file = CreateFileW(wide.c_str(), access, sharing, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return FileTrust::kMissing;
     BY_HANDLE_FILE_INFORMATION info;
@@ -162,8 +97,11 @@ FileTrust CheckPathLevel(const char* path) {
                         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                         !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
     const HandleSecurity security =
-        SecurityOf(file, folder ? kFolderChangingRights : kChangingRights);
-    CloseHandle(file);
+        SecurityOf(file, folder ? kFolderChangingRights : kFileChangingRights);
+    if (hold)
+        hold->emplace_back(reinterpret_cast<std::intptr_t>(file));
+    else
+        CloseHandle(file);
     if (!security.readable)
         return FileTrust::kMissing;
     if (!security.trustedOwner)
@@ -171,7 +109,10 @@ FileTrust CheckPathLevel(const char* path) {
     return security.othersMayChange ? FileTrust::kWritableByOthers : FileTrust::kTrusted;
 }
 
-std::string RealPathOf(const char* path) {
+namespace {
+
+// The path the system names for what path leads to; empty when it names none.
+std::string FinalPathOf(const char* path) {
     HANDLE file = CreateFileW(win32::WidePath(path).c_str(), 0,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -190,6 +131,33 @@ std::string RealPathOf(const char* path) {
     else if (full.rfind(L"\\\\?\\", 0) == 0)
         full = full.substr(4);
     return Narrow(full);
+}
+
+bool IsLink(const char* path) {
+    const DWORD attributes = GetFileAttributesW(win32::WidePath(path).c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+} // namespace
+
+std::string RealPathOf(const char* path) {
+    if (std::string real = FinalPathOf(path); !real.empty())
+        return real;
+    // Some systems (Wine) name nothing beyond MAX_PATH: then the real path is that of the folder
+    // with the last name as it stands, as long as that entry is no link itself.
+    const std::string given = path;
+    const std::size_t separator = given.find_last_of('\\');
+    if (separator == std::string::npos || separator + 1 >= given.size() || IsLink(path))
+        return {};
+    std::string folder = given.substr(0, separator);
+    if (folder.back() == ':')
+        folder += '\\'; // "C:" alone would be the drive's current folder
+    folder = RealPathOf(folder.c_str());
+    if (folder.empty())
+        return {};
+    if (folder.back() != '\\')
+        folder += '\\';
+    return folder + given.substr(separator + 1);
 }
 
 std::optional<FileFacts> InspectOpenFile(std::intptr_t handle) {

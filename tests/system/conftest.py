@@ -265,13 +265,29 @@ def _worker_index():
     return int(worker[2:]) if worker.startswith("gw") else 0
 
 
-class WineMachine:
-    """A Wine prefix with its X display. run() starts a Windows program in it."""
+# The drive of the Wine machines whose root is the worker's pytest folder. The Windows launchers
+# take a private runtime only when nobody else may rename or replace a folder from the drive root
+# down to it, and Wine shows the sticky shared /tmp (mode 1777) as a folder in which everybody
+# may delete and rename entries, as a Windows access list that allowed it would mean. Seen
+# through this drive, a test's folders begin at a root that is this user's alone.
+TEST_DRIVE = "T:"
 
-    def __init__(self, prefix, display):
+
+class WineMachine:
+    """A Wine prefix with its X display. run() starts a Windows program in it. Its drives: C: (the
+    prefix's drive_c), T: (test_root) and Z: (the root folder); Wine names a file by the drive
+    whose root lies deepest above it."""
+
+    def __init__(self, prefix, display, test_root):
         self.prefix = Path(prefix)
         self.display = display
         self.drive_c = self.prefix / "drive_c"
+        self.drives = {"C:": self.drive_c, TEST_DRIVE: Path(test_root), "Z:": Path("/")}
+
+    def map_test_drive(self):
+        link = self.prefix / "dosdevices" / TEST_DRIVE.lower()
+        if not link.is_symlink():
+            link.symlink_to(self.drives[TEST_DRIVE].resolve())
 
     def env(self, **extra):
         env = clean_env(WINEPREFIX=self.prefix, DISPLAY=self.display, WINEDEBUG="-all",
@@ -292,14 +308,22 @@ class WineMachine:
                             timeout=timeout, std_handles=std_handles, screenshot=screenshot)
 
     def windows_path(self, path):
-        """The Windows path (Z: drive or C: drive) of a Linux path; a Windows path stays."""
+        """The Windows path of a Linux path, as Wine names it; a Windows path stays."""
         if PureWindowsPath(path).drive:
             return str(path)
         path = Path(path).resolve()
-        try:
-            return "C:\\" + str(path.relative_to(self.drive_c.resolve())).replace("/", "\\")
-        except ValueError:
-            return "Z:" + str(path).replace("/", "\\")
+        for drive, root in self.drives.items():  # the deepest root first
+            if path.is_relative_to(root.resolve()):
+                below = path.relative_to(root.resolve())
+                return drive + "\\" + ("" if below == Path(".") else str(below).replace("/", "\\"))
+        raise AssertionError(f"{path} is on no drive")
+
+    def linux_path(self, windows_path):
+        """The file behind a path on one of the machine's drives."""
+        path = PureWindowsPath(windows_path)
+        root = self.drives.get(path.drive.upper())
+        assert root is not None, windows_path
+        return root.joinpath(*path.parts[1:])
 
     def regedit(self, reg_text, view64=True):
         """Imports a .reg text (REGEDIT4 or version 5 format) into the 64-bit or the 32-bit view."""
@@ -351,9 +375,10 @@ def wine(tmp_path_factory):
     index = _worker_index()
     xvfb, display = _start_xvfb()
     prefix = tmp_path_factory.getbasetemp() / f"wineprefix-{index}"
-    machine = WineMachine(prefix, display)
+    machine = WineMachine(prefix, display, tmp_path_factory.getbasetemp())
     result = run(["wineboot", "-i"], env=machine.env(), timeout=300)
     assert result.returncode == 0, result
+    machine.map_test_drive()
     # Without a window manager on the display, Wine waits two seconds for each managed window
     # to be withdrawn; unmanaged windows close at once (a message box costs 2 s less).
     result = run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed",

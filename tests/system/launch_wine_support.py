@@ -119,12 +119,8 @@ def launch(wine, exe, windowed, *args, env=None, log_path=None, screenshot=None)
 
 
 def linux_path(wine, windows_path):
-    """The file behind a C: or Z: path of the Wine machine."""
-    path = PureWindowsPath(windows_path)
-    drive = path.drive.upper()
-    assert drive in ("C:", "Z:"), windows_path
-    root = wine.drive_c if drive == "C:" else Path("/")
-    return root.joinpath(*path.parts[1:])
+    """The file behind a path on one of the Wine machine's drives."""
+    return wine.linux_path(windows_path)
 
 
 def cache_file_of(wine, launch_record):

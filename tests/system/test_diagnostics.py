@@ -86,7 +86,10 @@ def test_windowed_instance_report_goes_to_the_debugger_output_only(windowed):
     result, boxes = windowed.run(probe_path(windowed.build), "instance-report", "Instance 50% %s",
                                  WINEDEBUG="-all,warn+debugstr")
     debug = re.findall(r'^[0-9a-f]+:warn:debugstr:OutputDebugStringA "(.*)"$', result.stderr, re.M)
-    other = [line for line in result.stderr.splitlines() if ":debugstr:" not in line]
+    # Wine's own client library may say a word of its own on a loaded machine ("wine client
+    # error:..."): that is not the program's output.
+    other = [line for line in result.stderr.splitlines()
+             if ":debugstr:" not in line and not line.startswith("wine client error:")]
     assert (debug, other, result.stdout, boxes) == (["Instance 50% %s", "\\n"], [], "", [])
 
 

@@ -1,5 +1,6 @@
 """Runtime discovery of both Windows builds under Wine, with the stand-in runtime: private
 runtimes, the registry with its two views, jvm.cfg files and the binding of jvm.dll."""
+import os
 import shutil
 from pathlib import Path
 
@@ -293,3 +294,52 @@ def test_untrusted_private_runtime_gives_way_to_the_registry(wine, clean_registr
         win_home = wine.windows_path(home)
         assert f"Private JRE {win_home} not used: {win_home} is {reason}\n" in result.stderr, result
         assert f"JRE path is {registered_home}\n" in result.stderr, result
+
+
+def box_writable_by_all(box, other_user):
+    box.chmod(0o777)
+    return box, "writable by other users"
+
+
+def box_sticky_shared(box, other_user):
+    """Wine shows a sticky shared folder as one in which everybody may delete and rename entries,
+    which is what a Windows access list that says so lets everybody do."""
+    box.chmod(0o1777)
+    return box, "writable by other users"
+
+
+def box_of_other_user(box, other_user):
+    os.lchown(box, other_user.uid, other_user.gid)  # the folder alone, not what is in it
+    return box, "owned by another user"
+
+
+def link_into_folder_of_other_user(box, other_user):
+    """The runtime folder the launcher sees is a link into a folder of another user's: the
+    levels of where it leads count as well."""
+    elsewhere = box.parent / "elsewhere"
+    home = box / "app" / "jre"
+    elsewhere.mkdir()
+    shutil.move(home, elsewhere / "jre")
+    home.symlink_to(elsewhere / "jre")
+    os.lchown(elsewhere, other_user.uid, other_user.gid)
+    return elsewhere, "owned by another user"
+
+
+@pytest.mark.parametrize("build", BUILDS)
+@pytest.mark.parametrize("change", [box_writable_by_all, box_sticky_shared, box_of_other_user,
+                                    link_into_folder_of_other_user],
+                         ids=["writable-by-all", "sticky-shared", "other-user", "link"])
+def test_private_runtime_below_a_folder_others_may_change_is_refused(
+        wine, clean_registry, tmp_path, other_user, build, change):
+    """Everything of the application is the user's, but another user may rename a folder above
+    it (or above where its link leads) and so swap the whole tree between the check and the
+    load: the runtime is refused, and the search says which folder and why."""
+    exe, home = app_with_private_jre(tmp_path / "box", build, "jre-folder")
+    win_home = wine.windows_path(home)  # as the launcher finds it, a link not followed
+    level, reason = change(tmp_path / "box", other_user)
+    result, boxes = launch(wine, build, exe)
+    win_level = wine.windows_path(level)
+    assert result.returncode == 2, (result, boxes)
+    assert fatal(build, result, boxes, "Error: could not find java.dll\n"
+                 f"The Java runtime in {win_home} is not used: {win_level} is {reason}.\n"), \
+        (result, boxes)
